@@ -1,0 +1,31 @@
+#pragma once
+// The one way the program asks or tells the user something in a box. The
+// program fills it with Qt's boxes, tests with a scripted fake.
+#include <functional>
+
+#include "project/text.h"
+
+namespace quillora {
+
+struct FileDialogRequest {
+  Text title;
+  Text filterName;     // "Miui主题包(*.mtz)"
+  Text filterPattern;  // "*.mtz", or an exact file name
+  Text fileName;       // proposed file name
+  Text folder;         // initial folder; empty leaves it to the toolkit
+  Text defaultSuffix;  // save dialogs only, without the dot
+};
+
+struct Dialogs {
+  // caption, text
+  std::function<void(const Text&, const Text&)> warning;
+  std::function<void(const Text&, const Text&)> information;
+  std::function<void(const Text&, const Text&)> error;
+  // caption, text, whether No is the default button; true only for Yes
+  std::function<bool(const Text&, const Text&, bool)> question;
+  // the chosen path, or empty when cancelled
+  std::function<Text(const FileDialogRequest&)> openFile;
+  std::function<Text(const FileDialogRequest&)> saveFile;
+};
+
+}  // namespace quillora

@@ -1,0 +1,11 @@
+#pragma once
+#include "project/text.h"
+
+namespace quillora {
+
+enum class PictureFormat { None, Jpeg, Png, Gif, Bmp, Icon, Cursor, Pcx };
+
+// Recognises a picture by its leading bytes alone.
+PictureFormat sniffPictureFormat(const ByteBlock& bytes);
+
+}  // namespace quillora

@@ -1,0 +1,187 @@
+#include "project/encoding.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quillora {
+
+namespace {
+
+bool isAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; });
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Rewrites UTF-8 so that it is well-formed: every maximal malformed subpart
+// becomes U+FFFD, as the Unicode standard recommends.
+std::string sanitiseUtf8(std::string_view in, bool* wasValid = nullptr) {
+  std::string out;
+  out.reserve(in.size());
+  bool valid = true;
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char b = static_cast<unsigned char>(in[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    int length = 0;
+    char32_t c = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      c = b & 0x0F;
+      if (b == 0xE0) low = 0xA0;
+      if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      c = b & 0x07;
+      if (b == 0xF0) low = 0x90;
+      if (b == 0xF4) high = 0x8F;
+    }
+    if (length == 0) {
+      appendUtf8(out, 0xFFFD);
+      valid = false;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool complete = true;
+    for (int k = 1; k < length; ++k, ++j) {
+      unsigned char next = j < n ? static_cast<unsigned char>(in[j]) : 0;
+      if (j >= n || next < low || next > high) {
+        complete = false;
+        break;
+      }
+      c = (c << 6) | (next & 0x3F);
+      low = 0x80;
+      high = 0xBF;
+    }
+    if (!complete) {
+      appendUtf8(out, 0xFFFD);
+      valid = false;
+      i = j;
+      continue;
+    }
+    out.append(in.substr(i, static_cast<std::size_t>(length)));
+    i = j;
+  }
+  if (wasValid) *wasValid = valid;
+  return out;
+}
+
+// Converts with iconv; a sequence the source encoding cannot read is either
+// copied through unchanged or replaced by "?".
+std::string convert(iconv_t cd, std::string_view in, bool keepUnreadable) {
+  std::string out;
+  out.resize(in.size() * 2 + 16);
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  std::size_t used = 0;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  while (srcLeft > 0) {
+    char* dst = out.data() + used;
+    std::size_t dstLeft = out.size() - used;
+    std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    used = out.size() - dstLeft;
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    // EILSEQ or EINVAL: step over one byte.
+    if (out.size() - used < 4) out.resize(out.size() * 2);
+    out[used++] = keepUnreadable ? *src : '?';
+    ++src;
+    --srcLeft;
+  }
+  out.resize(used);
+  return out;
+}
+
+iconv_t utf8ToSystem() {
+  static iconv_t cd = iconv_open("GB18030", "UTF-8");
+  return cd;
+}
+
+iconv_t systemToUtf8() {
+  static iconv_t cd = iconv_open("UTF-8", "GB18030");
+  return cd;
+}
+
+std::string_view upToZero(const ByteBlock& bytes) {
+  auto end = std::find(bytes.begin(), bytes.end(), 0);
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(end - bytes.begin()));
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  if (isAscii(bytes)) return true;
+  bool valid = false;
+  sanitiseUtf8(bytes, &valid);
+  return valid;
+}
+
+Text textFromUtf8(std::string_view utf8) {
+  if (isAscii(utf8)) return Text(utf8);
+  return convert(utf8ToSystem(), sanitiseUtf8(utf8), false);
+}
+
+std::string textToUtf8(const Text& text) {
+  if (isAscii(text)) return text;
+  return convert(systemToUtf8(), text, false);
+}
+
+Text decodeUtf8Bytes(const ByteBlock& bytes) { return textFromUtf8(upToZero(bytes)); }
+
+ByteBlock encodeTextUtf8(const Text& text) {
+  std::string utf8 = textToUtf8(text);
+  ByteBlock block(utf8.begin(), utf8.end());
+  block.push_back(0);
+  return block;
+}
+
+ByteBlock utf8FileBytes(const Text& text) {
+  std::string utf8 = textToUtf8(text);
+  ByteBlock block(utf8.size() + 3);
+  block[0] = 0xEF;
+  block[1] = 0xBB;
+  block[2] = 0xBF;
+  std::copy(utf8.begin(), utf8.end(), block.begin() + 3);
+  return block;
+}
+
+Text bytesAsText(const ByteBlock& bytes) { return Text(upToZero(bytes)); }
+
+namespace detail {
+std::string convertKeepingUnreadable(std::string_view text, bool toUtf8) {
+  return convert(toUtf8 ? systemToUtf8() : utf8ToSystem(), text, true);
+}
+}  // namespace detail
+
+}  // namespace quillora

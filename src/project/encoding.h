@@ -1,0 +1,21 @@
+#pragma once
+// Conversions between UTF-8 bytes and system-code-page texts. They never fail:
+// malformed UTF-8 becomes U+FFFD, and GB18030 holds every other character.
+#include <string>
+#include <string_view>
+
+#include "project/text.h"
+
+namespace quillora {
+
+Text decodeUtf8Bytes(const ByteBlock& bytes);
+ByteBlock encodeTextUtf8(const Text& text);  // UTF-8 followed by one zero byte
+ByteBlock utf8FileBytes(const Text& text);   // byte-order mark, UTF-8, no terminator
+Text bytesAsText(const ByteBlock& bytes);
+
+// The same conversions on plain strings, for the window toolkit and the file system.
+std::string textToUtf8(const Text& text);
+Text textFromUtf8(std::string_view utf8);
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace quillora

@@ -1,0 +1,35 @@
+#pragma once
+// Folder listing and tree operations on file-system paths. Walks never follow
+// symbolic links: a link is listed as a link and removed or skipped as one.
+#include <vector>
+
+#include "project/paths.h"
+
+namespace quillora {
+
+enum class EntryKind { File, Folder, Link, Other };
+
+struct ListedEntry {
+  FsPath name;  // as listed, never "." or ".."
+  EntryKind kind;
+};
+
+// Entries in the order the file system lists them; empty when unreadable.
+std::vector<ListedEntry> listFolder(const FsPath& folder);
+
+EntryKind entryKind(const FsPath& path);  // of the entry itself, links not followed
+bool entryExists(const FsPath& path);     // anything at all, a dangling link included
+bool isFolder(const FsPath& path);        // a real folder, not a link to one
+bool isFile(const FsPath& path);          // a regular file, not a link to one
+
+bool makeFolder(const FsPath& path);      // one level
+bool makeFolders(const FsPath& path);     // with every missing folder above it
+bool removeTree(const FsPath& path);      // a file, a link or a whole folder; true when nothing is left
+bool removeFile(const FsPath& path);
+bool renameEntry(const FsPath& from, const FsPath& to);
+bool copyFile(const FsPath& from, const FsPath& to);  // replaces the target
+bool copyTree(const FsPath& from, const FsPath& to);  // links are not copied
+// Removes every symbolic link below the folder; the folder itself is kept.
+void removeLinksBelow(const FsPath& folder);
+
+}  // namespace quillora

@@ -1,0 +1,128 @@
+#include "project/files.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+
+#include "project/paths.h"
+
+namespace quillora {
+
+namespace {
+
+WriteFaultHook writeFault = nullptr;
+
+bool faultAt(const char* stage) { return writeFault && writeFault(stage); }
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+ByteBlock readUpTo(const FsPath& path, std::size_t limit, bool whole) {
+  ByteBlock bytes;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return bytes;
+  }
+  if (whole) limit = SIZE_MAX;
+  bytes.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size) + 1));
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used >= limit) break;
+      bytes.resize(std::min(limit, bytes.size() * 2 + 4096));  // the file grew while read
+    }
+    ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    used += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(used);
+  return bytes;
+}
+
+// The folder and name that a save replaces: a symbolic link is written through.
+FsPath resolveTarget(const FsPath& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return resolved;
+  }
+  return path;
+}
+
+}  // namespace
+
+void setWriteFaultHookForTests(WriteFaultHook hook) { writeFault = hook; }
+
+ByteBlock readFileStart(const Text& path, int n) {
+  if (path.empty() || n <= 0) return ByteBlock();
+  return readUpTo(toFsPath(path), static_cast<std::size_t>(n), false);
+}
+
+bool fileHasUtf8Bom(const Text& path) {
+  ByteBlock start = readFileStart(path, 3);
+  return start.size() == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF;
+}
+
+ByteBlock readWholeFile(const Text& path) {
+  if (path.empty()) return ByteBlock();
+  return readUpTo(toFsPath(path), 0, true);
+}
+
+bool writeWholeFile(const Text& path, const ByteBlock& bytes) {
+  if (path.empty()) return false;
+  const FsPath target = resolveTarget(toFsPath(path));
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  // Root is never refused by the kernel, so read-only is checked here.
+  if (exists && (!S_ISREG(existing.st_mode) || (existing.st_mode & S_IWUSR) == 0)) return false;
+
+  std::size_t slash = target.rfind('/');
+  FsPath folder = slash == FsPath::npos ? FsPath(".") : (slash == 0 ? FsPath("/") : target.substr(0, slash));
+  FsPath name = slash == FsPath::npos ? target : target.substr(slash + 1);
+  if (name.empty()) return false;
+  FsPath temporary = folder + "/." + name + ".saving-XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+
+  mode_t mode;
+  if (exists) {
+    mode = existing.st_mode & 07777;
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+      // Only root may hand a file to another owner; the content matters more.
+    }
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = ::fchmod(fd, mode) == 0;
+  ok = ok && !faultAt("write") && writeAll(fd, bytes.data(), bytes.size());
+  ok = ok && !faultAt("sync") && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && !faultAt("rename") && ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+}  // namespace quillora

@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file access on system-code-page paths. Reads never fail (an unreadable
+// file reads as empty); a write either replaces the file whole or changes nothing.
+#include "project/text.h"
+
+namespace quillora {
+
+ByteBlock readFileStart(const Text& path, int n);
+bool fileHasUtf8Bom(const Text& path);
+ByteBlock readWholeFile(const Text& path);
+bool writeWholeFile(const Text& path, const ByteBlock& bytes);
+
+}  // namespace quillora
+
+namespace quillora {
+
+// Lets a test make a save fail at one of its stages ("write", "sync", "rename")
+// after the temporary file exists; the hook returns true to fail there.
+using WriteFaultHook = bool (*)(const char* stage);
+void setWriteFaultHookForTests(WriteFaultHook hook);
+
+}  // namespace quillora

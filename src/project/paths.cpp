@@ -1,0 +1,30 @@
+#include "project/paths.h"
+
+#include "project/encoding.h"
+
+namespace quillora {
+
+namespace detail {
+std::string convertKeepingUnreadable(std::string_view text, bool toUtf8);
+}
+
+FsPath toFsPath(const Text& path) {
+  for (char c : path)
+    if (static_cast<unsigned char>(c) & 0x80) return detail::convertKeepingUnreadable(path, true);
+  return path;
+}
+
+Text fromFsName(const FsPath& name) {
+  if (!isValidUtf8(name)) return name;
+  return textFromUtf8(name);
+}
+
+Text joinPath(const Text& folder, const Text& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+FsPath joinFsPath(const FsPath& folder, const FsPath& name) { return joinPath(folder, name); }
+
+}  // namespace quillora

@@ -1,0 +1,102 @@
+#include "project/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+using test::readBytes;
+using test::ScratchFolder;
+using test::writeBytes;
+
+ByteBlock bytes(const std::string& s) { return ByteBlock(s.begin(), s.end()); }
+
+TEST(ReadFiles, MissingEmptyAndByteOrderMarks) {
+  ScratchFolder dir;
+  writeBytes(dir.path() / "empty", "");
+  writeBytes(dir.path() / "two", "\xEF\xBB");
+  writeBytes(dir.path() / "bom", "\xEF\xBB\xBF");
+  writeBytes(dir.path() / "text", std::string("\xEF\xBB\xBFhi\0x", 6));
+
+  EXPECT_TRUE(readWholeFile(dir / "missing").empty());
+  EXPECT_TRUE(readWholeFile("").empty());
+  EXPECT_TRUE(readWholeFile(dir.text()).empty()) << "a folder reads as empty";
+  EXPECT_TRUE(readWholeFile(dir / "empty").empty());
+  EXPECT_EQ(readWholeFile(dir / "text"), bytes(std::string("\xEF\xBB\xBFhi\0x", 6)));
+
+  EXPECT_FALSE(fileHasUtf8Bom(dir / "missing"));
+  EXPECT_FALSE(fileHasUtf8Bom(dir / "empty"));
+  EXPECT_FALSE(fileHasUtf8Bom(dir / "two"));
+  EXPECT_TRUE(fileHasUtf8Bom(dir / "bom"));
+  EXPECT_TRUE(fileHasUtf8Bom(dir / "text"));
+
+  EXPECT_EQ(readFileStart(dir / "text", 4), bytes("\xEF\xBB\xBFh"));
+  EXPECT_EQ(readFileStart(dir / "two", 4), bytes("\xEF\xBB"));
+  EXPECT_TRUE(readFileStart(dir / "missing", 4).empty());
+}
+
+TEST(ReadFiles, ChinesePathsReachTheirFiles) {
+  ScratchFolder dir;
+  writeBytes(dir.path() / "\xE4\xB8\xBB\xE9\xA2\x98.txt", "x");  // 主题.txt on disk
+  EXPECT_EQ(readWholeFile(dir.text() + "/\xD6\xF7\xCC\xE2.txt"), bytes("x"));
+}
+
+TEST(WriteFiles, CreatesAndReplacesWhole) {
+  ScratchFolder dir;
+  const std::string file = dir / "a.xml";
+  EXPECT_TRUE(writeWholeFile(file, bytes("first version")));
+  EXPECT_TRUE(writeWholeFile(file, bytes("2nd")));
+  EXPECT_EQ(readBytes(file), "2nd");
+  EXPECT_TRUE(writeWholeFile(file, ByteBlock()));
+  EXPECT_EQ(readBytes(file), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
+}
+
+TEST(WriteFiles, RefusalsChangeNothing) {
+  ScratchFolder dir;
+  EXPECT_FALSE(writeWholeFile("", bytes("x")));
+  EXPECT_FALSE(writeWholeFile(dir / "no/such/folder.xml", bytes("x")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+  EXPECT_FALSE(writeWholeFile(dir.text(), bytes("x"))) << "a folder is not a file";
+
+  const std::string locked = dir / "locked.xml";
+  writeBytes(locked, "old");
+  ::chmod(locked.c_str(), 0444);
+  EXPECT_FALSE(writeWholeFile(locked, bytes("new")));
+  EXPECT_EQ(readBytes(locked), "old");
+}
+
+TEST(WriteFiles, KeepsPermissionsOfTheReplacedFile) {
+  ScratchFolder dir;
+  const std::string file = dir / "kept.xml";
+  writeBytes(file, "old");
+  ::chmod(file.c_str(), 0640);
+  ASSERT_TRUE(writeWholeFile(file, bytes("new")));
+  struct stat info {};
+  ::stat(file.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+const char* failingStage = nullptr;
+bool failAtChosenStage(const char* stage) { return failingStage && std::string(stage) == failingStage; }
+
+TEST(WriteFiles, ASaveThatFailsPartWayLeavesTheOldFile) {
+  ScratchFolder dir;
+  const std::string file = dir / "theme_values.xml";
+  setWriteFaultHookForTests(failAtChosenStage);
+  for (const char* stage : {"write", "sync", "rename"}) {
+    writeBytes(file, "earlier content");
+    failingStage = stage;
+    EXPECT_FALSE(writeWholeFile(file, bytes("new content"))) << stage;
+    EXPECT_EQ(readBytes(file), "earlier content") << stage;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << stage;
+  }
+  failingStage = nullptr;
+  setWriteFaultHookForTests(nullptr);
+}
+
+}  // namespace
+}  // namespace quillora

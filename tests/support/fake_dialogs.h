@@ -1,0 +1,48 @@
+#pragma once
+// Dialogs that record what the program shows and answer from a script.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace quillora::test {
+
+struct ShownBox {
+  std::string kind;  // "warning", "information", "error", "question"
+  Text caption, text;
+  bool defaultNo = false;
+};
+
+struct FakeDialogs {
+  std::vector<ShownBox> shown;
+  std::vector<FileDialogRequest> fileRequests;
+  std::deque<bool> answers;      // for questions; an empty script answers No
+  std::deque<Text> chosenFiles;  // for file dialogs; an empty script cancels
+
+  Dialogs dialogs() {
+    Dialogs d;
+    d.warning = [this](const Text& c, const Text& t) { shown.push_back({"warning", c, t}); };
+    d.information = [this](const Text& c, const Text& t) { shown.push_back({"information", c, t}); };
+    d.error = [this](const Text& c, const Text& t) { shown.push_back({"error", c, t}); };
+    d.question = [this](const Text& c, const Text& t, bool defaultNo) {
+      shown.push_back({"question", c, t, defaultNo});
+      if (answers.empty()) return false;
+      bool answer = answers.front();
+      answers.pop_front();
+      return answer;
+    };
+    auto file = [this](const FileDialogRequest& request) {
+      fileRequests.push_back(request);
+      if (chosenFiles.empty()) return Text();
+      Text chosen = chosenFiles.front();
+      chosenFiles.pop_front();
+      return chosen;
+    };
+    d.openFile = file;
+    d.saveFile = file;
+    return d;
+  }
+};
+
+}  // namespace quillora::test
