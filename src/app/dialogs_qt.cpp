@@ -1,0 +1,50 @@
+#include "app/dialogs_qt.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "app/qt_text_qt.h"
+
+namespace quillora {
+
+namespace {
+
+void showBox(QWidget* parent, QMessageBox::Icon icon, const Text& caption, const Text& text) {
+  QMessageBox box(icon, toQString(caption), toQString(text), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+Text runFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
+  QFileDialog dialog(parent, toQString(request.title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilter(toQString(request.filterName) + " (" + toQString(request.filterPattern) + ")");
+  if (!request.folder.empty()) dialog.setDirectory(toQString(request.folder));
+  if (!request.defaultSuffix.empty()) dialog.setDefaultSuffix(toQString(request.defaultSuffix));
+  dialog.selectFile(toQString(request.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return Text();
+  return fromQString(dialog.selectedFiles().first());
+}
+
+}  // namespace
+
+Dialogs makeQtDialogs(QWidget* window) {
+  QPointer<QWidget> parent(window);
+  Dialogs d;
+  d.warning = [parent](const Text& c, const Text& t) { showBox(parent, QMessageBox::Warning, c, t); };
+  d.information = [parent](const Text& c, const Text& t) { showBox(parent, QMessageBox::Information, c, t); };
+  d.error = [parent](const Text& c, const Text& t) { showBox(parent, QMessageBox::Critical, c, t); };
+  d.question = [parent](const Text& c, const Text& t, bool defaultNo) {
+    QMessageBox box(QMessageBox::Question, toQString(c), toQString(t), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+  };
+  d.openFile = [parent](const FileDialogRequest& r) { return runFileDialog(parent, r, false); };
+  d.saveFile = [parent](const FileDialogRequest& r) { return runFileDialog(parent, r, true); };
+  return d;
+}
+
+}  // namespace quillora

@@ -1,0 +1,44 @@
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "package/extract_tool.h"
+#include "project/file_system.h"
+
+namespace quillora {
+
+Text currentProgramFolder() {
+  char buffer[PATH_MAX];
+  ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return ".";
+  FsPath exe(buffer, static_cast<std::size_t>(length));
+  std::size_t slash = exe.rfind('/');
+  return fromFsName(slash == 0 ? FsPath("/") : exe.substr(0, slash));
+}
+
+Text themesFolder(const Text& programFolder) { return joinPath(programFolder, "themes"); }
+
+void deployExtractor(const Text& programFolder, const Text& toolTarget) {
+  const FsPath tool = toFsPath(extractorToolPath(programFolder));
+  if (entryExists(tool)) return;
+  const FsPath target = toFsPath(toolTarget);
+  if (!entryExists(target)) return;
+  if (::symlink(target.c_str(), tool.c_str()) != 0) {
+    // A read-only program folder: unpacking then has no fallback tool.
+  }
+}
+
+void detectEditor(AppState& state, const Text& editorPath) {
+  state.editorProgram = entryExists(toFsPath(editorPath)) ? editorPath : Text();
+}
+
+void runStartupSteps(AppState& state, const Text& programFolder, const Text& toolTarget, const Text& editorPath) {
+  state.previewWidth = 480;
+  state.previewHeight = 800;
+  deployExtractor(programFolder, toolTarget);
+  detectEditor(state, editorPath);
+}
+
+}  // namespace quillora

@@ -1,0 +1,24 @@
+#pragma once
+// Start-up steps that need no window: where the program lives, the extractor
+// tool beside it, and the editor.
+#include "app/app_state.h"
+
+namespace quillora {
+
+// The folder of the running executable, without a trailing "/".
+Text currentProgramFolder();
+Text themesFolder(const Text& programFolder);
+
+// Links programFolder/unzip to the tool when nothing of that name exists yet;
+// an existing entry, whatever it is, is never touched.
+void deployExtractor(const Text& programFolder, const Text& toolTarget);
+// The editor is the fixed path when that file exists, else none for the whole run.
+void detectEditor(AppState& state, const Text& editorPath);
+// The main window's created event, in its order.
+void runStartupSteps(AppState& state, const Text& programFolder, const Text& toolTarget, const Text& editorPath);
+
+// The whole program: makes its folder the working folder, shows the main
+// window and returns when its last window has closed.
+int startApplication(int argc, char** argv);
+
+}  // namespace quillora

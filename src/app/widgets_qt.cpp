@@ -1,0 +1,51 @@
+#include "app/widgets_qt.h"
+
+#include <QLineEdit>
+#include <QValidator>
+
+namespace quillora {
+
+void DoubleClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+  QLabel::mouseDoubleClickEvent(event);
+  emit doubleClicked();
+}
+
+namespace {
+
+class TypingValidator : public QValidator {
+ public:
+  TypingValidator(QLineEdit* edit, int limit, bool digitsOnly)
+      : QValidator(edit), limit_(limit), digitsOnly_(digitsOnly) {
+    // The edit holds the changed text while it asks; the text before the
+    // change is the last one it reported.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+  }
+
+  State validate(QString& input, int&) const override {
+    const QString& before = before_;
+    if (input.length() > limit_ && input.length() > before.length()) return Invalid;
+    if (digitsOnly_ && forbiddenCount(input) > forbiddenCount(before)) return Invalid;
+    return Acceptable;
+  }
+
+ private:
+  static int forbiddenCount(const QString& text) {
+    int count = 0;
+    for (QChar c : text)
+      if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('-')) ++count;
+    return count;
+  }
+
+  QString before_;
+  int limit_;
+  bool digitsOnly_;
+};
+
+}  // namespace
+
+void limitTyping(QLineEdit* edit, int maxCharacters, bool digitsAndMinusOnly) {
+  edit->setMaxLength(32767);  // the validator limits typing; loaded text stays whole
+  edit->setValidator(new TypingValidator(edit, maxCharacters, digitsAndMinusOnly));
+}
+
+}  // namespace quillora

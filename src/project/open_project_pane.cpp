@@ -1,0 +1,51 @@
+#include "project/open_project_pane.h"
+
+#include <QLabel>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "app/startup.h"
+#include "app/window_layout_pane.h"
+#include "preview/preview_pane.h"
+#include "project/description_pane.h"
+#include "project/encoding.h"
+#include "project/file_system.h"
+#include "styles/style_values_pane.h"
+
+namespace quillora {
+
+void openCommand(MainWindow& window) {
+  FileDialogRequest request;
+  request.title = "选择description.xml"_text;
+  request.filterName = "description.xml";
+  request.filterPattern = "description.xml";
+  const Text themes = themesFolder(window.programFolder);
+  // The themes folder appears with the first unpack; until then start beside the program.
+  request.folder = isFolder(toFsPath(themes)) ? themes : window.programFolder;
+  const Text chosen = window.dialogs.openFile(request);
+  if (chosen.empty()) return;
+  openProject(window, chosen);
+}
+
+void openProject(MainWindow& window, const Text& filePath) {
+  const int last = textFindLast(filePath, "/");
+  const int first = textFind(filePath, "/");
+  if (last == first) {
+    window.dialogs.error("打开"_text, "工程不能放置于磁盘根目录！"_text);
+    return;
+  }
+  AppState& s = window.state;
+  s.projectFolder = textLeft(filePath, last - 1);
+  s.projectName = textRight(s.projectFolder, textLength(s.projectFolder) - textFindLast(s.projectFolder, "/"));
+  refreshProject(window);
+}
+
+void refreshProject(MainWindow& window) {
+  loadPreview(window);
+  loadDescription(window);
+  listStyleComponents(window);
+  window.状态条1窗格0->setText(toQString("当前工程："_text + window.state.projectName));
+  layoutMainWindow(window);
+}
+
+}  // namespace quillora
