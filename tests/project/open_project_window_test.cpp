@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <sys/stat.h>
+
+#include "app/layout.h"
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "app/widgets_qt.h"
+#include "preview/picture_surface_pane.h"
+#include "project/encoding.h"
+#include "project/open_project_pane.h"
+#include "support/fake_dialogs.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+using test::readBytes;
+using test::ScratchFolder;
+using test::writeBytes;
+
+struct Window {
+  ScratchFolder programDir;
+  test::FakeDialogs fake;
+  AppState state;
+  std::unique_ptr<MainWindow> window;
+
+  Window() {
+    MainWindowSetup setup;
+    setup.programFolder = programDir.text();
+    setup.extractorTarget = programDir / "no-tool";
+    setup.editorPath = programDir / "no-editor";
+    setup.dialogs = fake.dialogs();
+    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+    window = std::make_unique<MainWindow>(state, std::move(setup));
+  }
+  MainWindow* operator->() { return window.get(); }
+  QString status() { return window->状态条1窗格0->text(); }
+};
+
+const std::string kDescription =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI-Theme>\r\n"
+    "    <title>\xE6\xB5\xB7\xE6\xB4\x8B</title>\r\n    <author>Li</author>\r\n"
+    "    <version>1.0</version>\r\n    <uiVersion>5</uiVersion>\r\n</MIUI-Theme>";
+
+TEST(OpenProject, FolderOfTheChosenFileBecomesTheProject) {
+  ScratchFolder root;
+  writeBytes(root.path() / "mytheme/description.xml", kDescription);
+  writeBytes(root.path() / "mytheme/notes.txt", "x");
+  std::filesystem::create_directories(root.path() / "my.theme");
+  std::filesystem::create_directories(root.path() / "bare");
+
+  struct Case {
+    std::string chosen, folder, name;
+  } cases[] = {
+      {"mytheme/description.xml", "mytheme", "mytheme"},
+      {"mytheme/notes.txt", "mytheme", "mytheme"},
+      {"my.theme/description.xml", "my.theme", "my.theme"},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    openProject(*w.window, root / c.chosen);
+    EXPECT_EQ(w.state.projectFolder, root / c.folder) << c.chosen;
+    EXPECT_EQ(w.state.projectName, c.name) << c.chosen;
+    EXPECT_EQ(w.status(), QString::fromUtf8("当前工程：") + QString::fromStdString(c.name)) << c.chosen;
+    EXPECT_TRUE(w.fake.shown.empty()) << c.chosen;
+  }
+
+  Window w;
+  openProject(*w.window, root / "mytheme/description.xml");
+  EXPECT_EQ(w->编辑框主题名称->text(), QString::fromUtf8("海洋"));
+  EXPECT_EQ(w->编辑框系统版本->text(), "5");
+  openProject(*w.window, root / "bare/anything");
+  EXPECT_EQ(w.state.projectName, "bare");
+  for (QLineEdit* field : {w->编辑框主题名称, w->编辑框主题作者, w->编辑框主题版本, w->编辑框系统版本, w->编辑框分辨率})
+    EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_TRUE(w.fake.shown.empty()) << "a folder without description.xml opens silently";
+}
+
+TEST(OpenProject, AFileInTheRootFolderIsRefused) {
+  ScratchFolder root;
+  writeBytes(root.path() / "mytheme/description.xml", kDescription);
+  Window w;
+  openProject(*w.window, root / "mytheme/description.xml");
+  w->编辑框主题作者->setText("typed");
+  openProject(*w.window, "/description.xml");
+  ASSERT_EQ(w.fake.shown.size(), 1u);
+  EXPECT_EQ(w.fake.shown[0].kind, "error");
+  EXPECT_EQ(w.fake.shown[0].caption, "打开"_text);
+  EXPECT_EQ(w.fake.shown[0].text, "工程不能放置于磁盘根目录！"_text);
+  EXPECT_EQ(w.state.projectFolder, root / "mytheme");
+  EXPECT_EQ(w->编辑框主题作者->text(), "typed");
+  EXPECT_EQ(w.status(), QString::fromUtf8("当前工程：mytheme"));
+}
+
+TEST(OpenProject, OpenCommandStartsInTheThemesFolderOnceItExists) {
+  Window w;
+  w->菜单打开->trigger();  // cancelled: nothing changes
+  ASSERT_EQ(w.fake.fileRequests.size(), 1u);
+  EXPECT_EQ(w.fake.fileRequests[0].title, "选择description.xml"_text);
+  EXPECT_EQ(w.fake.fileRequests[0].filterPattern, "description.xml");
+  EXPECT_EQ(w.fake.fileRequests[0].fileName, "");
+  EXPECT_EQ(w.fake.fileRequests[0].folder, w.programDir.text());
+  EXPECT_TRUE(w.state.projectFolder.empty());
+
+  writeBytes(w.programDir.path() / "themes/Red/description.xml", kDescription);
+  w.fake.chosenFiles.push_back(w.programDir / "themes/Red/description.xml");
+  w->菜单打开->trigger();
+  EXPECT_EQ(w.fake.fileRequests[1].folder, w.programDir / "themes");
+  EXPECT_EQ(w.state.projectName, "Red");
+}
+
+TEST(DescriptionPage, SaveChecksFieldsInOrderAndWritesTheFile) {
+  ScratchFolder root;
+  std::filesystem::create_directories(root.path() / "p");
+  Window w;
+  w->show();
+  openProject(*w.window, root / "p/description.xml");
+  EXPECT_EQ(w->标签基本信息->text(), QString::fromUtf8("* 基本信息文件：") + QString::fromStdString(root / "p/description.xml"));
+
+  w->按钮保存摘要->click();
+  ASSERT_EQ(w.fake.shown.size(), 1u) << "title and author empty: only the title warning";
+  EXPECT_EQ(w.fake.shown[0].kind, "warning");
+  EXPECT_EQ(w.fake.shown[0].caption, "保存"_text);
+  EXPECT_EQ(w.fake.shown[0].text, "请输入主题名称！"_text);
+  EXPECT_EQ(w->focusWidget(), w->编辑框主题名称);
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "p/description.xml"));
+
+  w->编辑框主题名称->setText("Ocean");
+  w->编辑框主题作者->setText("Li");
+  w->编辑框主题版本->setText("1.0");
+  w->按钮保存摘要->click();
+  EXPECT_EQ(w.fake.shown.back().text, "请输入系统版本！"_text);
+  EXPECT_EQ(w->focusWidget(), w->编辑框系统版本);
+
+  w->编辑框系统版本->setText("2");
+  w->按钮保存摘要->click();
+  EXPECT_EQ(w.fake.shown.back().kind, "information");
+  EXPECT_EQ(w.fake.shown.back().text, "保存description.xml成功！"_text);
+  EXPECT_EQ(readBytes(root.path() / "p/description.xml").size(), 179u);
+}
+
+TEST(DescriptionPage, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
+  ScratchFolder root;
+  writeBytes(root.path() / "p/description.xml", kDescription);
+  Window w;
+  openProject(*w.window, root / "p/description.xml");
+  ::chmod((root / "p/description.xml").c_str(), 0444);
+  w->编辑框主题作者->setText("Someone else");
+  w->按钮保存摘要->click();
+  ASSERT_EQ(w.fake.shown.size(), 1u);
+  EXPECT_EQ(w.fake.shown[0].kind, "error");
+  EXPECT_EQ(w.fake.shown[0].caption, "保存"_text);
+  EXPECT_EQ(w.fake.shown[0].text, "保存description.xml失败！"_text);
+  EXPECT_EQ(w->编辑框主题作者->text(), "Someone else");
+  EXPECT_EQ(readBytes(root.path() / "p/description.xml"), kDescription);
+
+  w->按钮刷新摘要->click();
+  EXPECT_EQ(w->编辑框主题作者->text(), "Li") << "refresh reloads from disk";
+}
+
+// A project with a real JPEG wallpaper, Chinese description and three
+// components, opened through File › Open and laid out for a window size.
+TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
+  ScratchFolder root;
+  const auto project = root.path() / "ocean";
+  writeBytes(project / "description.xml", kDescription);
+  QImage wallpaper(1080, 1920, QImage::Format_RGB32);
+  for (int y = 0; y < wallpaper.height(); ++y)
+    for (int x = 0; x < wallpaper.width(); ++x) wallpaper.setPixel(x, y, qRgb(x * 255 / 1080, 90, y * 255 / 1920));
+  std::filesystem::create_directories(project / "wallpaper");
+  ASSERT_TRUE(wallpaper.save(QString::fromStdString((project / "wallpaper/default_wallpaper.jpg").string()), "JPG"));
+  for (const char* component : {"com.android.contacts", "framework-res", "com.android.mms"})
+    std::filesystem::create_directories(project / component);
+  std::filesystem::create_directories(project / "fonts");
+
+  Window w;
+  w->setWindowState(Qt::WindowNoState);
+  w->resize(1024, 730);
+  w->show();
+  w.fake.chosenFiles.push_back((project / "description.xml").string());
+  w->菜单打开->trigger();
+
+  EXPECT_FALSE(w->分组框预览->isHidden());
+  EXPECT_FALSE(w->分组框编辑->isHidden());
+  QStringList items;
+  for (int i = 0; i < w->组合框样式目录->count(); ++i) items << w->组合框样式目录->itemText(i);
+  items.sort();
+  EXPECT_EQ(items, QStringList({"com.android.contacts", "com.android.mms", "framework-res"}));
+  EXPECT_EQ(w->组合框样式目录->currentIndex(), -1);
+
+  const MainLayout l = computeMainLayout(w->clientWidth(), w->clientHeight(), 480, 800, 0);
+  EXPECT_EQ(w->分组框预览->geometry(), QRect(8, 8, l.previewGroupWidth, l.previewGroupHeight));
+  EXPECT_EQ(w->分组框编辑->geometry(), QRect(l.editGroupLeft, 8, l.editGroupWidth, l.editGroupHeight));
+  EXPECT_EQ(w->超级列表框样式条目->size(), QSize(l.listWidth, l.listHeight));
+  EXPECT_EQ(w->动画框1->size(), QSize(480, 800));
+  EXPECT_TRUE(w->纵向滚动条1->isEnabled());
+
+  const QImage grab = w->grab().toImage();
+  // The wallpaper's top-left corner shows at the surface's origin.
+  const QPoint origin = w->动画框1->mapTo(w.window.get(), QPoint(2, 2));
+  const QColor shown = grab.pixelColor(origin * grab.devicePixelRatio());
+  EXPECT_LT(shown.red(), 20);
+  EXPECT_NEAR(shown.green(), 90, 20);
+  // Drawn at its own size: 470 pixels in is still the red of column 470 of 1080.
+  const QColor right = grab.pixelColor(w->动画框1->mapTo(w.window.get(), QPoint(470, 2)) * grab.devicePixelRatio());
+  EXPECT_NEAR(right.red(), 470 * 255 / 1080, 20);
+
+  if (const char* artifacts = std::getenv("QUILLORA_TEST_ARTIFACTS")) {
+    std::filesystem::create_directories(artifacts);
+    grab.save(QString::fromUtf8(artifacts) + "/open_project.png");
+  }
+}
+
+}  // namespace
+}  // namespace quillora
