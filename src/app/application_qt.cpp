@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QScreen>
+#include <QTimer>
 #include <unistd.h>
 
 #include "app/main_window.h"
@@ -18,6 +20,14 @@ int startApplication(int argc, char** argv) {
   setup.programFolder = programFolder;
   MainWindow window(state, std::move(setup));
   window.showMaximized();
+  // Maximising is the window manager's job; where none runs, the window would
+  // stay at its restored placement, so it takes the screen's work area itself.
+  QTimer::singleShot(500, &window, [&window] {
+    const QRect available = window.screen()->availableGeometry();
+    if (window.isMaximized() && window.frameGeometry().size() != available.size()) {
+      window.setGeometry(available);
+    }
+  });
   return application.exec();
 }
 
