@@ -3,7 +3,8 @@
 set -euo pipefail
 build=$1
 checked=0
-for program in "$build/tests/quillora_core_tests" "$build"/bench/*; do
+for program in "$build/tests/quillora_core_tests" "$build"/bench/*_bench; do
+  [[ "$program" == *_qt_bench ]] && continue
   [[ -x "$program" && -f "$program" ]] || continue
   if ldd "$program" | grep -i 'libQt'; then
     echo "$program links Qt"
