@@ -178,6 +178,10 @@ ByteBlock utf8FileBytes(const Text& text) {
 
 Text bytesAsText(const ByteBlock& bytes) { return Text(upToZero(bytes)); }
 
+inline namespace literals {
+Text operator""_text(const char* utf8, std::size_t length) { return textFromUtf8(std::string_view(utf8, length)); }
+}  // namespace literals
+
 namespace detail {
 std::string convertKeepingUnreadable(std::string_view text, bool toUtf8) {
   return convert(toUtf8 ? systemToUtf8() : utf8ToSystem(), text, true);

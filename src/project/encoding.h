@@ -18,4 +18,10 @@ std::string textToUtf8(const Text& text);
 Text textFromUtf8(std::string_view utf8);
 bool isValidUtf8(std::string_view bytes);
 
+// The program's own texts are written in UTF-8 source and become texts of the
+// system code page through this literal: "保存"_text.
+inline namespace literals {
+Text operator""_text(const char* utf8, std::size_t length);
+}
+
 }  // namespace quillora
