@@ -1,0 +1,348 @@
+// The preview surface on its own, then the pane inside the main window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QGroupBox>
+#include <QImage>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/window_layout_pane.h"
+#include "preview/picture_surface_pane.h"
+#include "preview/preview_pane.h"
+#include "support/fake_dialogs.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+ByteBlock encoded(const QImage& image, const char* format, int quality = -1) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
+  return ByteBlock(data.begin(), data.end());
+}
+
+QImage filled(int w, int h, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
+  QImage image(w, h, format);
+  image.fill(colour);
+  return image;
+}
+
+QImage grabbed(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QRgb grey() { return PictureSurface::backgroundColour().rgb(); }
+
+std::string hex(QRgb c) { return QString::number(c & 0xFFFFFF, 16).toStdString(); }
+
+// A hand-made GIF87a of one red pixel, without any transparency.
+ByteBlock redGif() {
+  return {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+          0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+}
+
+// Two pixels, red then green, as a 24-bit PCX in three planes.
+ByteBlock redGreenPcx() {
+  ByteBlock b(128, 0);
+  b[0] = 0x0A, b[1] = 5, b[2] = 1, b[3] = 8, b[8] = 1, b[65] = 3, b[66] = 2;
+  for (std::uint8_t v : {0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00}) {
+    b.push_back(0xC1);
+    b.push_back(v);
+  }
+  return b;
+}
+
+ByteBlock asCursor(ByteBlock icon) {
+  icon[2] = 2;
+  return icon;
+}
+
+TEST(PictureSurface, IdsIncreaseAndAreNeverReused) {
+  PictureSurface surface;
+  const int a = surface.createPicture(0, 0);
+  const int b = surface.createPicture(5, 6);
+  EXPECT_GT(a, 0);
+  EXPECT_GT(b, a);
+  surface.destroyPicture(b);
+  const int c = surface.createPicture(0, 0);
+  EXPECT_GT(c, b);
+  for (int unknown : {0, -1, b, c + 100}) surface.destroyPicture(unknown);
+  surface.setPicture(b, encoded(filled(2, 2, qRgb(1, 2, 3)), "png"));
+  ASSERT_EQ(surface.objects().size(), 2u);
+  EXPECT_EQ(surface.objects().count(a), 1u);
+  EXPECT_EQ(surface.objects().count(c), 1u);
+  EXPECT_EQ(surface.objects().at(c).position, QPoint(0, 0));
+  surface.destroyPicture(a);
+  surface.destroyPicture(c);
+  EXPECT_TRUE(surface.objects().empty());
+}
+
+struct BytesCase {
+  const char* label;
+  ByteBlock bytes;
+  QSize size;       // empty: the object stays without a picture
+  QRgb topLeft = 0;
+};
+
+TEST(PictureSurface, DecodesEachFormatByItsLeadingBytes) {
+  const QImage blue = filled(3, 2, qRgb(0, 0, 255));
+  const ByteBlock icon = encoded(filled(16, 16, qRgb(0, 200, 0)), "ico");
+  ByteBlock bmPrefixedPng = encoded(blue, "png");
+  bmPrefixedPng[0] = 'B', bmPrefixedPng[1] = 'M';
+  ByteBlock zeroWideBmp = encoded(blue, "bmp");
+  zeroWideBmp[18] = zeroWideBmp[19] = zeroWideBmp[20] = zeroWideBmp[21] = 0;
+  ByteBlock brokenJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'};
+  const std::vector<BytesCase> cases = {
+      {"jpeg", encoded(filled(8, 8, qRgb(255, 255, 255)), "jpeg", 100), QSize(8, 8), qRgb(255, 255, 255)},
+      {"png", encoded(blue, "png"), QSize(3, 2), qRgb(0, 0, 255)},
+      {"gif", redGif(), QSize(1, 1), qRgb(255, 0, 0)},
+      {"bmp", encoded(blue, "bmp"), QSize(3, 2), qRgb(0, 0, 255)},
+      {"icon", icon, QSize(16, 16), qRgb(0, 200, 0)},
+      {"cursor", asCursor(icon), QSize(16, 16), qRgb(0, 200, 0)},
+      {"pcx", redGreenPcx(), QSize(2, 1), qRgb(255, 0, 0)},
+      {"empty", {}, QSize()},
+      {"text", {'h', 'e', 'l', 'l', 'o'}, QSize()},
+      {"jpeg cut after its header", brokenJpeg, QSize()},
+      // The leading bytes decide, never what the rest would be.
+      {"png content behind BM", bmPrefixedPng, QSize()},
+      {"bmp of zero width", zeroWideBmp, QSize()},
+  };
+  for (const BytesCase& c : cases) {
+    PictureSurface surface;
+    const int id = surface.createPicture(0, 0);
+    surface.setPicture(id, c.bytes);
+    const QImage& picture = surface.objects().at(id).picture;
+    if (c.size.isEmpty()) {
+      EXPECT_FALSE(surface.hasPicture(id)) << c.label;
+      continue;
+    }
+    ASSERT_TRUE(surface.hasPicture(id)) << c.label;
+    EXPECT_EQ(picture.size(), c.size) << c.label;
+    EXPECT_EQ(hex(picture.pixel(0, 0)), hex(c.topLeft)) << c.label;
+  }
+}
+
+TEST(PictureSurface, DrawsAtPositionUnscaledAndOpaqueOverGrey) {
+  PictureSurface surface;
+  surface.resize(40, 30);
+  // A PNG whose pixels are all fully transparent red: drawn red all the same.
+  const int a = surface.createPicture(10, 20);
+  surface.setPicture(a, encoded(filled(4, 3, qRgba(255, 0, 0, 0), QImage::Format_ARGB32), "png"));
+  // A later object lies above an earlier one, and what passes the edge is cut.
+  const int b = surface.createPicture(12, 21);
+  surface.setPicture(b, encoded(filled(100, 100, qRgb(0, 0, 255)), "bmp"));
+  const int empty = surface.createPicture(0, 0);
+  surface.setPicture(empty, {'x'});
+
+  const QImage shown = grabbed(surface);
+  ASSERT_EQ(shown.size(), QSize(40, 30));
+  EXPECT_EQ(hex(shown.pixel(0, 0)), hex(grey()));
+  EXPECT_EQ(hex(shown.pixel(9, 20)), hex(grey()));
+  EXPECT_EQ(hex(shown.pixel(10, 19)), hex(grey()));
+  EXPECT_EQ(hex(shown.pixel(10, 20)), hex(qRgb(255, 0, 0)));
+  EXPECT_EQ(hex(shown.pixel(11, 22)), hex(qRgb(255, 0, 0)));
+  EXPECT_EQ(hex(shown.pixel(12, 20)), hex(qRgb(255, 0, 0)));
+  EXPECT_EQ(hex(shown.pixel(12, 21)), hex(qRgb(0, 0, 255)));
+  EXPECT_EQ(hex(shown.pixel(39, 29)), hex(qRgb(0, 0, 255)));
+  EXPECT_EQ(hex(shown.pixel(11, 29)), hex(grey()));
+
+  surface.destroyPicture(b);
+  EXPECT_EQ(hex(grabbed(surface).pixel(39, 29)), hex(grey()));
+}
+
+TEST(PictureSurface, WheelReportsWholeStepsTruncatedTowardZero) {
+  PictureSurface surface;
+  surface.resize(50, 50);
+  std::vector<int> steps;
+  QObject::connect(&surface, &PictureSurface::wheelSteps, [&](int s) { steps.push_back(s); });
+  for (int delta : {120, 240, -120, 60, -60, 359, -359, 0}) {
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&surface, &event);
+  }
+  QWheelEvent sideways(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&surface, &sideways);
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, -1, 0, 0, 2, -2, 0}));
+}
+
+// The pane inside the main window, on projects made by the tests.
+class PreviewPane : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MainWindowSetup setup;
+    setup.programFolder = scratch / "program";
+    std::filesystem::create_directories(setup.programFolder);
+    setup.dialogs = fake.dialogs();
+    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+    window = std::make_unique<MainWindow>(state, std::move(setup));
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(1024, 730);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_GT(window->clientHeight(), 200);
+  }
+
+  Text project(const std::string& name, const ByteBlock* wallpaper) {
+    const std::string folder = scratch / name;
+    std::filesystem::create_directories(folder);
+    if (wallpaper)
+      test::writeBytes(std::filesystem::path(folder) / "wallpaper" / "default_wallpaper.jpg",
+                       std::string(wallpaper->begin(), wallpaper->end()));
+    return folder;
+  }
+
+  // What refreshing a project does for the pane: load, then lay out.
+  void show(const Text& folder) {
+    state.projectFolder = folder;
+    loadPreview(*window);
+    layoutMainWindow(*window);
+  }
+
+  PictureSurface& surface() { return *window->动画框1; }
+  QScrollBar& bar() { return *window->纵向滚动条1; }
+
+  test::ScratchFolder scratch;
+  test::FakeDialogs fake;
+  AppState state;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(PreviewPane, ALargeJpegShowsItsTopLeftPart) {
+  // Four quadrants of different colours, so that any offset or scaling shows.
+  QImage picture(1080, 1920, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb(x < 480 ? 200 : 20, y < 800 ? 180 : 40, (x * 7 + y * 3) % 256));
+  const ByteBlock jpeg = encoded(picture, "jpeg", 95);
+  ASSERT_FALSE(window->分组框预览->isVisible());
+  show(project("large", &jpeg));
+
+  EXPECT_FALSE(window->分组框预览->isHidden());
+  ASSERT_EQ(surface().size(), QSize(480, 800));
+  ASSERT_EQ(surface().objects().size(), 1u);
+  EXPECT_EQ(surface().objects().begin()->first, state.previewPicture);
+  EXPECT_EQ(surface().objects().begin()->second.position, QPoint(0, 0));
+  const QImage decoded = QImage::fromData(QByteArray(reinterpret_cast<const char*>(jpeg.data()),
+                                                     static_cast<qsizetype>(jpeg.size())),
+                                          "jpeg")
+                             .convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(decoded.size(), QSize(1080, 1920));
+  EXPECT_EQ(grabbed(surface()), decoded.copy(0, 0, 480, 800));
+}
+
+TEST_F(PreviewPane, WallpaperContentDecidesNotTheFileName) {
+  const ByteBlock png = encoded(filled(320, 480, qRgb(10, 120, 230)), "png");
+  show(project("png", &png));
+  QImage shown = grabbed(surface());
+  EXPECT_EQ(hex(shown.pixel(319, 479)), hex(qRgb(10, 120, 230)));
+  EXPECT_EQ(hex(shown.pixel(320, 479)), hex(grey()));
+  EXPECT_EQ(hex(shown.pixel(0, 480)), hex(grey()));
+
+  const ByteBlock text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  show(project("text", &text));
+  ASSERT_EQ(surface().objects().size(), 1u);
+  EXPECT_FALSE(surface().hasPicture(state.previewPicture));
+  shown = grabbed(surface());
+  EXPECT_EQ(shown, filled(480, 800, grey()));
+}
+
+TEST_F(PreviewPane, ASecondProjectRemovesTheFirstOnesPicture) {
+  const ByteBlock first = encoded(filled(10, 10, qRgb(255, 0, 0)), "png");
+  show(project("first", &first));
+  const int firstId = state.previewPicture;
+  ASSERT_TRUE(surface().hasPicture(firstId));
+
+  show(project("bare", nullptr));
+  EXPECT_TRUE(surface().objects().empty());
+  EXPECT_EQ(state.previewPicture, firstId);
+  EXPECT_FALSE(window->分组框预览->isHidden());
+
+  const ByteBlock second = encoded(filled(10, 10, qRgb(0, 255, 0)), "png");
+  show(project("second", &second));
+  ASSERT_EQ(surface().objects().size(), 1u);
+  EXPECT_GT(state.previewPicture, firstId);
+  EXPECT_EQ(hex(grabbed(surface()).pixel(5, 5)), hex(qRgb(0, 255, 0)));
+}
+
+TEST_F(PreviewPane, ReopeningReadsTheFileAnewAtTheTop) {
+  const ByteBlock red = encoded(filled(10, 10, qRgb(255, 0, 0)), "png");
+  const Text folder = project("again", &red);
+  show(folder);
+  ASSERT_TRUE(bar().isEnabled());
+  scrollPreviewByWheel(*window, -2);
+  ASSERT_EQ(surface().y(), -60);
+
+  const ByteBlock blue = encoded(filled(10, 10, qRgb(0, 0, 255)), "png");
+  test::writeBytes(std::filesystem::path(folder) / "wallpaper" / "default_wallpaper.jpg",
+                   std::string(blue.begin(), blue.end()));
+  show(folder);
+  EXPECT_EQ(surface().y(), 0);
+  EXPECT_EQ(bar().value(), 0);
+  EXPECT_EQ(hex(grabbed(surface()).pixel(0, 0)), hex(qRgb(0, 0, 255)));
+}
+
+TEST_F(PreviewPane, WheelStepsStayWithinTheScrollRange) {
+  struct Case {
+    int position, steps, expected;
+  };
+  bar().setEnabled(true);
+  bar().setRange(0, 180);
+  for (const Case& c : std::vector<Case>{{10, 1, 0}, {170, -1, 180}, {100, 1, 70}, {100, -2, 160}, {90, 0, 90},
+                                         {0, 1, 0}, {180, -5, 180}, {50, 1000000, 0}, {50, -1000000, 180}}) {
+    bar().setValue(c.position);
+    surface().move(0, 7);  // a stale top, which the step sets right again
+    scrollPreviewByWheel(*window, c.steps);
+    EXPECT_EQ(bar().value(), c.expected) << c.position << " by " << c.steps;
+    EXPECT_EQ(surface().y(), -c.expected) << c.position << " by " << c.steps;
+  }
+
+  bar().setValue(40);
+  surface().move(0, -40);
+  bar().setEnabled(false);
+  scrollPreviewByWheel(*window, 1);
+  EXPECT_EQ(bar().value(), 40);
+  EXPECT_EQ(surface().y(), -40);
+}
+
+TEST_F(PreviewPane, WheelOverTheSurfaceAndUserScrollingMoveIt) {
+  bar().setEnabled(true);
+  bar().setRange(0, 180);
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&surface(), &event);
+  };
+  wheel(-120);
+  EXPECT_EQ(bar().value(), 30);
+  EXPECT_EQ(surface().y(), -30);
+  wheel(60);
+  EXPECT_EQ(bar().value(), 30);
+
+  bar().triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(surface().y(), -31);
+  bar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(surface().y(), -41);
+  bar().triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(surface().y(), -180);
+  bar().setSliderDown(true);
+  bar().setSliderPosition(77);
+  EXPECT_EQ(surface().y(), -77);
+  bar().setSliderDown(false);
+
+  // A position the program sets does not move the surface.
+  bar().setValue(5);
+  EXPECT_EQ(surface().y(), -77);
+  bar().setRange(0, 20);
+  EXPECT_EQ(surface().y(), -77);
+}
+
+}  // namespace
+}  // namespace quillora
