@@ -1,0 +1,33 @@
+#include "styles/component_rule.h"
+
+#include <array>
+
+#include "project/file_system.h"
+
+namespace quillora {
+
+bool isResourceFolderName(const Text& lowerName) {
+  static constexpr std::array<const char*, 6> kResourceFolders = {"boots",       "fonts",     "preview",
+                                                                  "audioeffect", "ringtones", "wallpaper"};
+  for (const char* resource : kResourceFolders)
+    if (lowerName == resource) return true;
+  return false;
+}
+
+bool isStyleComponentName(const Text& listedName) {
+  if (listedName == "." || listedName == ".." || listedName == "temp") return false;
+  return !isResourceFolderName(textLower(listedName));
+}
+
+std::vector<StyleComponentFolder> listStyleComponentFolders(const FsPath& projectFolder) {
+  std::vector<StyleComponentFolder> components;
+  for (const ListedEntry& entry : listFolder(projectFolder)) {
+    if (entry.kind != EntryKind::Folder) continue;
+    Text shown = fromFsName(entry.name);
+    if (!isStyleComponentName(shown)) continue;
+    components.push_back({entry.name, textLower(shown)});
+  }
+  return components;
+}
+
+}  // namespace quillora

@@ -1,0 +1,107 @@
+#include "styles/entry_editing_pane.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "project/encoding.h"
+#include "styles/entry_list_pane.h"
+#include "styles/entry_window.h"
+
+namespace quillora {
+namespace {
+
+bool componentSelected(const MainWindow& window) { return window.组合框样式目录->currentIndex() != -1; }
+
+// A new dialog every time; it shows at once and the opener returns, while the
+// main window takes no input until it closes.
+void openEntryWindow(MainWindow& window, const Text& caption, int editedRow, const StyleEntry& entry) {
+  auto* dialog = new EntryWindow(window);
+  dialog->setWindowTitle(toQString(caption));
+  dialog->editedRow = editedRow;
+  dialog->编辑框条目名称->setText(toQString(entry.name));
+  dialog->组合框条目类型->setEditText(toQString(entry.kind));
+  dialog->编辑框条目值->setText(toQString(entry.value));
+  dialog->组合框作用范围->setEditText(toQString(entry.scope));
+  QObject::connect(dialog->按钮确定, &QPushButton::clicked, dialog, [dialog] { commitStyleEntry(*dialog); });
+  QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+  dialog->setWindowModality(Qt::ApplicationModal);
+  dialog->show();
+  // Centred with its frame, which is known once it is shown.
+  if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    dialog->move(frame.topLeft());
+  }
+}
+
+void warnAndFocus(EntryWindow& dialog, const Text& text, QWidget* box) {
+  dialog.owner.dialogs.warning(fromQString(dialog.windowTitle()), text);
+  box->setFocus();
+}
+
+}  // namespace
+
+void addStyleEntry(MainWindow& window) {
+  if (!componentSelected(window)) return;
+  openEntryWindow(window, "添加样式条目"_text, -1, StyleEntry{});
+}
+
+void editStyleEntry(MainWindow& window, EditTrigger trigger) {
+  if (!componentSelected(window)) return;
+  const int row = selectedEntryRow(window.超级列表框样式条目);
+  if (row == -1) {
+    if (trigger == EditTrigger::Button)
+      window.dialogs.warning("编辑样式条目"_text, "请先选择要编辑的样式条目！"_text);
+    return;
+  }
+  openEntryWindow(window, "编辑样式条目"_text, row, entryRow(window.超级列表框样式条目, row));
+}
+
+void deleteStyleEntry(MainWindow& window) {
+  if (!componentSelected(window)) return;
+  QTableWidget* list = window.超级列表框样式条目;
+  const int row = selectedEntryRow(list);
+  if (row == -1) {
+    window.dialogs.warning("删除样式条目"_text, "请先选择要删除的样式条目！"_text);
+    return;
+  }
+  const Text question = "确认要删除"_text + entryRow(list, row).name + "条目吗？"_text;
+  if (!window.dialogs.question("删除样式条目"_text, question, false)) return;
+  list->removeRow(row);
+  // The view would select the next row by itself; a second delete must not find one.
+  list->clearSelection();
+}
+
+void commitStyleEntry(EntryWindow& dialog) {
+  const Text name = fromQString(dialog.编辑框条目名称->text());
+  const Text kind = fromQString(dialog.组合框条目类型->currentText());
+  const Text value = fromQString(dialog.编辑框条目值->text());
+  // Only the empty text fails; nothing is trimmed.
+  if (name.empty()) return warnAndFocus(dialog, "请输入条目名称！"_text, dialog.编辑框条目名称);
+  if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, dialog.组合框条目类型);
+  if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
+
+  QTableWidget* list = dialog.owner.超级列表框样式条目;
+  const int found = findEntryRowByName(list, name);
+  int target = dialog.editedRow;
+  if (found != -1 && found != dialog.editedRow) {
+    const Text question = "发现重复条目"_text + name + "，是否更新原有条目？"_text;
+    if (!dialog.owner.dialogs.question(fromQString(dialog.windowTitle()), question, false)) return;
+    target = found;  // keeps its own name
+  } else if (dialog.editedRow == -1) {
+    target = appendEntryRow(list, StyleEntry{name, Text(), Text(), Text()});
+  } else {
+    setEntryName(list, target, name);
+  }
+  const Text scope = fromQString(dialog.组合框作用范围->currentText()) == "android" ? Text("android") : Text();
+  setEntryKindValueScope(list, target, kind, value, scope);
+  dialog.accept();
+}
+
+}  // namespace quillora

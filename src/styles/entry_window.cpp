@@ -1,0 +1,61 @@
+#include "styles/entry_window.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/main_window.h"
+
+namespace quillora {
+namespace {
+
+template <typename Widget>
+Widget* placed(Widget* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+// Typed text is taken as it stands: no completion, no case change, no new items.
+QComboBox* typedChoice(QWidget* parent, const char* name, int y, const QStringList& items) {
+  QComboBox* box = placed(new QComboBox(parent), name, 72, y, 184, 20);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setCompleter(nullptr);
+  box->addItems(items);
+  box->setCurrentIndex(-1);
+  box->clearEditText();
+  return box;
+}
+
+}  // namespace
+
+EntryWindow::EntryWindow(MainWindow& window)
+    : QDialog(&window, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      owner(window) {
+  setObjectName(QStringLiteral("EntryWindow"));
+  setFixedSize(271, 203);
+  标签1 = placed(new QLabel(QStringLiteral("条目名称："), this), "标签1", 8, 10, 64, 16);
+  编辑框条目名称 = placed(new QLineEdit(this), "编辑框条目名称", 72, 8, 184, 20);
+  标签2 = placed(new QLabel(QStringLiteral("条目类型："), this), "标签2", 8, 42, 64, 16);
+  组合框条目类型 = typedChoice(this, "组合框条目类型", 40,
+                               {"color", "integer", "string", "bool", "item", "dimen", "drawable"});
+  标签3 = placed(new QLabel(QStringLiteral("条 目 值："), this), "标签3", 8, 74, 64, 16);
+  编辑框条目值 = placed(new QLineEdit(this), "编辑框条目值", 72, 72, 184, 20);
+  标签4 = placed(new QLabel(QStringLiteral("作用范围："), this), "标签4", 8, 104, 64, 16);
+  组合框作用范围 = typedChoice(this, "组合框作用范围", 104, {"android"});
+  外形框1 = placed(new QFrame(this), "外形框1", 8, 136, 248, 8);
+  外形框1->setFrameShape(QFrame::HLine);
+  外形框1->setFrameShadow(QFrame::Sunken);
+  按钮确定 = placed(new QPushButton(QStringLiteral("确定"), this), "按钮确定", 56, 144, 64, 24);
+  按钮取消 = placed(new QPushButton(QStringLiteral("取消"), this), "按钮取消", 152, 144, 64, 24);
+  // The form binds no key to its buttons: Enter in a box commits nothing.
+  按钮确定->setAutoDefault(false);
+  按钮取消->setAutoDefault(false);
+  connect(按钮取消, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+}  // namespace quillora

@@ -1,0 +1,37 @@
+#pragma once
+// The entry dialog: one entry's name, kind, value and scope. A new one is made
+// for every opening; its caption and editedRow are set by the opener.
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillora {
+
+class MainWindow;
+
+class EntryWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit EntryWindow(MainWindow& owner);
+
+  MainWindow& owner;
+  int editedRow = -1;  // the row being edited, -1 while adding
+
+  QLabel* 标签1 = nullptr;
+  QLineEdit* 编辑框条目名称 = nullptr;
+  QLabel* 标签2 = nullptr;
+  QComboBox* 组合框条目类型 = nullptr;
+  QLabel* 标签3 = nullptr;
+  QLineEdit* 编辑框条目值 = nullptr;
+  QLabel* 标签4 = nullptr;
+  QComboBox* 组合框作用范围 = nullptr;
+  QFrame* 外形框1 = nullptr;
+  QPushButton* 按钮确定 = nullptr;
+  QPushButton* 按钮取消 = nullptr;
+};
+
+}  // namespace quillora

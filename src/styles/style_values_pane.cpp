@@ -1,0 +1,72 @@
+#include "styles/style_values_pane.h"
+
+#include <optional>
+
+#include <QComboBox>
+#include <QTableWidget>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "app/widgets_qt.h"
+#include "project/encoding.h"
+#include "styles/component_rule.h"
+#include "styles/entry_list_pane.h"
+#include "styles/style_values_file.h"
+
+namespace quillora {
+namespace {
+
+struct SelectedFile {
+  Text shownPath;  // what the label and the messages show
+  FsPath fsPath;   // what reaches the file: built from the listed folder name
+};
+
+// Nothing when no component is selected.
+std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
+  QComboBox* selector = window.组合框样式目录;
+  const int index = selector->currentIndex();
+  if (index == -1) return std::nullopt;
+  const Text shown = fromQString(selector->itemText(index));
+  const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
+  const Text& project = window.state.projectFolder;
+  return SelectedFile{styleValuesPath(project, shown),
+                      styleValuesFsPath(project, listed.isEmpty() ? toFsPath(shown) : listed.toStdString())};
+}
+
+}  // namespace
+
+void listStyleComponents(MainWindow& window) {
+  const Text& project = window.state.projectFolder;
+  if (project.empty()) return;
+  QComboBox* selector = window.组合框样式目录;
+  selector->clear();
+  window.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
+  window.超级列表框样式条目->setRowCount(0);
+  for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
+    const FsPath& listed = component.listedName;
+    selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
+  }
+  // A combo box selects its first item by itself; the user has chosen nothing yet.
+  selector->setCurrentIndex(-1);
+}
+
+void loadStyleValues(MainWindow& window) {
+  std::optional<SelectedFile> file = selectedStyleFile(window);
+  if (!file) return;
+  window.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
+  QTableWidget* list = window.超级列表框样式条目;
+  list->setRowCount(0);
+  if (!styleValuesFileExists(file->fsPath)) return;
+  replaceEntryRows(list, readStyleValuesFile(file->fsPath));
+}
+
+void saveStyleValues(MainWindow& window) {
+  std::optional<SelectedFile> file = selectedStyleFile(window);
+  if (!file) return;
+  if (writeStyleValuesFile(file->fsPath, entryRows(window.超级列表框样式条目)))
+    window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
+  else
+    window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
+}
+
+}  // namespace quillora

@@ -1,0 +1,616 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <filesystem>
+
+#include "app/main_window.h"
+#include "app/widgets_qt.h"
+#include "project/encoding.h"
+#include "project/open_project_pane.h"
+#include "styles/entry_editing_pane.h"
+#include "styles/entry_window.h"
+#include "styles/style_values_pane.h"
+#include "support/fake_dialogs.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScratchFolder;
+
+// A row as the list shows it, in UTF-8: name, kind, value, scope.
+using Row = std::array<std::string, 4>;
+using Rows = std::vector<Row>;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+Rows shownRows(const QTableWidget* list) {
+  Rows rows;
+  for (int r = 0; r < list->rowCount(); ++r) {
+    Row row;
+    for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(c)] = list->item(r, c)->text().toStdString();
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string fileOf(const Rows& rows) {
+  std::string text = kBom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n";
+  for (const Row& r : rows)
+    text += "    <" + r[1] + " name=\"" + r[0] + "\"" + (r[3] == "android" ? " package=\"android\"" : "") + ">" + r[2] +
+            "</" + r[1] + ">\r\n";
+  return text + "</MIUI_Theme_Values>";
+}
+
+struct StyleFixture {
+  ScratchFolder dir;
+  test::FakeDialogs fake;
+  AppState state;
+  std::unique_ptr<MainWindow> window;
+  fs::path project;
+
+  StyleFixture() {
+    project = dir.path() / "themes" / "mytheme";
+    test::writeBytes(project / "description.xml", "");
+    MainWindowSetup setup;
+    setup.programFolder = dir.text();
+    setup.extractorTarget = dir / "no-tool";
+    setup.editorPath = dir / "no-editor";
+    setup.dialogs = fake.dialogs();
+    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+    window = std::make_unique<MainWindow>(state, std::move(setup));
+  }
+  ~StyleFixture() { flushDeletes(); }
+
+  MainWindow& w() { return *window; }
+  QTableWidget* list() { return window->超级列表框样式条目; }
+  QComboBox* selector() { return window->组合框样式目录; }
+
+  void writeComponent(const std::string& name, const std::string& bytes) {
+    test::writeBytes(project / name / "theme_values.xml", bytes);
+  }
+  void open() { openProject(*window, (project / "description.xml").string()); }
+
+  // As the user does it: picks the item from the drop-down list.
+  void choose(const std::string& shown) {
+    int index = selector()->findText(q(shown), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ASSERT_NE(index, -1) << shown;
+    selector()->setCurrentIndex(index);
+    emit selector()->activated(index);
+  }
+
+  EntryWindow* dialog() {
+    for (EntryWindow* d : window->findChildren<EntryWindow*>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
+  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  // Fills every box of the open dialog and presses OK.
+  void commit(const std::string& name, const std::string& kind, const std::string& value, const std::string& scope) {
+    EntryWindow* d = dialog();
+    ASSERT_NE(d, nullptr);
+    d->编辑框条目名称->setText(q(name));
+    d->组合框条目类型->setEditText(q(kind));
+    d->编辑框条目值->setText(q(value));
+    d->组合框作用范围->setEditText(q(scope));
+    d->按钮确定->click();
+  }
+  void add(const Row& r) {
+    window->按钮添加条目->click();
+    commit(r[0], r[1], r[2], r[3]);
+  }
+  void edit(int row, const Row& r) {
+    list()->selectRow(row);
+    window->按钮编辑条目->click();
+    commit(r[0], r[1], r[2], r[3]);
+  }
+  void save() { window->按钮保存项目->click(); }
+  std::string savedBytes(const std::string& component) {
+    return test::readBytes(project / component / "theme_values.xml");
+  }
+  Text pathText(const std::string& shown) { return (project / shown / "theme_values.xml").string(); }
+};
+
+// A component file as themes carry it: LF line ends, comments, extra attributes,
+// mixed-case element names, a string array; with the rows the scan gives.
+std::pair<std::string, Rows> realThemeFile(int count) {
+  const char* kinds[] = {"color", "integer", "string", "bool", "item", "drawable", "dimen"};
+  std::string file = kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- made for the test -->\n"
+                            "<MIUI_Theme_Values xmlns:tools=\"http://schemas.android.com/tools\">\n";
+  Rows rows;
+  for (int i = 0; i < count; ++i) {
+    const std::string kind = kinds[i % 7];
+    const std::string n = std::to_string(i);
+    std::string value;
+    if (kind == "color") value = (i % 2 ? "#ff" : "#") + std::to_string(100000 + i);
+    if (kind == "integer") value = n;
+    if (kind == "string") value = "文字 " + n + " &amp; &lt;b&gt;";
+    if (kind == "bool") value = i % 2 ? "true" : "false";
+    if (kind == "item") value = "0." + n;
+    if (kind == "drawable") value = "@drawable/icon_" + n;
+    if (kind == "dimen") value = n + ".5dip";
+    const std::string name = kind + "_名称_" + n;
+    std::string element = kind;
+    switch (i % 5) {
+      case 0:
+        file += "    <" + element + " name=\"" + name + "\">" + value + "</" + element + ">\n";
+        rows.push_back({name, kind, value, ""});
+        break;
+      case 1:
+        file += "    <" + element + " name=\"" + name + "\" package=\"android\">" + value + "</" + element + ">\n";
+        rows.push_back({name, kind, value, "android"});
+        break;
+      case 2:
+        file += "    <" + element + " package=\"com.miui.home\" name=\"" + name + "\" translatable=\"false\">" + value +
+                "</" + element + ">\n";
+        rows.push_back({name, kind, value, ""});
+        break;
+      case 3:
+        element[0] = static_cast<char>(std::toupper(element[0]));
+        file += "    <" + element + " name=\"" + name + "\">" + value + "</" + element + ">\n";
+        rows.push_back({name, kind, value, ""});
+        break;
+      case 4:  // a commented-out entry is still read
+        file += "    <!-- <" + element + " name=\"" + name + "\">" + value + "</" + element + "> -->\n";
+        rows.push_back({name, kind, value, ""});
+        break;
+    }
+    if (i % 50 == 0)
+      file += "    <string-array name=\"array_" + n + "\">\n        <item>one</item>\n        <item>two</item>\n"
+              "    </string-array>\n";
+  }
+  file += "</MIUI_Theme_Values>\n";
+  return {file, rows};
+}
+
+TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
+  StyleFixture f;
+  auto [file, rows] = realThemeFile(350);
+  f.writeComponent("com.android.systemui", file);
+  f.open();
+  f.choose("com.android.systemui");
+  EXPECT_EQ(f.w().标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("com.android.systemui"));
+  ASSERT_EQ(shownRows(f.list()), rows);
+
+  f.edit(3, {rows[3][0], "bool", "false", "android"});
+  rows[3] = {rows[3][0], "bool", "false", "android"};
+  f.add({"新条目", "string", "值 with <b>", ""});
+  rows.push_back({"新条目", "string", "值 with <b>", ""});
+  f.list()->selectRow(0);
+  f.fake.answers = {true};
+  f.w().按钮删除条目->click();
+  rows.erase(rows.begin());
+  ASSERT_EQ(shownRows(f.list()), rows);
+  EXPECT_TRUE(f.list()->selectionModel()->selectedIndexes().isEmpty());  // nothing else gets selected
+
+  f.fake.shown.clear();
+  f.save();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
+  EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("com.android.systemui") + "成功！"_text);
+  EXPECT_EQ(f.savedBytes("com.android.systemui"), fileOf(rows));
+  EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
+
+  f.list()->removeRow(0);  // an unsaved change, discarded by the reload
+  f.w().按钮刷新条目->click();
+  EXPECT_EQ(shownRows(f.list()), rows);
+}
+
+TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
+  StyleFixture f;
+  for (const char* folder : {"Wallpaper", "FONTS", "temp", "Temp", "Framework-Res", "com.miui.home"})
+    fs::create_directories(f.project / folder);
+  f.writeComponent("Framework-Res", kBom + "<color name=\"accent\">#ff0000</color>");
+  f.open();
+  QStringList shown;
+  for (int i = 0; i < f.selector()->count(); ++i) shown << f.selector()->itemText(i);
+  shown.sort();  // the listing order is the file system's; the set is what matters here
+  EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp"}));
+  EXPECT_EQ(f.selector()->currentIndex(), -1);
+  EXPECT_EQ(f.w().标签样式文件->text(), "* 请从列表中选择要编辑的项目！");
+
+  // The shown name is lower-cased; the file is still found in its own folder.
+  f.choose("framework-res");
+  EXPECT_EQ(f.w().标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("framework-res"));
+  ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
+  f.save();
+  EXPECT_TRUE(fs::exists(f.project / "Framework-Res" / "theme_values.xml"));
+  EXPECT_FALSE(fs::exists(f.project / "framework-res"));
+
+  // Refreshing the items shows the new set and drops the loaded rows without asking.
+  fs::create_directories(f.project / "com.android.mms");
+  fs::remove_all(f.project / "com.miui.home");
+  f.fake.shown.clear();
+  f.w().按钮刷新项目->click();
+  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_EQ(f.selector()->currentIndex(), -1);
+  EXPECT_NE(f.selector()->findText("com.android.mms"), -1);
+  EXPECT_EQ(f.selector()->findText("com.miui.home"), -1);
+  EXPECT_TRUE(f.fake.shown.empty());
+}
+
+TEST(StyleEditingWindow, TheEntryListIsAReportView) {
+  StyleFixture f;
+  QTableWidget* list = f.list();
+  ASSERT_EQ(list->columnCount(), 4);
+  const char* titles[] = {"条目名称", "类型", "值", "作用范围"};
+  const int widths[] = {160, 60, 90, 65};
+  for (int c = 0; c < 4; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(list->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles[c]));
+    EXPECT_EQ(list->columnWidth(c), widths[c]);
+  }
+  EXPECT_FALSE(list->horizontalHeader()->isHidden());
+  EXPECT_TRUE(list->verticalHeader()->isHidden());
+  EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_TRUE(list->showGrid());
+  EXPECT_FALSE(list->isSortingEnabled());
+  EXPECT_EQ(list->palette().color(QPalette::Inactive, QPalette::Highlight),
+            list->palette().color(QPalette::Active, QPalette::Highlight));
+
+  f.writeComponent("c", kBom + "<string name=\"b\">x</string><color name=\"a\">#80ff0000</color>");
+  f.open();
+  f.choose("c");
+  EXPECT_EQ(shownRows(list), Rows({{"b", "string", "x", ""}, {"a", "color", "#80ff0000", ""}}));  // not sorted
+  EXPECT_EQ(list->item(0, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(list->item(0, c)->textAlignment(), int(Qt::AlignCenter));
+  EXPECT_FALSE(list->item(0, 0)->flags() & Qt::ItemIsEditable);
+}
+
+TEST(StyleEditingWindow, AColourValueShowsASwatchBesideItsText) {
+  StyleFixture f;
+  f.writeComponent("c", kBom +
+                            "<color name=\"a\">#80ff0000</color><color name=\"b\">#0F0</color>"
+                            "<color name=\"c\">@color/white</color><string name=\"d\">#ff0000</string>"
+                            "<color name=\"e\">#ff00000</color><COLOR name=\"f\">#123456</COLOR>");
+  f.open();
+  f.choose("c");
+  auto swatch = [&](int row) { return f.list()->item(row, 2)->data(Qt::DecorationRole); };
+  EXPECT_EQ(swatch(0).value<QColor>(), QColor(0xff, 0, 0, 0x80));
+  EXPECT_EQ(swatch(1).value<QColor>(), QColor(0, 0xff, 0));
+  EXPECT_FALSE(swatch(2).isValid());
+  EXPECT_FALSE(swatch(3).isValid());  // a string that looks like a colour
+  EXPECT_FALSE(swatch(4).isValid());
+  EXPECT_EQ(swatch(5).value<QColor>(), QColor(0x12, 0x34, 0x56));
+  EXPECT_EQ(f.list()->item(0, 2)->text(), "#80ff0000");
+  for (int row = 0; row < f.list()->rowCount(); ++row)
+    for (int c : {0, 1, 3}) EXPECT_FALSE(f.list()->item(row, c)->data(Qt::DecorationRole).isValid());
+
+  // The swatch follows edits of the row.
+  f.edit(2, {"c", "color", "#00f", ""});
+  EXPECT_EQ(swatch(2).value<QColor>(), QColor(0, 0, 0xff));
+  f.edit(0, {"a", "string", "#80ff0000", ""});
+  EXPECT_FALSE(swatch(0).isValid());
+  f.save();
+  EXPECT_EQ(f.savedBytes("c"), fileOf({{"a", "string", "#80ff0000", ""},
+                                       {"b", "color", "#0F0", ""},
+                                       {"c", "color", "#00f", ""},
+                                       {"d", "string", "#ff0000", ""},
+                                       {"e", "color", "#ff00000", ""},
+                                       {"f", "color", "#123456", ""}}));
+}
+
+TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
+  StyleFixture f;
+  f.writeComponent("c", kBom + "<dimen name=\"gap\" package=\"android\">4dp</dimen>");
+  f.open();
+  f.choose("c");
+  f.w().按钮添加条目->click();
+  EntryWindow* d = f.dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->windowTitle(), "添加样式条目");
+  EXPECT_EQ(d->editedRow, -1);
+  EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(d->size(), QSize(271, 203));
+  EXPECT_EQ(d->minimumSize(), d->maximumSize());
+  EXPECT_TRUE(d->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((d->frameGeometry().center() - screen.center()).manhattanLength(), 1);
+
+  struct Control {
+    const char* name;
+    QRect geometry;
+    const char* text;
+  } controls[] = {
+      {"标签1", {8, 10, 64, 16}, "条目名称："},     {"编辑框条目名称", {72, 8, 184, 20}, ""},
+      {"标签2", {8, 42, 64, 16}, "条目类型："},     {"组合框条目类型", {72, 40, 184, 20}, ""},
+      {"标签3", {8, 74, 64, 16}, "条 目 值："},     {"编辑框条目值", {72, 72, 184, 20}, ""},
+      {"标签4", {8, 104, 64, 16}, "作用范围："},    {"组合框作用范围", {72, 104, 184, 20}, ""},
+      {"外形框1", {8, 136, 248, 8}, nullptr},       {"按钮确定", {56, 144, 64, 24}, "确定"},
+      {"按钮取消", {152, 144, 64, 24}, "取消"},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.name);
+    QWidget* widget = d->findChild<QWidget*>(QString::fromUtf8(c.name));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), c.geometry);
+    if (!c.text) continue;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
+    if (auto* box = qobject_cast<QComboBox*>(widget)) text = box->currentText();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
+    EXPECT_EQ(text, QString::fromUtf8(c.text));
+  }
+  QStringList kinds;
+  for (int i = 0; i < d->组合框条目类型->count(); ++i) kinds << d->组合框条目类型->itemText(i);
+  EXPECT_EQ(kinds, QStringList({"color", "integer", "string", "bool", "item", "dimen", "drawable"}));
+  EXPECT_TRUE(d->组合框条目类型->isEditable());
+  ASSERT_EQ(d->组合框作用范围->count(), 1);
+  EXPECT_EQ(d->组合框作用范围->itemText(0), "android");
+  EXPECT_TRUE(d->组合框作用范围->isEditable());
+
+  // Typing keeps its letter case: nothing completes "Col" to an item of the list.
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+  d->组合框条目类型->setFocus();
+  QTest::keyClicks(d->组合框条目类型->lineEdit(), "Col");
+  EXPECT_EQ(d->组合框条目类型->currentText(), "Col");
+
+  // Cancel changes nothing, and the next opening is a new, filled-in dialog.
+  d->按钮取消->click();
+  f.flushDeletes();
+  EXPECT_TRUE(f.w().findChildren<EntryWindow*>().isEmpty());
+  EXPECT_EQ(f.list()->rowCount(), 1);
+  f.list()->selectRow(0);
+  f.w().按钮编辑条目->click();
+  d = f.dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->windowTitle(), "编辑样式条目");
+  EXPECT_EQ(d->editedRow, 0);
+  EXPECT_EQ(d->编辑框条目名称->text(), "gap");
+  EXPECT_EQ(d->组合框条目类型->currentText(), "dimen");
+  EXPECT_EQ(d->编辑框条目值->text(), "4dp");
+  EXPECT_EQ(d->组合框作用范围->currentText(), "android");
+  d->编辑框条目值->setText("8dp");
+  d->close();  // the close box
+  f.flushDeletes();
+  EXPECT_EQ(shownRows(f.list()), Rows({{"gap", "dimen", "4dp", "android"}}));
+  EXPECT_TRUE(f.fake.shown.empty());
+}
+
+TEST(StyleEditingWindow, EditingARowKeepsTheLineBreaksAndMarkupOfItsValue) {
+  StyleFixture f;
+  f.writeComponent("c", kBom + "<string name=\"s\">line one\r\n  <u>two\tthree</string>");
+  f.open();
+  f.choose("c");
+  f.list()->selectRow(0);
+  f.w().按钮编辑条目->click();
+  ASSERT_NE(f.dialog(), nullptr);
+  f.dialog()->组合框作用范围->setEditText("android");
+  f.dialog()->按钮确定->click();
+  EXPECT_EQ(shownRows(f.list()), Rows({{"s", "string", "line one\r\n  <u>two\tthree", "android"}}));
+}
+
+TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
+  StyleFixture f;
+  f.open();
+  fs::create_directories(f.project / "c");
+  f.w().按钮刷新项目->click();
+  f.choose("c");
+  f.w().按钮添加条目->click();
+  EntryWindow* d = f.dialog();
+  ASSERT_NE(d, nullptr);
+  struct Step {
+    const char* name;
+    const char* kind;
+    const char* value;
+    const char* warning;
+    QWidget* focus;
+  } steps[] = {
+      {"", "", "", "请输入条目名称！", d->编辑框条目名称},
+      {"a", "", "", "请选择条目类型！", d->组合框条目类型},
+      {"a", "color", "", "请输入条目值！", d->编辑框条目值},
+      {"", "color", "#fff", "请输入条目名称！", d->编辑框条目名称},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.warning);
+    f.fake.shown.clear();
+    d->编辑框条目名称->setText(s.name);
+    d->组合框条目类型->setEditText(s.kind);
+    d->编辑框条目值->setText(s.value);
+    d->按钮确定->click();
+    ASSERT_EQ(f.fake.shown.size(), 1u);
+    EXPECT_EQ(f.fake.shown[0].kind, "warning");
+    EXPECT_EQ(f.fake.shown[0].caption, "添加样式条目"_text);
+    EXPECT_EQ(f.fake.shown[0].text, textFromUtf8(s.warning));
+    QWidget* focused = d->focusWidget();
+    EXPECT_TRUE(focused == s.focus || s.focus->isAncestorOf(focused));
+    EXPECT_EQ(f.dialog(), d);
+    EXPECT_EQ(f.list()->rowCount(), 0);
+    EXPECT_EQ(d->编辑框条目名称->text(), s.name);  // what was typed stays
+  }
+  // Spaces are text: nothing is trimmed.
+  f.commit(" ", " ", " ", "");
+  EXPECT_EQ(f.dialog(), nullptr);
+  EXPECT_EQ(shownRows(f.list()), Rows({{" ", " ", " ", ""}}));
+}
+
+TEST(StyleEditingWindow, ADuplicateNameUpdatesTheFirstMatchingRowWhenTheUserAgrees) {
+  const std::string file = kBom +
+                           "<color name=\"Accent\">#111</color>"
+                           "<color name=\"other\">#222</color>"
+                           "<dimen name=\"gap\">1dp</dimen>"
+                           "<dimen name=\"GAP\">2dp</dimen>";
+  const Rows loaded = {
+      {"Accent", "color", "#111", ""}, {"other", "color", "#222", ""}, {"gap", "dimen", "1dp", ""}, {"GAP", "dimen", "2dp", ""}};
+  struct Case {
+    const char* label;
+    int editedRow;  // -1: added
+    Row typed;
+    bool answer;
+    Text question;  // empty: no question
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"adding a name in another letter case, Yes", -1, {"ACCENT", "string", "x", "android"}, true,
+       "发现重复条目ACCENT，是否更新原有条目？"_text,
+       {{"Accent", "string", "x", "android"}, loaded[1], loaded[2], loaded[3]}},
+      {"adding a new name", -1, {"new", "bool", "true", ""}, false, Text(),
+       {loaded[0], loaded[1], loaded[2], loaded[3], {"new", "bool", "true", ""}}},
+      {"renaming to another row's name, Yes", 1, {"accent", "integer", "5", ""}, true,
+       "发现重复条目accent，是否更新原有条目？"_text,
+       {{"Accent", "integer", "5", ""}, loaded[1], loaded[2], loaded[3]}},
+      {"renaming to another row's name, No", 1, {"accent", "integer", "5", ""}, false,
+       "发现重复条目accent，是否更新原有条目？"_text, loaded},
+      {"editing the later of two rows of one name updates the earlier", 3, {"GAP", "dimen", "3dp", ""}, true,
+       "发现重复条目GAP，是否更新原有条目？"_text,
+       {loaded[0], loaded[1], {"gap", "dimen", "3dp", ""}, loaded[3]}},
+      {"editing a row, changing only its letter case", 0, {"ACCENT", "color", "#333", ""}, false, Text(),
+       {{"ACCENT", "color", "#333", ""}, loaded[1], loaded[2], loaded[3]}},
+      {"editing the earlier of two rows of one name", 2, {"gap", "dimen", "9dp", "android"}, false, Text(),
+       {loaded[0], loaded[1], {"gap", "dimen", "9dp", "android"}, loaded[3]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StyleFixture f;
+    f.writeComponent("c", file);
+    f.open();
+    f.choose("c");
+    ASSERT_EQ(shownRows(f.list()), loaded);
+    f.fake.answers = {c.answer};
+    if (c.editedRow == -1) {
+      f.add(c.typed);
+    } else {
+      f.edit(c.editedRow, c.typed);
+    }
+    if (c.question.empty()) {
+      EXPECT_TRUE(f.fake.shown.empty());
+    } else {
+      ASSERT_EQ(f.fake.shown.size(), 1u);
+      EXPECT_EQ(f.fake.shown[0].kind, "question");
+      EXPECT_EQ(f.fake.shown[0].caption, c.editedRow == -1 ? "添加样式条目"_text : "编辑样式条目"_text);
+      EXPECT_EQ(f.fake.shown[0].text, c.question);
+    }
+    EXPECT_EQ(shownRows(f.list()), c.rows);
+    // No keeps the dialog open so the name can be changed.
+    EXPECT_EQ(f.dialog() != nullptr, !c.question.empty() && !c.answer);
+  }
+}
+
+TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirCaseUntilReloaded) {
+  StyleFixture f;
+  fs::create_directories(f.project / "c");
+  f.open();
+  f.choose("c");
+  EXPECT_FALSE(fs::exists(f.project / "c" / "theme_values.xml"));
+  f.add({"a", "color", "#fff", "android"});
+  f.add({"b", "color", "#fff", "Android"});
+  f.add({"c", "color", "#fff", "android "});
+  f.add({"d", "Color", "#000", "x"});
+  f.add({"e", "colour", "#000", ""});
+  EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
+                                       {"b", "color", "#fff", ""},
+                                       {"c", "color", "#fff", ""},
+                                       {"d", "Color", "#000", ""},
+                                       {"e", "colour", "#000", ""}}));
+  // A component without a file gets one on save.
+  f.save();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  f.w().按钮刷新条目->click();
+  EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
+                                       {"b", "color", "#fff", ""},
+                                       {"c", "color", "#fff", ""},
+                                       {"d", "color", "#000", ""}}));
+}
+
+TEST(StyleEditingWindow, DeletingAsksAndTheLastRowLeavesAFileWithoutEntries) {
+  StyleFixture f;
+  f.writeComponent("c", kBom + "<bool name=\"only\">true</bool>");
+  f.open();
+  f.choose("c");
+  f.list()->selectRow(0);
+  f.fake.answers = {false};
+  f.w().按钮删除条目->click();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "question");
+  EXPECT_EQ(f.fake.shown[0].caption, "删除样式条目"_text);
+  EXPECT_EQ(f.fake.shown[0].text, "确认要删除only条目吗？"_text);
+  EXPECT_EQ(f.list()->rowCount(), 1);
+  f.fake.answers = {true};
+  f.w().按钮删除条目->click();
+  EXPECT_EQ(f.list()->rowCount(), 0);
+  f.save();
+  EXPECT_EQ(f.savedBytes("c"), fileOf({}));
+}
+
+TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
+  StyleFixture f;
+  f.writeComponent("c", kBom + "<bool name=\"only\">true</bool>");
+  f.open();
+  // No component selected: every command does nothing.
+  for (QPushButton* button : {f.w().按钮添加条目, f.w().按钮编辑条目, f.w().按钮删除条目, f.w().按钮保存项目,
+                              f.w().按钮刷新条目})
+    button->click();
+  emit f.list()->cellDoubleClicked(0, 0);
+  EXPECT_TRUE(f.fake.shown.empty());
+  EXPECT_EQ(f.dialog(), nullptr);
+  EXPECT_EQ(f.savedBytes("c"), kBom + "<bool name=\"only\">true</bool>");  // not rewritten
+
+  f.choose("c");
+  f.list()->clearSelection();
+  emit f.list()->cellDoubleClicked(0, 0);
+  EXPECT_TRUE(f.fake.shown.empty());
+  EXPECT_EQ(f.dialog(), nullptr);
+  f.w().按钮编辑条目->click();
+  f.w().按钮删除条目->click();
+  ASSERT_EQ(f.fake.shown.size(), 2u);
+  EXPECT_EQ(f.fake.shown[0].caption, "编辑样式条目"_text);
+  EXPECT_EQ(f.fake.shown[0].text, "请先选择要编辑的样式条目！"_text);
+  EXPECT_EQ(f.fake.shown[1].caption, "删除样式条目"_text);
+  EXPECT_EQ(f.fake.shown[1].text, "请先选择要删除的样式条目！"_text);
+  EXPECT_EQ(f.fake.shown[1].kind, "warning");
+  EXPECT_EQ(f.dialog(), nullptr);
+
+  // A double-click on a selected row opens it, without a message.
+  f.fake.shown.clear();
+  f.list()->selectRow(0);
+  emit f.list()->cellDoubleClicked(0, 0);
+  ASSERT_NE(f.dialog(), nullptr);
+  EXPECT_EQ(f.dialog()->editedRow, 0);
+  EXPECT_TRUE(f.fake.shown.empty());
+}
+
+TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
+  StyleFixture f;
+  fs::create_directories(f.project / "c");
+  f.writeComponent("d", kBom + "<bool name=\"x\">1</bool>");
+  f.open();
+  f.choose("d");
+  ASSERT_EQ(f.list()->rowCount(), 1);
+  f.choose("c");  // no file: the rows of the other component are gone
+  EXPECT_EQ(f.w().标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("c"));
+  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_TRUE(f.fake.shown.empty());
+
+  f.add({"x", "bool", "0", ""});
+  fs::remove_all(f.project / "c");
+  f.save();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "error");
+  EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
+  EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("c") + "失败！"_text);
+  EXPECT_EQ(f.list()->rowCount(), 1);  // nothing typed is lost
+}
+
+}  // namespace
+}  // namespace quillora
