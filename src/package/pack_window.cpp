@@ -1,0 +1,98 @@
+#include "package/pack_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "package/pack.h"
+#include "package/package_window_frame_qt.h"
+#include "project/encoding.h"
+#include "project/file_system.h"
+
+namespace quillora {
+
+namespace {
+
+int countFiles(const FsPath& folder) {
+  int count = 0;
+  for (const ListedEntry& entry : listFolder(folder)) {
+    if (entry.kind == EntryKind::File) ++count;
+    else if (entry.kind == EntryKind::Folder) count += countFiles(joinFsPath(folder, entry.name));
+  }
+  return count;
+}
+
+void copyWithProgress(const FsPath& from, const FsPath& to, QProgressDialog& progress) {
+  if (!makeFolder(to) && !isFolder(to)) return;
+  for (const ListedEntry& entry : listFolder(from)) {
+    const FsPath source = joinFsPath(from, entry.name);
+    const FsPath target = joinFsPath(to, entry.name);
+    if (entry.kind == EntryKind::Folder) {
+      copyWithProgress(source, target, progress);
+    } else if (entry.kind == EntryKind::File) {
+      copyFile(source, target);
+      progress.setValue(progress.value() + 1);
+      QCoreApplication::processEvents();
+    }
+  }
+}
+
+}  // namespace
+
+void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
+  const FsPath source = toFsPath(from);
+  if (!isFolder(source)) return;
+  QProgressDialog progress(toQString("正在复制 "_text + from), QString(), 0, countFiles(source), owner);
+  progress.setWindowTitle(QStringLiteral("复制"));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setCancelButton(nullptr);
+  progress.setMinimumDuration(0);
+  progress.setValue(0);
+  copyWithProgress(source, toFsPath(to), progress);
+  progress.setValue(progress.maximum());
+}
+
+PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
+    : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath) {
+  buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
+  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool PackWindow::event(QEvent* event) {
+  // Without a window manager no activation may come, so showing starts it too.
+  if (!started_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
+    started_ = true;
+    QTimer::singleShot(0, this, &PackWindow::runPack);
+  }
+  return QDialog::event(event);
+}
+
+void PackWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(event);
+}
+
+void PackWindow::closeEvent(QCloseEvent* event) {
+  if (!finished_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void PackWindow::runPack() {
+  PackContext context;
+  context.setStatus = [this](const Text& status) { showPipelineStatus(标签状态, status); };
+  context.copyFolder = [this](const Text& from, const Text& to) { copyFolderWithProgress(this, from, to); };
+  packProject(packagePath_, mainWindow_.state, context);
+  finished_ = true;
+  按钮关闭->show();
+}
+
+}  // namespace quillora

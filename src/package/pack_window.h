@@ -1,0 +1,41 @@
+#pragma once
+// The pack window: shows the package path and one status line per step, and
+// ends with its close button whatever happened.
+#include <QDialog>
+
+#include "project/text.h"
+
+class QLabel;
+class QPushButton;
+
+namespace quillora {
+
+class MainWindow;
+
+class PackWindow : public QDialog {
+  Q_OBJECT
+ public:
+  PackWindow(MainWindow& mainWindow, const Text& packagePath);
+
+  QLabel* 标签状态 = nullptr;
+  QPushButton* 按钮关闭 = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void runPack();
+
+  MainWindow& mainWindow_;
+  Text packagePath_;
+  bool started_ = false;
+  bool finished_ = false;
+};
+
+// Copies a folder tree (links are not copied) inside a progress dialog that
+// keeps the program's other windows disabled.
+void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to);
+
+}  // namespace quillora

@@ -1,0 +1,44 @@
+#include "package/package_commands_pane.h"
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "package/pack_window.h"
+#include "package/unpack_window.h"
+#include "project/encoding.h"
+
+namespace quillora {
+
+namespace {
+
+FileDialogRequest packageRequest(const Text& title) {
+  FileDialogRequest request;
+  request.title = title;
+  request.filterName = "Miui主题包(*.mtz)"_text;
+  request.filterPattern = "*.mtz";
+  return request;
+}
+
+}  // namespace
+
+void unpackCommand(MainWindow& window) {
+  const FileDialogRequest request = packageRequest("选择主题包"_text);
+  const Text path = window.dialogs.openFile ? window.dialogs.openFile(request) : Text();
+  if (path.empty()) return;
+  (new UnpackWindow(window, path))->show();
+}
+
+void packCommand(MainWindow& window) {
+  if (window.state.projectFolder.empty()) {
+    if (window.dialogs.error) window.dialogs.error("封包"_text, "没有可封包的工程！"_text);
+    return;
+  }
+  FileDialogRequest request = packageRequest("保存主题包"_text);
+  request.fileName = window.state.projectName + ".mtz";
+  request.folder = themesFolder(window.programFolder);
+  request.defaultSuffix = "mtz";
+  const Text path = window.dialogs.saveFile ? window.dialogs.saveFile(request) : Text();
+  if (path.empty()) return;
+  (new PackWindow(window, path))->show();
+}
+
+}  // namespace quillora

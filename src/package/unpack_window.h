@@ -1,0 +1,37 @@
+#pragma once
+// The unpack window: shows one status line while the package is unpacked,
+// closes itself on success and otherwise waits for its close button.
+#include <QDialog>
+
+#include "project/text.h"
+
+class QLabel;
+class QPushButton;
+
+namespace quillora {
+
+class MainWindow;
+
+class UnpackWindow : public QDialog {
+  Q_OBJECT
+ public:
+  UnpackWindow(MainWindow& mainWindow, const Text& packagePath);
+
+  QLabel* 标签状态 = nullptr;
+  QPushButton* 按钮关闭 = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void runUnpack();
+
+  MainWindow& mainWindow_;
+  Text packagePath_;
+  bool started_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace quillora

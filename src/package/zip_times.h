@@ -1,0 +1,18 @@
+#pragma once
+// Conversions between file times and the two time forms of an archive entry.
+#include <cstdint>
+
+namespace quillora::zip {
+
+// MS-DOS date (high 16 bits) and time (low 16 bits) in the local time zone.
+// Times the format cannot hold become its first or last representable moment.
+std::uint32_t dosDateTime(std::int64_t unixSeconds);
+
+// The moment a MS-DOS date and time stand for, read in the local time zone.
+std::int64_t unixFromDos(std::uint32_t dosDateTime);
+
+// A Unix time for the 32-bit extra field: the calendar date is clamped to the
+// years 1970 to 2037 and the time of day kept.
+std::uint32_t clampedUnixTime(std::int64_t unixSeconds);
+
+}  // namespace quillora::zip

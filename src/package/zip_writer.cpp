@@ -1,0 +1,374 @@
+#include "package/zip_writer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+#include "package/zip_format.h"
+#include "package/zip_times.h"
+#include "project/file_system.h"
+#include "project/paths.h"
+
+namespace quillora {
+
+namespace {
+
+using namespace zip;
+
+struct CentralRecord {
+  Text name;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint32_t dos = 0;
+  std::uint32_t crc = 0;
+  std::uint32_t compressedSize = 0;
+  std::uint32_t size = 0;
+  std::uint32_t attributes = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t modified = 0;
+};
+
+enum class Added { Yes, Skipped, Failed };
+
+bool writeFully(int fd, std::uint64_t position, const void* data, std::size_t n) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  while (n > 0) {
+    ssize_t written = ::pwrite(fd, p, n, static_cast<off_t>(position));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    p += written;
+    position += static_cast<std::uint64_t>(written);
+    n -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+ssize_t readSome(int fd, std::uint8_t* buffer, std::size_t n) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool isStoredSuffix(const Text& name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == Text::npos || name.find('/', dot) != Text::npos) return false;
+  static const char* const stored[] = {".z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
+  Text suffix = name.substr(dot);
+  for (char& c : suffix)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char* s : stored)
+    if (suffix == s) return true;
+  return false;
+}
+
+// One archive being written: the open file, where its data ends, the headers
+// kept for the central directory, and a deflate stream reused for every entry.
+class ArchiveWriter {
+ public:
+  ~ArchiveWriter() {
+    if (deflating_) deflateEnd(&stream_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool create(const FsPath& path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return false;
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) {
+      device_ = info.st_dev;
+      inode_ = info.st_ino;
+    }
+    return true;
+  }
+
+  Added addFile(const FsPath& path, const Text& name, bool hidden) {
+    if (!nameFits(name)) return Added::Failed;
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) return errno == ENOENT || errno == ELOOP ? Added::Skipped : Added::Failed;
+    Added result = addOpenFile(in, name, hidden);
+    ::close(in);
+    return result;
+  }
+
+  bool addFolder(const Text& relativeName) {
+    Text name = relativeName;
+    if (name.empty() || name.back() != '/') name += '/';
+    if (!nameFits(name)) return false;
+    std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    CentralRecord record;
+    record.name = name;
+    record.method = methodStored;
+    record.dos = dosDateTime(now);
+    record.modified = clampedUnixTime(now);
+    record.attributes = folderAttributes;
+    if (end_ > maxSize32) return false;
+    record.offset = static_cast<std::uint32_t>(end_);
+    std::uint32_t unixTimes[3] = {record.modified, record.modified, record.modified};
+    if (!writeLocalHeader(record, unixTimes)) return false;
+    end_ += localHeaderSize + name.size() + localTimestampSize;
+    records_.push_back(std::move(record));
+    return true;
+  }
+
+  // Writes the central directory and end record for what was added; the file
+  // is cut after them, so a failed last entry leaves no bytes behind.
+  bool close() {
+    bool ok = end_ <= maxSize32;
+    std::uint64_t directoryStart = end_;
+    std::vector<std::uint8_t> block;
+    block.reserve(bufferSize + centralHeaderSize + maxNameLength + centralTimestampSize);
+    std::uint64_t position = directoryStart;
+    auto flushBlock = [&] {
+      ok = ok && writeFully(fd_, position, block.data(), block.size());
+      position += block.size();
+      block.clear();
+    };
+    for (const CentralRecord& r : records_) {
+      std::uint8_t h[centralHeaderSize + centralTimestampSize];
+      put32(h, centralSignature);
+      put16(h + 4, versionMadeBy);
+      put16(h + 6, versionNeeded);
+      put16(h + 8, r.flags);
+      put16(h + 10, r.method);
+      put32(h + 12, r.dos);
+      put32(h + 16, r.crc);
+      put32(h + 20, r.compressedSize);
+      put32(h + 24, r.size);
+      put16(h + 28, static_cast<std::uint16_t>(r.name.size()));
+      put16(h + 30, centralTimestampSize);
+      put16(h + 32, 0);
+      put16(h + 34, 0);
+      put16(h + 36, 0);
+      put32(h + 38, r.attributes);
+      put32(h + 42, r.offset);
+      std::uint8_t* ut = h + centralHeaderSize;
+      put16(ut, timestampId);
+      put16(ut + 2, 5);
+      ut[4] = 7;  // the local flags byte, although only the modification time follows
+      put32(ut + 5, r.modified);
+      block.insert(block.end(), h, h + centralHeaderSize);
+      block.insert(block.end(), r.name.begin(), r.name.end());
+      block.insert(block.end(), ut, ut + centralTimestampSize);
+      if (block.size() >= bufferSize) flushBlock();
+    }
+    std::uint64_t directorySize = position + block.size() - directoryStart;
+    std::uint8_t e[endRecordSize];
+    put32(e, endSignature);
+    put16(e + 4, 0);
+    put16(e + 6, 0);
+    put16(e + 8, static_cast<std::uint16_t>(records_.size()));
+    put16(e + 10, static_cast<std::uint16_t>(records_.size()));
+    put32(e + 12, static_cast<std::uint32_t>(directorySize));
+    put32(e + 16, static_cast<std::uint32_t>(directoryStart));
+    put16(e + 20, 0);
+    block.insert(block.end(), e, e + endRecordSize);
+    flushBlock();
+    ok = ok && directorySize <= maxSize32;
+    ok = ::ftruncate(fd_, static_cast<off_t>(position)) == 0 && ok;
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    return ok;
+  }
+
+ private:
+  bool nameFits(const Text& name) const {
+    return !name.empty() && name.size() <= maxNameLength && records_.size() < maxEntries;
+  }
+
+  Added addOpenFile(int in, const Text& name, bool hidden) {
+    struct statx info {};
+    if (::statx(in, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return Added::Failed;
+    if (!S_ISREG(info.stx_mode)) return Added::Skipped;
+    // An archive written inside the folder it holds is never added to itself.
+    if (::makedev(info.stx_dev_major, info.stx_dev_minor) == device_ && info.stx_ino == inode_) return Added::Skipped;
+    if (info.stx_size > maxSize32 || end_ > maxSize32) return Added::Failed;
+
+    CentralRecord record;
+    record.name = name;
+    record.method = isStoredSuffix(name) ? methodStored : methodDeflated;
+    record.dos = dosDateTime(info.stx_mtime.tv_sec);
+    record.modified = clampedUnixTime(info.stx_mtime.tv_sec);
+    std::int64_t born = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec;
+    std::uint32_t unixTimes[3] = {record.modified, clampedUnixTime(info.stx_atime.tv_sec), clampedUnixTime(born)};
+    bool readOnly = (info.stx_mode & S_IWUSR) == 0;
+    record.attributes = unixRegularFile | unixOwnerRead | (readOnly ? 0 : unixOwnerWrite) | attrArchive |
+                        (readOnly ? attrReadOnly : 0) | (hidden ? attrHidden : 0);
+    record.offset = static_cast<std::uint32_t>(end_);
+
+    // Provisional header; the final CRC-32 and sizes replace it once the data is out.
+    CentralRecord provisional = record;
+    provisional.flags = flagDataDescriptor;
+    provisional.size = static_cast<std::uint32_t>(info.stx_size);
+    provisional.compressedSize = record.method == methodStored ? provisional.size : 0;
+    if (!writeLocalHeader(provisional, unixTimes)) return Added::Failed;
+    std::uint64_t dataStart = end_ + localHeaderSize + name.size() + localTimestampSize;
+
+    std::uint64_t size = 0, compressedSize = 0;
+    std::uint32_t crc = 0;
+    bool ok = record.method == methodStored ? copyStored(in, dataStart, crc, size)
+                                            : copyDeflated(in, dataStart, crc, size, compressedSize);
+    if (record.method == methodStored) compressedSize = size;
+    if (!ok || size > maxSize32 || compressedSize > maxSize32 || dataStart + compressedSize > maxSize32)
+      return Added::Failed;
+
+    record.flags = record.method == methodDeflated ? flagLevelMaximum : 0;
+    record.crc = crc;
+    record.size = static_cast<std::uint32_t>(size);
+    record.compressedSize = static_cast<std::uint32_t>(compressedSize);
+    if (!writeLocalHeader(record, unixTimes)) return Added::Failed;
+    end_ = dataStart + compressedSize;
+    records_.push_back(std::move(record));
+    return Added::Yes;
+  }
+
+  bool writeLocalHeader(const CentralRecord& r, const std::uint32_t unixTimes[3]) {
+    std::uint8_t h[localHeaderSize];
+    put32(h, localSignature);
+    put16(h + 4, versionNeeded);
+    put16(h + 6, r.flags);
+    put16(h + 8, r.method);
+    put32(h + 10, r.dos);
+    put32(h + 14, r.crc);
+    put32(h + 18, r.compressedSize);
+    put32(h + 22, r.size);
+    put16(h + 26, static_cast<std::uint16_t>(r.name.size()));
+    put16(h + 28, localTimestampSize);
+    std::uint8_t ut[localTimestampSize];
+    put16(ut, timestampId);
+    put16(ut + 2, 13);
+    ut[4] = 7;
+    for (int i = 0; i < 3; ++i) put32(ut + 5 + 4 * i, unixTimes[i]);
+    std::uint64_t at = r.offset;
+    return writeFully(fd_, at, h, sizeof h) && writeFully(fd_, at + sizeof h, r.name.data(), r.name.size()) &&
+           writeFully(fd_, at + sizeof h + r.name.size(), ut, sizeof ut);
+  }
+
+  bool copyStored(int in, std::uint64_t position, std::uint32_t& crc, std::uint64_t& size) {
+    crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+    for (;;) {
+      ssize_t got = readSome(in, input_, sizeof input_);
+      if (got < 0) return false;
+      if (got == 0) return true;
+      crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(got)));
+      if (!writeFully(fd_, position, input_, static_cast<std::size_t>(got))) return false;
+      position += static_cast<std::uint64_t>(got);
+      size += static_cast<std::uint64_t>(got);
+      if (size > maxSize32) return false;
+    }
+  }
+
+  bool copyDeflated(int in, std::uint64_t position, std::uint32_t& crc, std::uint64_t& size,
+                    std::uint64_t& compressedSize) {
+    if (!deflating_) {
+      if (deflateInit2(&stream_, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+      deflating_ = true;
+    } else if (deflateReset(&stream_) != Z_OK) {
+      return false;
+    }
+    crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+    for (bool finished = false; !finished;) {
+      ssize_t got = readSome(in, input_, sizeof input_);
+      if (got < 0) return false;
+      finished = got == 0;
+      crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(got)));
+      size += static_cast<std::uint64_t>(got);
+      if (size > maxSize32) return false;
+      stream_.next_in = input_;
+      stream_.avail_in = static_cast<uInt>(got);
+      int status;
+      do {
+        stream_.next_out = output_;
+        stream_.avail_out = sizeof output_;
+        status = deflate(&stream_, finished ? Z_FINISH : Z_NO_FLUSH);
+        if (status == Z_STREAM_ERROR) return false;
+        std::size_t produced = sizeof output_ - stream_.avail_out;
+        if (produced > 0 && !writeFully(fd_, position, output_, produced)) return false;
+        position += produced;
+        compressedSize += produced;
+      } while (stream_.avail_out == 0 || (finished && status != Z_STREAM_END));
+    }
+    return compressedSize <= maxSize32;
+  }
+
+  int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::uint64_t end_ = 0;  // where the next entry starts
+  std::vector<CentralRecord> records_;
+  z_stream stream_{};
+  bool deflating_ = false;
+  std::uint8_t input_[bufferSize];
+  std::uint8_t output_[bufferSize];
+};
+
+bool folderReadable(const FsPath& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  ::closedir(dir);
+  return true;
+}
+
+// A folder's files first, then each sub-folder's entry followed by its own walk.
+bool walkFolder(ArchiveWriter& writer, const FsPath& folder, const Text& prefix) {
+  std::vector<ListedEntry> entries = listFolder(folder);
+  if (entries.empty() && !folderReadable(folder)) return false;
+  for (const ListedEntry& entry : entries) {
+    if (entry.kind != EntryKind::File) continue;
+    Added added = writer.addFile(joinFsPath(folder, entry.name), prefix + fromFsName(entry.name), entry.name[0] == '.');
+    if (added == Added::Failed) return false;
+  }
+  for (const ListedEntry& entry : entries) {
+    if (entry.kind != EntryKind::Folder) continue;
+    Text name = prefix + fromFsName(entry.name);
+    if (!writer.addFolder(name)) return false;
+    if (!walkFolder(writer, joinFsPath(folder, entry.name), name + "/")) return false;
+  }
+  return true;
+}
+
+bool sameFile(const FsPath& a, const FsPath& b) {
+  struct stat x {}, y {};
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+int compressPath(const Text& source, const Text& archive) {
+  if (source.empty() || archive.empty()) return zipBadArgument;
+  FsPath sourcePath = toFsPath(source);
+  FsPath archivePath = toFsPath(archive);
+  EntryKind kind = entryKind(sourcePath);
+  if (kind != EntryKind::Folder && kind != EntryKind::File) return zipBadArgument;
+
+  if (kind == EntryKind::Folder) {
+    ArchiveWriter writer;
+    if (!writer.create(archivePath)) return zipFailure;
+    bool walked = walkFolder(writer, sourcePath, "");
+    bool closed = writer.close();
+    return walked && closed ? zipSuccess : zipFailure;
+  }
+
+  // Truncating the archive would destroy the very file it is meant to hold.
+  if (sameFile(sourcePath, archivePath)) return zipFailure;
+  std::size_t slash = source.rfind('/');
+  Text name = slash == Text::npos ? source : source.substr(slash + 1);
+  ArchiveWriter writer;
+  if (!writer.create(archivePath)) return zipFailure;
+  bool added = writer.addFile(sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
+  bool closed = writer.close();
+  if (!added) {
+    removeFile(archivePath);
+    return zipFailure;
+  }
+  return closed ? zipSuccess : zipFailure;
+}
+
+}  // namespace quillora

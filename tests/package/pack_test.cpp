@@ -1,0 +1,220 @@
+#include "package/pack.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "package/unpack.h"
+#include "package/zip_writer.h"
+#include "package_test_zip.h"
+#include "project/encoding.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::buildStoredZip;
+using test::readBytes;
+using test::ReadEntry;
+using test::ScratchFolder;
+using test::Tree;
+using test::treeOf;
+using test::unzipTestPasses;
+using test::writeBytes;
+using test::writeTree;
+using test::zipEntries;
+using test::zipFileEntries;
+
+Text text(const fs::path& path) { return textFromUtf8(path.string()); }
+
+std::set<std::string> namesOf(const std::map<std::string, ReadEntry>& entries) {
+  std::set<std::string> names;
+  for (const auto& [name, entry] : entries) names.insert(name);
+  return names;
+}
+
+std::map<std::string, std::string> contentsOf(const std::map<std::string, ReadEntry>& entries) {
+  std::map<std::string, std::string> contents;
+  for (const auto& [name, entry] : entries) contents[name] = entry.data;
+  return contents;
+}
+
+struct Packing {
+  ScratchFolder dir;
+  fs::path project = dir.path() / "prog" / "themes" / "Red";
+  std::vector<Text> statuses;
+  std::vector<std::pair<Text, Text>> copies;
+  bool withCallbacks = true;
+
+  void pack(const Text& package, const Text& projectFolder) {
+    AppState state{projectFolder, "Red", "", 480, 800, 0};
+    PackContext context;
+    if (withCallbacks) {
+      context.setStatus = [this](const Text& status) { statuses.push_back(status); };
+      context.copyFolder = [this](const Text& from, const Text& to) {
+        copies.emplace_back(from, to);
+        fs::copy(textToUtf8(from), textToUtf8(to), fs::copy_options::recursive);
+      };
+    }
+    packProject(package, state, context);
+  }
+  void pack(const fs::path& package) { pack(text(package), text(project)); }
+};
+
+const Tree kRedProject = {
+    {"description.xml", "<theme><title>Red</title></theme>"},
+    {"Wallpaper/Default.JPG", "\xFF\xD8 wallpaper"},
+    {"Wallpaper/Sub/Lock.png", "\x89PNG lock"},
+    {"boots/bootanimation.zip", "PK\x03\x04 stored, not deflated"},
+    {"Com.Android.Contacts/theme_values.xml", "<MIUI_Theme_Values/>"},
+    {"Com.Android.Contacts/res/a.png", "\x89PNG a"},
+    {"framework-res/", ""},
+    {"icons/a.png", "in icons"},
+    {"icons.zip/b.png", "in icons.zip"},
+    {"preview.png", "root picture"},
+    {"notes.txt", "root notes"},
+    {"temp/left-over.txt", "from an interrupted run"},
+};
+
+TEST(PackProject, BuildsThePackageFromTheProjectsFolders) {
+  for (bool withCallbacks : {true, false}) {
+    SCOPED_TRACE(withCallbacks ? "with the window's callbacks" : "with none");
+    Packing p;
+    p.withCallbacks = withCallbacks;
+    writeTree(p.project, kRedProject);
+    const fs::path package = p.project.parent_path() / "Red.mtz";
+    writeBytes(package, buildStoredZip({{"old-entry.txt", "from the package before"}}));
+    Tree projectAfter = treeOf(p.project);
+    projectAfter.erase("temp/");
+    projectAfter.erase("temp/left-over.txt");
+
+    p.pack(package);
+
+    const auto entries = zipFileEntries(package);
+    EXPECT_EQ(namesOf(entries), (std::set<std::string>{"description.xml", "com.android.contacts", "framework-res",
+                                                      "icons", "icons.zip", "wallpaper/", "wallpaper/Default.JPG",
+                                                      "wallpaper/Sub/", "wallpaper/Sub/Lock.png", "boots/",
+                                                      "boots/bootanimation.zip"}));
+    if (entries.size() != 11) continue;
+    EXPECT_EQ(entries.at("description.xml").data, kRedProject.at("description.xml"));
+    EXPECT_EQ(entries.at("wallpaper/Sub/Lock.png").data, "\x89PNG lock");
+    EXPECT_EQ(entries.at("boots/bootanimation.zip").method, 0);
+    EXPECT_EQ(entries.at("com.android.contacts").method, 8);
+    EXPECT_EQ(contentsOf(zipEntries(entries.at("com.android.contacts").data)),
+              (std::map<std::string, std::string>{{"theme_values.xml", "<MIUI_Theme_Values/>"},
+                                                  {"res/", ""},
+                                                  {"res/a.png", "\x89PNG a"}}));
+    EXPECT_EQ(entries.at("framework-res").data.size(), 22u) << "an empty component";
+    EXPECT_EQ(contentsOf(zipEntries(entries.at("icons").data)),
+              (std::map<std::string, std::string>{{"a.png", "in icons"}}));
+    EXPECT_EQ(contentsOf(zipEntries(entries.at("icons.zip").data)),
+              (std::map<std::string, std::string>{{"b.png", "in icons.zip"}}));
+
+    EXPECT_TRUE(unzipTestPasses(package));
+    writeBytes(p.dir.path() / "inner.zip", entries.at("com.android.contacts").data);
+    EXPECT_TRUE(unzipTestPasses(p.dir.path() / "inner.zip"));
+
+    EXPECT_EQ(treeOf(p.project), projectAfter) << "the project is as it was, without its work folder";
+
+    if (!withCallbacks) continue;
+    using Copies = std::set<std::pair<Text, Text>>;
+    EXPECT_EQ(Copies(p.copies.begin(), p.copies.end()),
+              (Copies{{text(p.project / "Wallpaper"), text(p.project / "temp" / "wallpaper")},
+                      {text(p.project / "boots"), text(p.project / "temp" / "boots")}}));
+    EXPECT_EQ(p.copies.size(), 2u);
+    ASSERT_GE(p.statuses.size(), 3u);
+    EXPECT_EQ(p.statuses.front(), text(package));
+    EXPECT_EQ(p.statuses[p.statuses.size() - 2], "压缩主题包");
+    EXPECT_EQ(p.statuses.back(), "封包完成");
+    const std::set<Text> steps(p.statuses.begin() + 1, p.statuses.end() - 2);
+    EXPECT_EQ(steps, (std::set<Text>{"复制wallpaper", "复制boots", "压缩com.android.contacts", "压缩framework-res",
+                                     "压缩icons", "压缩icons.zip"}));
+    EXPECT_EQ(p.statuses.size(), 9u);
+  }
+}
+
+TEST(PackProject, RefusesAPackageThatWouldBeWrittenIntoTheWorkFolder) {
+  Packing p;
+  writeTree(p.project, kRedProject);
+  fs::create_symlink(p.project / "temp", p.dir.path() / "link-to-temp");
+  const Tree before = treeOf(p.dir.path());
+  struct Case {
+    Text package, projectFolder, status;
+  };
+  const Text project = text(p.project);
+  const Case cases[] = {
+      {project + "/temp/Red.mtz", project, "不能将主题包保存到工程的temp目录中！"},
+      {project + "/temp", project, "不能将主题包保存到工程的temp目录中！"},
+      {project + "/wallpaper/../temp/Red.mtz", project, "不能将主题包保存到工程的temp目录中！"},
+      {text(p.dir.path() / "link-to-temp" / "Red.mtz"), project, "不能将主题包保存到工程的temp目录中！"},
+      {project + "/temp/Red.mtz", project + "/", "不能将主题包保存到工程的temp目录中！"},
+      {text(p.dir.path() / "Red.mtz"), "", "没有可封包的工程！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.package);
+    p.statuses.clear();
+    p.pack(c.package, c.projectFolder);
+    EXPECT_EQ(p.statuses, std::vector<Text>{c.status});
+    EXPECT_EQ(treeOf(p.dir.path()), before) << "nothing is written or deleted";
+  }
+}
+
+// A package packed from the project that a package was unpacked to holds the
+// same description, resource folders and component contents.
+TEST(PackProject, RoundTripKeepsDescriptionResourcesAndComponents) {
+  ScratchFolder dir;
+  const fs::path program = dir.path() / "prog";
+  fs::create_directories(program);
+  fs::create_symlink("/usr/bin/unzip", program / "unzip");
+  const fs::path root = dir.path() / "first";
+  writeTree(root, {{"description.xml", "<theme><author>A</author></theme>"},
+                   {"wallpaper/default_wallpaper.jpg", std::string(5000, '\x42') + "\xFF\xD8"},
+                   {"wallpaper/\xE5\x9B\xBE\xE6\xA0\x87.png", "chinese name"},
+                   {"fonts/Roboto-Regular.ttf", std::string(3000, '\x01')},
+                   {"boots/bootanimation.zip", buildStoredZip({{"part0/1.png", "frame"}})},
+                   {"notes.txt", "dropped: a root file"},
+                   {"extra/file.txt", "comes back as a component"}});
+  const Tree contacts = {{"theme_values.xml", "<MIUI_Theme_Values>x</MIUI_Theme_Values>"},
+                         {"res/", ""},
+                         {"res/drawable-xhdpi/", ""},
+                         {"res/drawable-xhdpi/b.png", "\x89PNG b"},
+                         {"res/empty/", ""}};
+  writeTree(dir.path() / "contacts", contacts);
+  ASSERT_EQ(compressPath(text(dir.path() / "contacts"), text(root / "com.android.contacts")), 1);
+  writeTree(dir.path() / "home", {{"theme_values.xml", "<home/>"}});
+  ASSERT_EQ(compressPath(text(dir.path() / "home"), text(root / "com.miui.home")), 1);
+  const fs::path first = dir.path() / "Red.mtz";
+  ASSERT_EQ(compressPath(text(root), text(first)), 1);
+
+  AppState state;
+  UnpackContext unpackContext;
+  unpackContext.programFolder = text(program);
+  ASSERT_EQ(unpackPackage(text(first), state, unpackContext), 1);
+  const fs::path second = dir.path() / "Red-again.mtz";
+  packProject(text(second), state, PackContext{});
+
+  auto before = zipFileEntries(first);
+  auto after = zipFileEntries(second);
+  ASSERT_TRUE(unzipTestPasses(second));
+  for (const char* component : {"com.android.contacts", "com.miui.home"}) {
+    SCOPED_TRACE(component);
+    ASSERT_TRUE(after.count(component));
+    writeBytes(dir.path() / "inner.zip", after.at(component).data);
+    EXPECT_TRUE(unzipTestPasses(dir.path() / "inner.zip"));
+    EXPECT_EQ(contentsOf(zipEntries(after.at(component).data)), contentsOf(zipEntries(before.at(component).data)));
+    before.erase(component);
+    after.erase(component);
+  }
+  ASSERT_TRUE(after.count("extra"));
+  EXPECT_EQ(contentsOf(zipEntries(after.at("extra").data)),
+            (std::map<std::string, std::string>{{"file.txt", "comes back as a component"}}));
+  after.erase("extra");
+  for (const char* gone : {"notes.txt", "extra/", "extra/file.txt"}) before.erase(gone);
+  EXPECT_EQ(contentsOf(after), contentsOf(before));
+  EXPECT_EQ(after.at("boots/bootanimation.zip").method, 0);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "package/pack_window.h"
+#include "package/package_commands_pane.h"
+#include "package/unpack_window.h"
+#include "package/zip_writer.h"
+#include "package_test_zip.h"
+#include "project/encoding.h"
+#include "support/fake_dialogs.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+using test::ScratchFolder;
+using test::writeBytes;
+using test::writeTree;
+
+const std::string kDescription =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI-Theme>\r\n"
+    "    <title>Red</title>\r\n    <author>Li</author>\r\n"
+    "    <version>1.0</version>\r\n    <uiVersion>5</uiVersion>\r\n</MIUI-Theme>";
+
+struct Window {
+  ScratchFolder programDir;
+  ScratchFolder downloads;
+  test::FakeDialogs fake;
+  AppState state;
+  std::unique_ptr<MainWindow> window;
+
+  Window() {
+    MainWindowSetup setup;
+    setup.programFolder = programDir.text();
+    setup.extractorTarget = "/usr/bin/unzip";
+    setup.editorPath = programDir / "no-editor";
+    setup.dialogs = fake.dialogs();
+    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+    window = std::make_unique<MainWindow>(state, std::move(setup));
+  }
+  MainWindow* operator->() { return window.get(); }
+
+  // A package whose component com.android.contacts holds one style file.
+  Text package(const std::string& name) {
+    const std::filesystem::path root = downloads.path() / ("root-" + name);
+    writeTree(root, {{"description.xml", kDescription}, {"wallpaper/default_wallpaper.jpg", "not a picture"}});
+    writeTree(downloads.path() / "contacts", {{"theme_values.xml", "<MIUI_Theme_Values/>"}});
+    EXPECT_EQ(compressPath(downloads / "contacts", (root / "com.android.contacts").string()), 1);
+    EXPECT_EQ(compressPath(root.string(), downloads / name), 1);
+    return downloads / name;
+  }
+};
+
+// What the status label shows each time pending events are processed, and
+// whether a progress dialog was up at such a moment.
+struct StatusRecorder {
+  QPointer<QLabel> label;
+  QStringList seen;
+  bool sawProgress = false;
+  QTimer timer;
+
+  explicit StatusRecorder(QLabel* watched) : label(watched) {
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (label && !label->text().isEmpty() && (seen.isEmpty() || seen.last() != label->text()))
+        seen << label->text();
+      for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QProgressDialog*>(widget) && widget->isVisible()) sawProgress = true;
+    });
+    timer.start();
+  }
+};
+
+template <typename Dialog>
+void expectPipelineFrame(Dialog* dialog, const char* caption) {
+  EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(caption));
+  EXPECT_EQ(dialog->size(), QSize(357, 78));
+  EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "fixed border";
+  const Qt::WindowFlags flags = dialog->windowFlags();
+  EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+  EXPECT_EQ(dialog->标签状态->objectName(), QString::fromUtf8("标签状态"));
+  EXPECT_EQ(dialog->标签状态->size(), QSize(280, 16));
+  EXPECT_EQ(dialog->按钮关闭->text(), QString::fromUtf8("关闭"));
+  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮关闭")), dialog->按钮关闭);
+  EXPECT_TRUE(dialog->标签状态->text().isEmpty()) << "the work waits for the event loop";
+  EXPECT_TRUE(dialog->按钮关闭->isHidden());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog) << "the main window takes no input meanwhile";
+}
+
+TEST(UnpackWindow, ASuccessfulUnpackRefreshesTheViewsAndCloses) {
+  Window w;
+  w.fake.chosenFiles.push_back(w.package("Red.mtz"));
+  unpackCommand(*w.window);
+
+  ASSERT_EQ(w.fake.fileRequests.size(), 1u);
+  const FileDialogRequest& request = w.fake.fileRequests[0];
+  EXPECT_EQ(request.title, "选择主题包"_text);
+  EXPECT_EQ(request.filterName, "Miui主题包(*.mtz)"_text);
+  EXPECT_EQ(request.filterPattern, "*.mtz");
+  EXPECT_EQ(request.fileName, "");
+  EXPECT_EQ(request.folder, "");
+  auto* dialog = w->findChild<UnpackWindow*>();
+  ASSERT_TRUE(dialog);
+  expectPipelineFrame(dialog, "Mtz解包");
+  EXPECT_TRUE(w.state.projectFolder.empty()) << "nothing runs before the event loop does";
+
+  StatusRecorder recorder(dialog->标签状态);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->findChild<UnpackWindow*>(); }, 5000));
+
+  ASSERT_GE(recorder.seen.size(), 4);
+  EXPECT_EQ(recorder.seen[0], QString::fromUtf8("创建目录..."));
+  EXPECT_EQ(recorder.seen[1], QString::fromUtf8("正在解压Red.mtz"));
+  const QStringList rest = recorder.seen.mid(2);
+  EXPECT_EQ(QSet<QString>(rest.begin(), rest.end()),
+            (QSet<QString>{QString::fromUtf8("解压缩description.xml"), QString::fromUtf8("解压缩com.android.contacts")}));
+  EXPECT_EQ(w.state.projectName, "Red");
+  EXPECT_EQ(w->状态条1窗格0->text(), QString::fromUtf8("当前工程：Red"));
+  EXPECT_EQ(w->编辑框主题名称->text(), "Red");
+  EXPECT_EQ(w->组合框样式目录->findText("com.android.contacts"), 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(UnpackWindow, AFailedUnpackKeepsItsStatusUntilTheCloseButton) {
+  struct Case {
+    const char* what;
+    bool existingProject;
+    const char* status;
+  };
+  for (const Case& c : {Case{"a picture named x.mtz", false, "未找到description.xml，非法的mtz文件！"},
+                        Case{"No to replacing", true, "用户取消"}}) {
+    SCOPED_TRACE(c.what);
+    Window w;
+    Text path;
+    if (c.existingProject) {
+      writeBytes(w.programDir.path() / "themes/Red/description.xml", kDescription);
+      path = w.package("Red.mtz");
+      w.fake.answers.push_back(false);
+    } else {
+      path = w.downloads / "x.mtz";
+      writeBytes(path, "\x89PNG\r\n\x1A\n picture");
+    }
+    w.fake.chosenFiles.push_back(path);
+    unpackCommand(*w.window);
+    QPointer<UnpackWindow> dialog = w->findChild<UnpackWindow*>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->按钮关闭->isVisible(); }, 5000));
+
+    EXPECT_EQ(dialog->标签状态->text(), QString::fromUtf8(c.status));
+    if (c.existingProject) {
+      ASSERT_EQ(w.fake.shown.size(), 1u);
+      EXPECT_EQ(w.fake.shown[0].kind, "question");
+      EXPECT_EQ(w.fake.shown[0].caption, "解包"_text);
+      EXPECT_EQ(w.fake.shown[0].text, "Red工程已经存在，是否替换原有工程？"_text);
+      EXPECT_TRUE(w.fake.shown[0].defaultNo);
+    } else {
+      EXPECT_TRUE(w.fake.shown.empty());
+      EXPECT_FALSE(std::filesystem::exists(w.programDir.path() / "themes/x"));
+    }
+    EXPECT_TRUE(w.state.projectFolder.empty());
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::qWait(20);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible()) << "Escape does not close it";
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
+
+    QTest::mouseClick(dialog->按钮关闭, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w->状态条1窗格0->text().isEmpty());
+  }
+}
+
+TEST(PackWindow, CommandsWithoutAProjectOrAPathOpenNothing) {
+  Window w;
+  packCommand(*w.window);
+  ASSERT_EQ(w.fake.shown.size(), 1u);
+  EXPECT_EQ(w.fake.shown[0].kind, "error");
+  EXPECT_EQ(w.fake.shown[0].caption, "封包"_text);
+  EXPECT_EQ(w.fake.shown[0].text, "没有可封包的工程！"_text);
+  EXPECT_TRUE(w.fake.fileRequests.empty());
+
+  unpackCommand(*w.window);  // cancelled
+  w.state.projectFolder = w.programDir / "themes/Red";
+  packCommand(*w.window);  // cancelled
+  EXPECT_EQ(w.fake.fileRequests.size(), 2u);
+  EXPECT_FALSE(w->findChild<UnpackWindow*>());
+  EXPECT_FALSE(w->findChild<PackWindow*>());
+}
+
+TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
+  Window w;
+  const std::filesystem::path project = w.programDir.path() / "themes/Red";
+  writeTree(project, {{"description.xml", kDescription},
+                      {"Wallpaper/default_wallpaper.jpg", "not a picture"},
+                      {"Wallpaper/default_lock_wallpaper.jpg", "\xFF\xD8 l"},
+                      {"com.android.contacts/theme_values.xml", "<MIUI_Theme_Values/>"}});
+  w.state.projectFolder = project.string();
+  w.state.projectName = "Red";
+  const Text package = w.programDir / "themes/Red.mtz";
+  w.fake.chosenFiles.push_back(package);
+  packCommand(*w.window);
+
+  ASSERT_EQ(w.fake.fileRequests.size(), 1u);
+  const FileDialogRequest& request = w.fake.fileRequests[0];
+  EXPECT_EQ(request.title, "保存主题包"_text);
+  EXPECT_EQ(request.filterName, "Miui主题包(*.mtz)"_text);
+  EXPECT_EQ(request.filterPattern, "*.mtz");
+  EXPECT_EQ(request.fileName, "Red.mtz");
+  EXPECT_EQ(request.folder, w.programDir / "themes");
+  EXPECT_EQ(request.defaultSuffix, "mtz");
+  QPointer<PackWindow> dialog = w->findChild<PackWindow*>();
+  ASSERT_TRUE(dialog);
+  expectPipelineFrame(dialog.data(), "Mtz封包");
+
+  StatusRecorder recorder(dialog->标签状态);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->按钮关闭->isVisible(); }, 5000));
+  EXPECT_EQ(recorder.seen.first(), QString::fromStdString(package));
+  EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("复制wallpaper")));
+  EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("压缩com.android.contacts")));
+  EXPECT_EQ(recorder.seen.mid(recorder.seen.size() - 2),
+            (QStringList{QString::fromUtf8("压缩主题包"), QString::fromUtf8("封包完成")}));
+  EXPECT_TRUE(recorder.sawProgress) << "the folder copy shows its progress";
+  EXPECT_EQ(dialog->标签状态->text(), QString::fromUtf8("封包完成"));
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
+
+  const auto entries = test::zipFileEntries(package);
+  EXPECT_TRUE(entries.count("wallpaper/default_lock_wallpaper.jpg"));
+  EXPECT_TRUE(entries.count("com.android.contacts"));
+  EXPECT_FALSE(std::filesystem::exists(project / "temp"));
+
+  dialog->按钮关闭->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,258 @@
+#include "package/unpack.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "package/zip_reader.h"
+#include "package/zip_writer.h"
+#include "package_test_zip.h"
+#include "project/encoding.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::below;
+using test::buildStoredZip;
+using test::merged;
+using test::readBytes;
+using test::ScratchFolder;
+using test::Tree;
+using test::treeOf;
+using test::writeBytes;
+using test::writeTree;
+
+// A path as the program takes it: a text of the system code page.
+Text text(const fs::path& path) { return textFromUtf8(path.string()); }
+
+const Tree kContacts = {{"theme_values.xml", "<MIUI_Theme_Values/>"}, {"res/", ""}, {"res/a.png", "\x89PNG a"}};
+const Tree kIcons = {{"icon.png", "\x89PNG icon"}};
+
+// The program's folder with its tool link, a downloads folder, and what one
+// unpack reported.
+struct Unpacking {
+  ScratchFolder dir;
+  fs::path program = dir.path() / "prog";
+  fs::path themes = program / "themes";
+  fs::path downloads = dir.path() / "dl";
+  std::vector<Text> statuses, questions;
+  std::deque<bool> answers;
+  bool withCallbacks = true;
+  AppState state{"/old/project", "Old", "", 480, 800, 0};
+
+  Unpacking() {
+    fs::create_directories(program);
+    fs::create_directories(downloads);
+    fs::create_symlink("/usr/bin/unzip", program / "unzip");
+  }
+
+  int unpack(const Text& package) {
+    UnpackContext context;
+    context.programFolder = text(program);
+    if (withCallbacks) {
+      context.setStatus = [this](const Text& status) { statuses.push_back(status); };
+      context.askReplace = [this](const Text& question) {
+        questions.push_back(question);
+        bool yes = !answers.empty() && answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return yes;
+      };
+    }
+    return unpackPackage(package, state, context);
+  }
+
+  // An archive of the tree, written by our own writer, at the given path.
+  void archive(const Tree& tree, const fs::path& at) {
+    const fs::path source = dir.path() / ("src-" + at.filename().string());
+    writeTree(source, tree);
+    fs::create_directories(at.parent_path());
+    ASSERT_EQ(compressPath(text(source), text(at)), 1);
+    fs::remove_all(source);
+  }
+
+  // A package with every kind of root entry; returns the project it must give.
+  Tree richPackage(const fs::path& at) {
+    const fs::path root = dir.path() / "package-root";
+    writeTree(root, {{"description.xml", "<theme><title>Red</title></theme>"},
+                     {"wallpaper/default_wallpaper.jpg", "\xFF\xD8\xFF wallpaper"},
+                     {"boots/bootanimation.zip", buildStoredZip({{"part0/1.png", "x"}})},
+                     {"notes.txt", "just notes"},
+                     {"ab", "PK"},
+                     {"com.android.contactstmp.zip", "not an archive"}});
+    archive(kContacts, root / "com.android.contacts");
+    archive(kIcons, root / "icons.zip");
+    fs::create_directories(dir.path() / "empty");
+    EXPECT_EQ(compressPath(text(dir.path() / "empty"), text(root / "framework-res")), 1);
+    Tree project = treeOf(root);
+    EXPECT_EQ(project["framework-res"].size(), 22u);
+    archive(treeOf(root), at);
+    fs::remove_all(root);
+    project.erase("com.android.contacts");
+    project.erase("icons.zip");
+    return merged(merged(project, below("com.android.contacts", kContacts)), below("icons.zip", kIcons));
+  }
+};
+
+std::set<Text> rootFileNames(const Tree& tree) {
+  std::set<Text> names;
+  for (const auto& [name, data] : tree)
+    if (name.find('/') == std::string::npos) names.insert(name);
+  return names;
+}
+
+TEST(UnpackPackage, ExpandsRootArchivesAndKeepsEverythingElse) {
+  struct Case {
+    std::string fileOnDisk;  // UTF-8
+    std::string projectOnDisk;
+  };
+  for (const Case& c : {Case{"Red.mtz", "Red"}, Case{"my.theme.mtz", "my.theme"},
+                        Case{"\xE7\xBA\xA2\xE8\x89\xB2.mtz", "\xE7\xBA\xA2\xE8\x89\xB2"}}) {
+    SCOPED_TRACE(c.fileOnDisk);
+    Unpacking u;
+    const Tree expected = u.richPackage(u.downloads / c.fileOnDisk);
+    const Text name = textFromUtf8(c.projectOnDisk);
+
+    ASSERT_EQ(u.unpack(text(u.downloads / c.fileOnDisk)), 1);
+    EXPECT_EQ(treeOf(u.themes / c.projectOnDisk), expected);
+    EXPECT_EQ(treeOf(u.themes).size(), expected.size() + 1) << "nothing else in the themes folder";
+    EXPECT_EQ(u.state.projectFolder, text(u.themes) + "/" + name);
+    EXPECT_EQ(u.state.projectName, name);
+    EXPECT_EQ(u.state.previewWidth, 480) << "only the project changes";
+    EXPECT_TRUE(u.questions.empty());
+
+    ASSERT_GE(u.statuses.size(), 2u);
+    EXPECT_EQ(u.statuses[0], "创建目录...");
+    EXPECT_EQ(u.statuses[1], "正在解压" + name + ".mtz");
+    std::set<Text> visited;
+    for (std::size_t i = 2; i < u.statuses.size(); ++i) {
+      ASSERT_EQ(u.statuses[i].rfind("解压缩", 0), 0u) << u.statuses[i];
+      visited.insert(u.statuses[i].substr(Text("解压缩").size()));
+    }
+    std::set<Text> rootFiles = rootFileNames(treeOf(u.themes / c.projectOnDisk));
+    rootFiles.insert("com.android.contacts");
+    rootFiles.insert("icons.zip");
+    EXPECT_EQ(visited, rootFiles);
+    EXPECT_EQ(visited.size(), u.statuses.size() - 2) << "each root file once";
+  }
+}
+
+TEST(UnpackPackage, RefusesNamesThatWouldMakeTheThemesFolderTheProject) {
+  for (const std::string file : {".mtz", "noext", "..mtz", "...mtz", "a.d/red"}) {
+    SCOPED_TRACE(file);
+    Unpacking u;
+    writeTree(u.themes / "Keep", {{"description.xml", "keep"}});
+    const Tree before = treeOf(u.program);
+    u.richPackage(u.downloads / file);
+
+    EXPECT_EQ(u.unpack(text(u.downloads / file)), 0);
+    EXPECT_EQ(u.statuses, std::vector<Text>{"主题包文件名无效！"});
+    EXPECT_EQ(treeOf(u.program), before);
+    EXPECT_EQ(u.state.projectName, "Old");
+  }
+}
+
+TEST(UnpackPackage, AnExistingFolderIsLostOnlyToAValidPackageAndAYes) {
+  enum class Existing { Project, FolderWithoutDescription, File, Nothing };
+  struct Case {
+    const char* what;
+    Existing existing;
+    bool valid;
+    std::optional<bool> answer;  // none: the context has no callbacks at all
+    int result;
+    const char* lastStatus;      // nullptr: the last "解压缩" one
+  };
+  const Tree oldProject = {{"description.xml", "old"}, {"only-old.txt", "o"}, {"com.android.contacts/", ""},
+                           {"com.android.contacts/old.txt", "o"}};
+  // framework-res is a file in the package: a folder of the user's is never replaced by a file.
+  const Tree oldFolder = {{"keep.txt", "k"},          {"notes.txt", "old notes"},
+                          {"com.android.contacts/", ""}, {"com.android.contacts/old.txt", "o"},
+                          {"framework-res/", ""},       {"framework-res/mine.txt", "m"}};
+  const Case cases[] = {
+      {"No keeps the project", Existing::Project, true, false, 0, "用户取消"},
+      {"no callbacks answer No", Existing::Project, true, std::nullopt, 0, nullptr},
+      {"Yes replaces it whole", Existing::Project, true, true, 1, nullptr},
+      {"Yes and an invalid package keep it", Existing::Project, false, true, 0,
+       "未找到description.xml，非法的mtz文件！"},
+      {"a folder without description.xml is reused", Existing::FolderWithoutDescription, true, false, 1, nullptr},
+      {"and an invalid package leaves it as it was", Existing::FolderWithoutDescription, false, false, 0,
+       "未找到description.xml，非法的mtz文件！"},
+      {"a file in the project's place is kept on No", Existing::File, true, false, 0, "用户取消"},
+      {"and replaced on Yes", Existing::File, true, true, 1, nullptr},
+      {"a picture named Red.mtz leaves no folder", Existing::Nothing, false, false, 0,
+       "未找到description.xml，非法的mtz文件！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unpacking u;
+    const fs::path project = u.themes / "Red";
+    if (c.existing == Existing::Project) writeTree(project, oldProject);
+    if (c.existing == Existing::FolderWithoutDescription) writeTree(project, oldFolder);
+    if (c.existing == Existing::File) writeBytes(project, "a file named Red");
+    writeTree(u.themes / "Other", {{"description.xml", "other"}});
+    const Tree before = treeOf(u.themes);
+    Tree package;
+    if (c.valid) package = u.richPackage(u.downloads / "Red.mtz");
+    else writeBytes(u.downloads / "Red.mtz", "\x89PNG\r\n\x1A\n not a package");
+    u.withCallbacks = c.answer.has_value();
+    if (c.answer) u.answers = {*c.answer};
+
+    EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), c.result);
+
+    const bool asks = (c.existing == Existing::Project || c.existing == Existing::File) && c.answer.has_value();
+    EXPECT_EQ(u.questions, asks ? std::vector<Text>{"Red工程已经存在，是否替换原有工程？"} : std::vector<Text>{});
+    if (c.lastStatus) {
+      ASSERT_FALSE(u.statuses.empty());
+      EXPECT_EQ(u.statuses.back(), c.lastStatus);
+    }
+    if (c.result == 0) {
+      EXPECT_EQ(treeOf(u.themes), before);
+      EXPECT_EQ(u.state.projectFolder, "/old/project");
+    } else {
+      EXPECT_EQ(u.state.projectName, "Red");
+      Tree expected = package;
+      if (c.existing == Existing::FolderWithoutDescription) {
+        expected = merged(oldFolder, package);
+        expected.erase("framework-res");
+        EXPECT_EQ(expected["notes.txt"], "just notes") << "the package's file replaces the old one";
+      }
+      EXPECT_EQ(treeOf(project), expected);
+      EXPECT_EQ(treeOf(u.themes / "Other"), (Tree{{"description.xml", "other"}}));
+      EXPECT_EQ(treeOf(u.themes).size(), expected.size() + 1 + 2) << "no staged or set-aside folder left";
+    }
+    if (!c.answer) {
+      EXPECT_TRUE(u.statuses.empty());
+    }
+  }
+}
+
+TEST(UnpackPackage, ArchivesOtherToolsWriteGoThroughTheExtractorTool) {
+  Unpacking u;
+  // Folder entries with attributes 0, and files whose folders have no entry at all.
+  const std::string contacts = buildStoredZip(
+      {{"res/", "", 0}, {"res/a.png", "\x89PNG a"}, {"theme_values.xml", "<MIUI_Theme_Values/>"}});
+  writeBytes(u.downloads / "Red.mtz", buildStoredZip({{"description.xml", "<theme/>"},
+                                                      {"wallpaper/", "", 0},
+                                                      {"wallpaper/a.jpg", "\xFF\xD8 a"},
+                                                      {"boots/b/c.bin", "c"},
+                                                      {"com.android.contacts", contacts}}));
+
+  ASSERT_EQ(extractArchive(text(u.downloads / "Red.mtz"), text(u.dir.path() / "probe")), 0) << "our reader refuses it";
+
+  ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
+  const Tree expected = merged({{"description.xml", "<theme/>"},
+                                {"wallpaper/", ""},
+                                {"wallpaper/a.jpg", "\xFF\xD8 a"},
+                                {"boots/", ""},
+                                {"boots/b/", ""},
+                                {"boots/b/c.bin", "c"}},
+                               below("com.android.contacts", kContacts));
+  EXPECT_EQ(treeOf(u.themes / "Red"), expected);
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,380 @@
+#include "package/zip_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include "package/zip_test_support.h"
+#include "package/zip_writer.h"
+
+namespace quillora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t fileAttributes = 0x81800020;
+constexpr std::uint32_t folderAttributes = 0x41C00010;
+
+EntrySpec file(const std::string& name, const std::string& content, std::uint16_t method = 8) {
+  EntrySpec e;
+  e.name = name;
+  e.content = content;
+  e.method = method;
+  return e;
+}
+
+EntrySpec folder(const std::string& name, std::uint32_t attributes = folderAttributes) {
+  EntrySpec e;
+  e.name = name;
+  e.attributes = attributes;
+  return e;
+}
+
+std::string noise(std::size_t n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(generator() % 7 == 0 ? generator() : 'a' + generator() % 3);
+  return s;
+}
+
+class ZipReaderTest : public ::testing::Test {
+ protected:
+  // The target sits inside a box, so that anything written beside it shows.
+  ScratchFolder scratch;
+  fs::path box = scratch.path() / "box";
+  fs::path target = box / "target";
+  std::string archive = scratch / "in.zip";
+
+  int extract(const std::string& bytes) {
+    writeBytes(archive, bytes);
+    return extractArchive(archive, target.string());
+  }
+  std::map<std::string, std::string> extracted() { return snapshotTree(target); }
+  // Nothing but the target inside the box.
+  void expectNothingOutside() {
+    std::vector<std::string> inBox;
+    for (const fs::directory_entry& e : fs::directory_iterator(box)) inBox.push_back(e.path().filename().string());
+    EXPECT_EQ(inBox, std::vector<std::string>{"target"});
+  }
+};
+
+TEST_F(ZipReaderTest, AWrittenTreeExtractsToTheSameTreeAndTimes) {
+  fs::path source = scratch.path() / "source";
+  const std::map<std::string, std::string> files = {
+      {"description.xml", "<theme/>"},
+      {"big.bin", noise(300000, 7)},
+      {"empty.txt", ""},
+      {"stored.zip", noise(40000, 8)},
+      {"wallpaper/default_wallpaper.jpg", noise(20000, 9)},
+      {"a/b/c/deep.txt", "deep"},
+      {utf8(u8"主题/字体.txt"), "cjk"},
+      {std::string(200, 'f') + "/" + std::string(100, 'n'), "a name longer than 259 bytes"},
+  };
+  for (const auto& [name, bytes] : files) writeBytes(source / name, bytes);
+  fs::create_directories(source / "empty-folder");
+  fs::permissions(source / "description.xml", fs::perms::owner_read);
+  const std::int64_t modified = 1300000000, accessed = 1310000000;
+  for (const auto& [name, bytes] : files) {
+    struct timespec times[2] = {{accessed, 0}, {modified, 0}};
+    ::utimensat(AT_FDCWD, (source / name).c_str(), times, 0);
+  }
+  ASSERT_EQ(compressPath(source.string(), archive), 1);
+
+  ASSERT_EQ(extractArchive(archive, target.string()), 1);
+  // Times first: reading the files may move their access times.
+  for (const auto& [name, bytes] : files) {
+    struct stat info {};
+    ASSERT_EQ(::stat((target / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_mtim.tv_sec, modified) << name;
+    EXPECT_EQ(info.st_atim.tv_sec, accessed) << name;
+    EXPECT_TRUE(info.st_mode & S_IWUSR) << name << " is an ordinary, writable file";
+  }
+  EXPECT_EQ(extracted(), snapshotTree(source));
+}
+
+TEST_F(ZipReaderTest, ExistingReadOnlyFilesAreReplacedAndEndWritable) {
+  writeBytes(target / "a.txt", "old a, much longer than the new one");
+  writeBytes(target / "d" / "b.txt", "old b");
+  fs::permissions(target / "a.txt", fs::perms::owner_read);
+  fs::permissions(target / "d" / "b.txt", fs::perms::none);
+  ASSERT_EQ(extract(buildArchive({file("a.txt", "new a"), folder("d/"), file("d/b.txt", "new b", 0)})), 1);
+  EXPECT_EQ(readBytes(target / "a.txt"), "new a");
+  EXPECT_EQ(readBytes(target / "d" / "b.txt"), "new b");
+  for (const char* name : {"a.txt", "d/b.txt"}) {
+    fs::perms p = fs::status(target / name).permissions();
+    EXPECT_NE(p & fs::perms::owner_write, fs::perms::none) << name;
+    EXPECT_NE(p & fs::perms::owner_read, fs::perms::none) << name;
+  }
+}
+
+TEST_F(ZipReaderTest, TheBeginningOfTheFileIsChecked) {
+  const std::string good = buildArchive({file("a.txt", "a")});
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"an empty folder's archive", std::string("PK\x05\x06", 4) + std::string(18, '\0')},
+      {"a self-extractor stub", std::string(64, 'M') + good},
+      {"fewer than 32 bytes", good.substr(0, 31)},
+      {"a first entry without name", buildArchive({file("", "x")})},
+      {"not an archive", std::string(100, 'x')},
+  };
+  for (const auto& [what, bytes] : refused) {
+    SCOPED_TRACE(what);
+    fs::remove_all(target);
+    EXPECT_EQ(extract(bytes), 0);
+    EXPECT_TRUE(fs::is_directory(target)) << "the target folder is created first";
+    EXPECT_TRUE(extracted().empty());
+  }
+  // A folder entry first has a name, so it passes.
+  EXPECT_EQ(extract(buildArchive({folder("d/"), file("d/x", "x")})), 1);
+  EXPECT_EQ(readBytes(target / "d" / "x"), "x");
+}
+
+TEST_F(ZipReaderTest, FoldersComeOnlyFromFolderEntriesKnownByTheirAttributes) {
+  EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), file("a/b.txt", "b")})), 0);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"first.txt", "f:1"}}));
+  fs::create_directories(target / "a");
+  EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), file("a/b.txt", "b")})), 1);
+  EXPECT_EQ(readBytes(target / "a" / "b.txt"), "b");
+
+  fs::remove_all(target);
+  EXPECT_EQ(extract(buildArchive({folder("a/", 0), file("a/b.txt", "b")})), 0) << "a/ with attributes 0 is a file";
+  EXPECT_FALSE(fs::exists(target / "a"));
+
+  fs::remove_all(target);
+  // Either mark makes a folder, and the trailing "/" is not needed.
+  ASSERT_EQ(extract(buildArchive({folder("u", 0x41ED0000), folder("u/d", 0x10), file("u/d/f", "f")})), 1);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"u", "d"}, {"u/d", "d"}, {"u/d/f", "f:f"}}));
+}
+
+TEST_F(ZipReaderTest, ADamagedOrUnreadableEntryEndsTheExtractionWithSuccess) {
+  auto withThird = [](EntrySpec third) {
+    return buildArchive({file("one.txt", "1"), file("two.txt", "2", 0), third, file("four.txt", "4")});
+  };
+  EntrySpec unknownMethod = file("three.txt", "3", 0);
+  unknownMethod.method = 12;
+  unknownMethod.data = "BZh9";
+  EntrySpec otherLocalMethod = file("three.txt", "3", 0);
+  otherLocalMethod.localMethod = 8;
+  EntrySpec otherLocalName = file("three.txt", "3");
+  otherLocalName.localName = "three.tx";
+  EntrySpec otherLocalCrc = file("three.txt", "3");
+  otherLocalCrc.localCrc = 0x12345678;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"method 12", withThird(unknownMethod)},
+      {"local method differs", withThird(otherLocalMethod)},
+      {"local name length differs", withThird(otherLocalName)},
+      {"local CRC-32 differs", withThird(otherLocalCrc)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(target);
+    EXPECT_EQ(extract(bytes), 1);
+    EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"one.txt", "f:1"}, {"two.txt", "f:2"}}));
+  }
+  // A local header that is not one at all.
+  std::string bytes = withThird(file("three.txt", "3", 0));
+  ParsedArchive parsed = parseArchive(bytes);
+  ASSERT_EQ(parsed.error, "");
+  bytes[parsed.locals[2].offset + 2] = 'X';
+  fs::remove_all(target);
+  EXPECT_EQ(extract(bytes), 1);
+  EXPECT_EQ(extracted().size(), 2u);
+}
+
+TEST_F(ZipReaderTest, SizesInADataDescriptorAreTakenFromTheCentralDirectory) {
+  EntrySpec deflated = file("d.txt", noise(50000, 3));
+  deflated.descriptor = true;
+  EntrySpec stored = file("s.txt", "stored", 0);
+  stored.descriptor = true;
+  ASSERT_EQ(extract(buildArchive({deflated, stored})), 1);
+  EXPECT_EQ(readBytes(target / "d.txt"), deflated.content);
+  EXPECT_EQ(readBytes(target / "s.txt"), "stored");
+}
+
+TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
+  auto spec = [](std::string name, std::string content, std::uint16_t method) {
+    return file(std::move(name), std::move(content), method);
+  };
+  EntrySpec wrongCrcStored = spec("x", "data", 0);
+  wrongCrcStored.crc = 1;
+  EntrySpec wrongCrcDeflated = spec("x", noise(30000, 1), 8);
+  wrongCrcDeflated.crc = 1;
+  EntrySpec garbage = spec("x", "data", 8);
+  garbage.data = std::string("\xff\xff\xff\xff", 4);
+  EntrySpec cutShort = spec("x", noise(30000, 2), 8);
+  cutShort.data = rawDeflate(cutShort.content).substr(0, 1000);
+  EntrySpec longerThanSaid = spec("x", noise(30000, 3), 8);
+  longerThanSaid.size = 100;
+  EntrySpec shorterThanSaid = spec("x", "short", 8);
+  shorterThanSaid.size = 6;
+  EntrySpec storedSizesDiffer = spec("x", "data", 0);
+  storedSizesDiffer.size = 3;
+  EntrySpec encrypted = spec("x", "data", 0);
+  encrypted.flags = 1;
+  const std::vector<std::pair<std::string, EntrySpec>> cases = {
+      {"wrong CRC-32, stored", wrongCrcStored},   {"wrong CRC-32, deflated", wrongCrcDeflated},
+      {"not deflate data", garbage},             {"deflate stream cut short", cutShort},
+      {"inflates past its size", longerThanSaid}, {"inflates short of its size", shorterThanSaid},
+      {"stored sizes differ", storedSizesDiffer}, {"encrypted", encrypted},
+  };
+  for (const auto& [what, entry] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(target);
+    EXPECT_EQ(extract(buildArchive({file("before.txt", "b"), entry, file("after.txt", "a")})), 0);
+    EXPECT_EQ(readBytes(target / "before.txt"), "b");
+    EXPECT_FALSE(fs::exists(target / "after.txt"));
+  }
+  // Data that runs past the end of the file.
+  std::string bytes = buildArchive({file("x", "0123456789", 0)});
+  ParsedArchive parsed = parseArchive(bytes);
+  std::string patched = bytes;
+  for (std::size_t at : {parsed.locals[0].offset + 18, parsed.locals[0].offset + 22,
+                         static_cast<std::size_t>(parsed.directoryOffset) + 20,
+                         static_cast<std::size_t>(parsed.directoryOffset) + 24}) {
+    patched[at] = '\xF0';
+    patched[at + 1] = '\x0F';
+  }
+  fs::remove_all(target);
+  EXPECT_EQ(extract(patched), 0);
+}
+
+TEST_F(ZipReaderTest, UnsafeNamesAreNeverWrittenAndFailTheExtraction) {
+  const std::string absolute = "/quillora-abs-" + std::to_string(::getpid()) + ".txt";
+  const std::vector<std::string> names = {
+      "../x.txt",       "..\\x.txt",  absolute,          "\\abs.txt",   "C:x.txt", "c:\\x.txt",
+      "a\\..\\..\\x.txt", "a/../../x.txt", "a/b/../../../x.txt", "a/..", std::string("ok.txt\0/../../x", 15),
+      std::string("ok.txt\0evil", 11),
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    fs::remove_all(target);
+    EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), folder("a/"), folder("a/b/"), file(name, "evil")})), 0);
+    EXPECT_EQ(readBytes(target / "first.txt"), "1") << "entries before stay extracted";
+    expectNothingOutside();
+    EXPECT_FALSE(fs::exists(scratch.path() / "x.txt"));
+    EXPECT_FALSE(fs::exists(absolute));
+    // The same name as a folder entry is refused too.
+    fs::remove_all(target);
+    EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), folder(name)})), 0);
+    expectNothingOutside();
+  }
+}
+
+TEST_F(ZipReaderTest, ALinkEntryBecomesAPlainFileAndNothingIsWrittenThroughIt) {
+  EntrySpec link = file("link", "../../outside", 0);
+  link.attributes = 0xA1FF0000;  // a Unix symbolic link
+  fs::create_directories(scratch.path() / "outside");
+  EXPECT_EQ(extract(buildArchive({link, file("link/evil.txt", "evil")})), 0);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"link", "f:../../outside"}}));
+  EXPECT_TRUE(fs::is_empty(scratch.path() / "outside"));
+  expectNothingOutside();
+}
+
+TEST_F(ZipReaderTest, ALinkAlreadyInTheTargetIsNotFollowed) {
+  fs::path outside = scratch.path() / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(target);
+  fs::create_directory_symlink(outside, target / "escape");
+  EXPECT_EQ(extract(buildArchive({folder("escape/"), file("escape/x.txt", "x")})), 0);
+  EXPECT_EQ(extract(buildArchive({file("escape/x.txt", "x")})), 0);
+  EXPECT_TRUE(fs::is_empty(outside));
+  // A file entry of the link's own name replaces the link, not what it points at.
+  EXPECT_EQ(extract(buildArchive({file("escape", "plain")})), 1);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"escape", "f:plain"}}));
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+TEST_F(ZipReaderTest, TheEndRecordAndDirectoryAreChecked) {
+  const std::vector<EntrySpec> two = {file("a.txt", "a"), file("b.txt", "b")};
+  const std::string good = buildArchive(two);
+  const std::uint32_t directoryOffset = parseArchive(good).directoryOffset;
+  const std::uint32_t directorySize = parseArchive(good).directorySize;
+  auto with = [&](auto change) {
+    EndSpec end;
+    change(end);
+    return buildArchive(two, end);
+  };
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"another disk", with([](EndSpec& e) { e.disk = 1; })},
+      {"directory on another disk", with([](EndSpec& e) { e.directoryDisk = 1; })},
+      {"counts differ", with([](EndSpec& e) { e.entriesHere = 1; })},
+      {"directory past the record", with([&](EndSpec& e) { e.directorySize = directorySize + 1; })},
+      {"directory past the file", with([&](EndSpec& e) { e.directoryOffset = directoryOffset + 100000; })},
+      {"cut inside the directory", good.substr(0, directoryOffset + 30)},
+      {"no end record", good.substr(0, good.size() - 22)},
+  };
+  for (const auto& [what, bytes] : refused) {
+    SCOPED_TRACE(what);
+    fs::remove_all(target);
+    EXPECT_EQ(extract(bytes), 0);
+    EXPECT_TRUE(extracted().empty());
+  }
+  // More entries announced than the directory holds: the ones there are extracted.
+  fs::remove_all(target);
+  EXPECT_EQ(extract(with([](EndSpec& e) { e.entriesHere = e.entriesTotal = 5; })), 1);
+  EXPECT_EQ(extracted().size(), 2u);
+  // A directory shorter than its headers: extraction ends where it does.
+  fs::remove_all(target);
+  EXPECT_EQ(extract(with([&](EndSpec& e) { e.directorySize = directorySize - 10; })), 1);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"a.txt", "f:a"}}));
+  // The record is found behind a comment.
+  fs::remove_all(target);
+  EXPECT_EQ(extract(with([](EndSpec& e) { e.comment = std::string(60000, 'c'); })), 1);
+  EXPECT_EQ(extracted().size(), 2u);
+}
+
+TEST_F(ZipReaderTest, TimesComeFromTheTimestampFieldOrTheMsDosDate) {
+  const char* saved = std::getenv("TZ");
+  std::string savedZone = saved ? saved : "";
+  ::setenv("TZ", "CST-8", 1);
+  ::tzset();
+  EntrySpec both = file("both", "b");
+  both.localExtra = timestampField(7, {1300000000, 1310000000, 1320000000});
+  EntrySpec modifiedOnly = file("modified", "m");
+  modifiedOnly.localExtra = std::string("\x01\x00\x02\x00zz", 6) + timestampField(1, {1300000000});
+  EntrySpec none = file("none", "n");
+  int result = extract(buildArchive({both, modifiedOnly, none}));
+  ::setenv("TZ", savedZone.c_str(), 1);
+  if (!saved) ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_EQ(result, 1);
+  // 0x3A8F5000 is 2009-04-15 10:00:00, here read eight hours east of UTC.
+  const std::int64_t dos = 1239789600 - 8 * 3600;
+  auto times = [&](const char* name) {
+    struct stat info {};
+    ::stat((target / name).c_str(), &info);
+    return std::pair<std::int64_t, std::int64_t>(info.st_mtim.tv_sec, info.st_atim.tv_sec);
+  };
+  EXPECT_EQ(times("both"), std::make_pair(std::int64_t{1300000000}, std::int64_t{1310000000}));
+  EXPECT_EQ(times("modified"), std::make_pair(std::int64_t{1300000000}, dos));
+  EXPECT_EQ(times("none"), std::make_pair(dos, dos));
+}
+
+TEST_F(ZipReaderTest, NamesAreSystemCodePageTextsWithEitherSeparator) {
+  // 乗 is 81 5C in GB18030: its second byte is no separator.
+  ASSERT_EQ(extract(buildArchive({file("\x81\x5C.txt", "a"), folder("sub\\", 0x10), file("sub\\in.txt", "b"),
+                                  folder("\xD7\xD6\xCC\xE5/"), file("\xD7\xD6\xCC\xE5/\xD6\xF7\xCC\xE2.txt", "c")})),
+            1);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{utf8(u8"乗.txt"), "f:a"},
+                                                              {"sub", "d"},
+                                                              {"sub/in.txt", "f:b"},
+                                                              {utf8(u8"字体"), "d"},
+                                                              {utf8(u8"字体/主题.txt"), "f:c"}}));
+}
+
+TEST_F(ZipReaderTest, BadArguments) {
+  writeBytes(archive, buildArchive({file("a", "a")}));
+  EXPECT_EQ(extractArchive("", target.string()), -1);
+  EXPECT_EQ(extractArchive(archive, ""), -1);
+  EXPECT_EQ(extractArchive(scratch / "missing.zip", target.string()), -1);
+  EXPECT_FALSE(fs::exists(target)) << "nothing is created for a missing archive";
+  writeBytes(box / "plain-file", "x");
+  EXPECT_EQ(extractArchive(archive, (box / "plain-file" / "below").string()), 0);
+}
+
+}  // namespace
+}  // namespace quillora::test

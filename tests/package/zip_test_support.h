@@ -1,0 +1,329 @@
+#pragma once
+// Helpers for the archive tests: a strict reader of our own written format that
+// knows nothing of the code under test, a builder of hand-made (and hostile)
+// archives, and snapshots of folder trees.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/scratch.h"
+
+namespace quillora::test {
+
+// Names on disk are UTF-8, while plain literals in the tests are system-code-page texts.
+inline std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+inline std::uint16_t le16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+inline std::uint32_t le32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(le16(b, at)) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16;
+}
+inline void add16(std::string& b, std::uint32_t v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+inline void add32(std::string& b, std::uint32_t v) {
+  add16(b, v & 0xFFFF);
+  add16(b, v >> 16);
+}
+
+inline std::uint32_t crcOf(const std::string& data) {
+  return static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+inline std::string rawDeflate(const std::string& data, int level = 8) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Inflates a raw deflate stream; nothing when it is not exactly one whole stream.
+inline std::optional<std::string> rawInflate(const std::string& data) {
+  z_stream z{};
+  inflateInit2(&z, -15);
+  std::string out;
+  char buffer[4096];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  int status;
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(buffer);
+    z.avail_out = sizeof buffer;
+    status = inflate(&z, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - z.avail_out);
+  } while (status == Z_OK);
+  bool whole = status == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  if (!whole) return std::nullopt;
+  return out;
+}
+
+// --- A strict reader of archives in the form we write -----------------------
+
+struct LocalRecord {
+  std::size_t offset = 0;
+  std::uint16_t version = 0, flags = 0, method = 0, time = 0, date = 0;
+  std::uint32_t crc = 0, compressedSize = 0, size = 0;
+  std::string name, extra, data;
+};
+
+struct CentralRecord {
+  std::uint16_t madeBy = 0, version = 0, flags = 0, method = 0, time = 0, date = 0;
+  std::uint32_t crc = 0, compressedSize = 0, size = 0;
+  std::string name, extra;
+  std::uint16_t commentLength = 0, disk = 0, internal = 0;
+  std::uint32_t external = 0, localOffset = 0;
+};
+
+struct ParsedArchive {
+  std::vector<LocalRecord> locals;
+  std::vector<CentralRecord> centrals;
+  std::uint16_t disk = 0, directoryDisk = 0, entriesHere = 0, entriesTotal = 0, commentLength = 0;
+  std::uint32_t directorySize = 0, directoryOffset = 0;
+  std::string error;  // empty when the archive is exactly: entries, directory, end record
+};
+
+// Reads front to back: the local entries with their data (sizes taken from the
+// local header, so data descriptors are not expected), then the central
+// directory, then an end record that must close the file.
+inline ParsedArchive parseArchive(const std::string& b) {
+  ParsedArchive a;
+  std::size_t at = 0;
+  auto fail = [&](const std::string& why) {
+    a.error = why + " at " + std::to_string(at);
+    return a;
+  };
+  while (at + 4 <= b.size() && le32(b, at) == 0x04034B50) {
+    if (at + 30 > b.size()) return fail("short local header");
+    LocalRecord l;
+    l.offset = at;
+    l.version = le16(b, at + 4);
+    l.flags = le16(b, at + 6);
+    l.method = le16(b, at + 8);
+    l.time = le16(b, at + 10);
+    l.date = le16(b, at + 12);
+    l.crc = le32(b, at + 14);
+    l.compressedSize = le32(b, at + 18);
+    l.size = le32(b, at + 22);
+    std::size_t n = le16(b, at + 26), m = le16(b, at + 28);
+    if (at + 30 + n + m + l.compressedSize > b.size()) return fail("local entry past the end");
+    l.name = b.substr(at + 30, n);
+    l.extra = b.substr(at + 30 + n, m);
+    l.data = b.substr(at + 30 + n + m, l.compressedSize);
+    at += 30 + n + m + l.compressedSize;
+    a.locals.push_back(std::move(l));
+  }
+  std::size_t directoryStart = at;
+  while (at + 4 <= b.size() && le32(b, at) == 0x02014B50) {
+    if (at + 46 > b.size()) return fail("short central header");
+    CentralRecord c;
+    c.madeBy = le16(b, at + 4);
+    c.version = le16(b, at + 6);
+    c.flags = le16(b, at + 8);
+    c.method = le16(b, at + 10);
+    c.time = le16(b, at + 12);
+    c.date = le16(b, at + 14);
+    c.crc = le32(b, at + 16);
+    c.compressedSize = le32(b, at + 20);
+    c.size = le32(b, at + 24);
+    std::size_t n = le16(b, at + 28), m = le16(b, at + 30);
+    c.commentLength = le16(b, at + 32);
+    c.disk = le16(b, at + 34);
+    c.internal = le16(b, at + 36);
+    c.external = le32(b, at + 38);
+    c.localOffset = le32(b, at + 42);
+    if (at + 46 + n + m + c.commentLength > b.size()) return fail("central header past the end");
+    c.name = b.substr(at + 46, n);
+    c.extra = b.substr(at + 46 + n, m);
+    at += 46 + n + m + c.commentLength;
+    a.centrals.push_back(std::move(c));
+  }
+  if (at + 22 > b.size() || le32(b, at) != 0x06054B50) return fail("no end record");
+  a.disk = le16(b, at + 4);
+  a.directoryDisk = le16(b, at + 6);
+  a.entriesHere = le16(b, at + 8);
+  a.entriesTotal = le16(b, at + 10);
+  a.directorySize = le32(b, at + 12);
+  a.directoryOffset = le32(b, at + 16);
+  a.commentLength = le16(b, at + 20);
+  if (a.directoryOffset != directoryStart) return fail("directory offset");
+  if (a.directorySize != at - directoryStart) return fail("directory size");
+  if (at + 22 + a.commentLength != b.size()) return fail("bytes after the end record");
+  return a;
+}
+
+inline std::vector<std::string> entryNames(const ParsedArchive& a) {
+  std::vector<std::string> names;
+  for (const CentralRecord& c : a.centrals) names.push_back(c.name);
+  return names;
+}
+
+// --- Hand-made archives ------------------------------------------------------
+
+struct EntrySpec {
+  std::string name;
+  std::string content;                 // the uncompressed bytes
+  std::uint16_t method = 0;            // 8 deflates the content
+  std::uint16_t flags = 0;
+  std::uint32_t attributes = 0x81800020;
+  std::uint32_t dos = 0x3A8F5000;      // 2009-04-15 10:00:00
+  std::string localExtra;
+  std::optional<std::string> data;     // the bytes stored in place of the encoded content
+  std::optional<std::uint32_t> crc;    // a CRC-32 in place of the right one
+  std::optional<std::uint32_t> size;   // an uncompressed size in place of the right one
+  std::optional<std::string> localName;
+  std::optional<std::uint16_t> localMethod;
+  std::optional<std::uint32_t> localCrc;
+  bool descriptor = false;             // sizes in a data descriptor, zero in the local header
+};
+
+struct EndSpec {
+  std::uint16_t disk = 0, directoryDisk = 0;
+  std::optional<std::uint16_t> entriesHere, entriesTotal;
+  std::optional<std::uint32_t> directorySize, directoryOffset;
+  std::string comment;
+  std::string prefix;  // bytes before the first entry, as a self-extractor stub
+};
+
+inline std::string buildArchive(const std::vector<EntrySpec>& entries, const EndSpec& end = {}) {
+  std::string out = end.prefix, directory;
+  for (const EntrySpec& e : entries) {
+    std::string data = e.data ? *e.data : e.method == 8 ? rawDeflate(e.content) : e.content;
+    std::uint32_t crc = e.crc ? *e.crc : crcOf(e.content);
+    std::uint32_t size = e.size ? *e.size : static_cast<std::uint32_t>(e.content.size());
+    std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    std::uint16_t flags = static_cast<std::uint16_t>(e.flags | (e.descriptor ? 8 : 0));
+    std::string localName = e.localName ? *e.localName : e.name;
+    add32(out, 0x04034B50);
+    add16(out, 20);
+    add16(out, flags);
+    add16(out, e.localMethod ? *e.localMethod : e.method);
+    add32(out, e.dos);
+    add32(out, e.descriptor ? 0 : e.localCrc ? *e.localCrc : crc);
+    add32(out, e.descriptor ? 0 : static_cast<std::uint32_t>(data.size()));
+    add32(out, e.descriptor ? 0 : size);
+    add16(out, static_cast<std::uint32_t>(localName.size()));
+    add16(out, static_cast<std::uint32_t>(e.localExtra.size()));
+    out += localName + e.localExtra + data;
+    if (e.descriptor) {
+      add32(out, 0x08074B50);
+      add32(out, crc);
+      add32(out, static_cast<std::uint32_t>(data.size()));
+      add32(out, size);
+    }
+    add32(directory, 0x02014B50);
+    add16(directory, 0x0314);
+    add16(directory, 20);
+    add16(directory, flags);
+    add16(directory, e.method);
+    add32(directory, e.dos);
+    add32(directory, crc);
+    add32(directory, static_cast<std::uint32_t>(data.size()));
+    add32(directory, size);
+    add16(directory, static_cast<std::uint32_t>(e.name.size()));
+    add16(directory, 0);
+    add16(directory, 0);
+    add16(directory, 0);
+    add16(directory, 0);
+    add32(directory, e.attributes);
+    add32(directory, offset);
+    directory += e.name;
+  }
+  std::uint32_t directoryOffset = static_cast<std::uint32_t>(out.size());
+  out += directory;
+  add32(out, 0x06054B50);
+  add16(out, end.disk);
+  add16(out, end.directoryDisk);
+  add16(out, end.entriesHere ? *end.entriesHere : static_cast<std::uint32_t>(entries.size()));
+  add16(out, end.entriesTotal ? *end.entriesTotal : static_cast<std::uint32_t>(entries.size()));
+  add32(out, end.directorySize ? *end.directorySize : static_cast<std::uint32_t>(directory.size()));
+  add32(out, end.directoryOffset ? *end.directoryOffset : directoryOffset);
+  add16(out, static_cast<std::uint32_t>(end.comment.size()));
+  out += end.comment;
+  return out;
+}
+
+// The local "UT" field with the given times, as an extra-field string.
+inline std::string timestampField(std::uint8_t flags, const std::vector<std::uint32_t>& times) {
+  std::string f;
+  add16(f, 0x5455);
+  add16(f, static_cast<std::uint32_t>(1 + 4 * times.size()));
+  f += static_cast<char>(flags);
+  for (std::uint32_t t : times) add32(f, t);
+  return f;
+}
+
+// --- Folder trees ----------------------------------------------------------
+
+// A file's contents as a snapshot shows them: short ones whole, long ones by
+// size and CRC-32, so that a failed comparison stays readable.
+inline std::string fileDigest(const std::string& bytes) {
+  if (bytes.size() <= 64) return "f:" + bytes;
+  char digest[40];
+  std::snprintf(digest, sizeof digest, "f:%zu bytes, crc %08x", bytes.size(), crcOf(bytes));
+  return digest;
+}
+
+// Every entry below a folder: "d" for a folder, "l:" and the target for a link,
+// "f:" and the contents for a file.
+inline std::map<std::string, std::string> snapshotTree(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  if (!fs::exists(fs::symlink_status(root))) return tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::string relative = fs::relative(it->path(), root).string();
+    fs::file_status status = fs::symlink_status(it->path());
+    if (fs::is_symlink(status)) tree[relative] = "l:" + fs::read_symlink(it->path()).string();
+    else if (fs::is_directory(status)) tree[relative] = "d";
+    else tree[relative] = fileDigest(readBytes(it->path()));
+  }
+  return tree;
+}
+
+// Runs a command through the shell (tests only) and gives its exit code and output.
+struct CommandResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+inline CommandResult runCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  int status = ::pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline std::string shellQuoted(const std::string& path) {
+  std::string q = "'";
+  for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline bool haveProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+}  // namespace quillora::test
