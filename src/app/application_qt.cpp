@@ -1,3 +1,5 @@
+#include "app/application_qt.h"
+
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
@@ -9,6 +11,21 @@
 
 namespace quillora {
 
+std::unique_ptr<MainWindow> showProgramWindow(AppState& state, const Text& programFolder) {
+  MainWindowSetup setup;
+  setup.programFolder = programFolder;
+  auto window = std::make_unique<MainWindow>(state, std::move(setup));
+  window->showMaximized();
+  // Maximising is the window manager's job; where none runs, the window would
+  // stay at its restored placement, so it takes the screen's work area itself.
+  MainWindow* shown = window.get();
+  QTimer::singleShot(500, shown, [shown] {
+    const QRect available = shown->screen()->availableGeometry();
+    if (shown->isMaximized() && shown->frameGeometry().size() != available.size()) shown->setGeometry(available);
+  });
+  return window;
+}
+
 int startApplication(int argc, char** argv) {
   const Text programFolder = currentProgramFolder();
   if (::chdir(toFsPath(programFolder).c_str()) != 0) {
@@ -16,18 +33,7 @@ int startApplication(int argc, char** argv) {
   }
   AppState state;
   QApplication application(argc, argv);
-  MainWindowSetup setup;
-  setup.programFolder = programFolder;
-  MainWindow window(state, std::move(setup));
-  window.showMaximized();
-  // Maximising is the window manager's job; where none runs, the window would
-  // stay at its restored placement, so it takes the screen's work area itself.
-  QTimer::singleShot(500, &window, [&window] {
-    const QRect available = window.screen()->availableGeometry();
-    if (window.isMaximized() && window.frameGeometry().size() != available.size()) {
-      window.setGeometry(available);
-    }
-  });
+  auto window = showProgramWindow(state, programFolder);
   return application.exec();
 }
 

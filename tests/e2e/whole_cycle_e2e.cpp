@@ -1,0 +1,261 @@
+// The whole cycle as a theme author meets it, in a real window on a plain X
+// server with no window manager, driven by real X input (XTEST through
+// xdotool): unpack a package, edit and save the description, add a style
+// entry through the dialog and save it, pack, and compare the new package.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <functional>
+
+#include "app/application_qt.h"
+#include "app/main_window.h"
+#include "package/pack_window.h"
+#include "package/unpack_window.h"
+#include "package/zip_writer.h"
+#include "styles/entry_window.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+using test::readBytes;
+using test::ScratchFolder;
+using test::writeBytes;
+
+void xdotool(const QStringList& arguments) {
+  ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
+}
+
+QPoint centreOf(QWidget* widget, QRect area = {}) {
+  if (area.isNull()) area = widget->rect();
+  return widget->mapToGlobal(area.center());
+}
+
+void clickAt(QPoint global) {
+  xdotool({"mousemove", "--sync", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+}
+
+void focusAndType(QWidget* box, const QString& text) {
+  xdotool({"windowfocus", "--sync", QString::number(box->window()->winId())});
+  clickAt(centreOf(box));
+  xdotool({"key", "ctrl+a"});
+  xdotool({"type", "--delay", "2", text});
+}
+
+template <typename T>
+T* visibleTopLevel() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+  return nullptr;
+}
+
+// Steps run from a timer, so they go on inside the nested event loops of
+// modal boxes too. Each waits for its condition, then acts once.
+struct Script {
+  struct Step {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  std::vector<Step> steps;
+  std::size_t next = 0;
+  std::string failure;
+
+  void then(std::string what, std::function<bool()> ready, std::function<void()> act = [] {}) {
+    steps.push_back({std::move(what), std::move(ready), std::move(act)});
+  }
+
+  bool run(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (next == steps.size()) return loop.quit();
+      if (clock.elapsed() > timeoutMs) {
+        failure = "timed out waiting for: " + steps[next].what;
+        return loop.quit();
+      }
+      if (!steps[next].ready()) return;
+      Step& step = steps[next++];
+      step.act();
+      if (::testing::Test::HasFatalFailure()) {
+        failure = "failed at: " + step.what;
+        loop.quit();
+      }
+    });
+    timer.start(30);
+    loop.exec();
+    return failure.empty();
+  }
+};
+
+void chooseMenuItem(Script& script, MainWindow& window, QAction* item) {
+  QMenu* fileMenu = window.menuBar()->actions()[0]->menu();
+  script.then("the main window takes input", [&window] { return window.isVisible() && !QApplication::activeModalWidget(); },
+              [&window] { clickAt(window.menuBar()->mapToGlobal(window.menuBar()->actionGeometry(window.menuBar()->actions()[0]).center())); });
+  script.then("the File menu is open", [fileMenu] { return fileMenu->isVisible(); },
+              [fileMenu, item] { clickAt(fileMenu->mapToGlobal(fileMenu->actionGeometry(item).center())); });
+}
+
+void answerFileDialog(Script& script, const std::string& path) {
+  script.then("a file dialog", [] { return visibleTopLevel<QFileDialog>() != nullptr; }, [path] {
+    QFileDialog* dialog = visibleTopLevel<QFileDialog>();
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    focusAndType(name, QString::fromStdString(path));
+    xdotool({"key", "Return"});
+  });
+}
+
+void confirmMessage(Script& script, QString* shownText) {
+  script.then("a message box", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [shownText] {
+    QMessageBox* box = visibleTopLevel<QMessageBox>();
+    *shownText = box->text();
+    clickAt(centreOf(box->button(QMessageBox::Ok)));
+  });
+}
+
+// A package as a phone theme carries it: description, a wallpaper, and one
+// component archive holding a theme_values.xml.
+std::string makePackage(const ScratchFolder& dir) {
+  const auto tree = dir.path() / "tree";
+  writeBytes(tree / "description.xml",
+             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI-Theme>\r\n"
+             "    <title>\xE7\xBA\xA2</title>\r\n    <author>Li</author>\r\n    <version>1.0</version>\r\n"
+             "    <uiVersion>5</uiVersion>\r\n</MIUI-Theme>");
+  std::filesystem::create_directories(tree / "wallpaper");
+  QImage picture(480, 800, QImage::Format_RGB32);
+  picture.fill(QColor(200, 40, 40));
+  picture.save(QString::fromStdString((tree / "wallpaper/default_wallpaper.jpg").string()), "JPG");
+  const auto component = dir.path() / "component";
+  writeBytes(component / "theme_values.xml",
+             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n"
+             "    <color name=\"header_bg\">#ffcc0000</color>\r\n"
+             "    <dimen name=\"row_height\">48dp</dimen>\r\n</MIUI_Theme_Values>");
+  EXPECT_EQ(compressPath(component.string(), (tree / "com.android.contacts").string()), 1);
+  const std::string package = dir / "Red.mtz";
+  EXPECT_EQ(compressPath(tree.string(), package), 1);
+  return package;
+}
+
+TEST(WholeCycle, InARealWindowWithRealInput) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under a plain X server";
+  ScratchFolder dir;
+  const std::string package = makePackage(dir);
+  const std::string programFolder = dir / "program";
+  std::filesystem::create_directories(programFolder);
+  const std::string project = programFolder + "/themes/Red";
+  const std::string packed = dir / "Red2.mtz";
+
+  AppState state;
+  std::unique_ptr<MainWindow> owned = showProgramWindow(state, programFolder);
+  MainWindow& window = *owned;
+  Script script;
+  bool blockedDuringUnpack = false, blockedDuringPack = false, menuOpenedWhileBlocked = false;
+  QString descriptionMessage, styleMessage;
+
+  // Unpack: the window starts its work without any activation from a window manager.
+  chooseMenuItem(script, window, window.菜单解包);
+  answerFileDialog(script, package);
+  script.then("the unpack window or its result", [&] { return visibleTopLevel<UnpackWindow>() || !state.projectName.empty(); },
+              [&] { blockedDuringUnpack = visibleTopLevel<UnpackWindow>() ? QGuiApplication::modalWindow() != nullptr : true; });
+  script.then("the project is open and the unpack window closed",
+              [&] { return state.projectName == "Red" && !visibleTopLevel<UnpackWindow>() && window.分组框编辑->isVisible(); });
+
+  // The description.
+  script.then("the title shows", [&] { return window.编辑框主题名称->text() == QString::fromUtf8("红"); },
+              [&] { focusAndType(window.编辑框主题名称, "Ocean"); });
+  script.then("the title is typed", [&] { return window.编辑框主题名称->text() == "Ocean"; },
+              [&] { clickAt(centreOf(window.按钮保存摘要)); });
+  confirmMessage(script, &descriptionMessage);
+
+  // A component, a new entry through the dialog, and saving it.
+  script.then("the description was saved", [&] { return !visibleTopLevel<QMessageBox>(); }, [&] {
+    QTabBar* tabs = window.选择夹1->tabBar();
+    clickAt(tabs->mapToGlobal(tabs->tabRect(1).center()));
+  });
+  script.then("the style page shows", [&] { return window.选择夹1->currentIndex() == 1; },
+              [&] { clickAt(centreOf(window.组合框样式目录)); });
+  script.then("the component list is open", [&] { return window.组合框样式目录->view()->isVisible(); }, [&] {
+    QAbstractItemView* view = window.组合框样式目录->view();
+    const int row = window.组合框样式目录->findText("com.android.contacts");
+    ASSERT_GE(row, 0);
+    clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
+  });
+  script.then("the entries are loaded", [&] { return window.超级列表框样式条目->rowCount() == 2; },
+              [&] { clickAt(centreOf(window.按钮添加条目)); });
+  script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
+    EntryWindow* dialog = visibleTopLevel<EntryWindow>();
+    focusAndType(dialog->编辑框条目名称, "accent_color");
+    focusAndType(dialog->组合框条目类型->lineEdit(), "color");
+    focusAndType(dialog->编辑框条目值, "#ff336699");
+    clickAt(centreOf(dialog->按钮确定));
+  });
+  script.then("the entry is added", [&] { return !visibleTopLevel<EntryWindow>() && window.超级列表框样式条目->rowCount() == 3; },
+              [&] { clickAt(centreOf(window.按钮保存项目)); });
+  confirmMessage(script, &styleMessage);
+
+  // Pack, and show that the main window takes no input while the pack window is open.
+  script.then("the style file was saved", [&] { return !visibleTopLevel<QMessageBox>(); });
+  chooseMenuItem(script, window, window.菜单封包);
+  answerFileDialog(script, packed);
+  script.then("packing has finished", [&] {
+    PackWindow* pack = visibleTopLevel<PackWindow>();
+    return pack && pack->按钮关闭->isVisible();
+  }, [&] {
+    blockedDuringPack = QGuiApplication::modalWindow() != nullptr;
+    clickAt(window.menuBar()->mapToGlobal(window.menuBar()->actionGeometry(window.menuBar()->actions()[0]).center()));
+  });
+  script.then("a moment for a menu that must not open", [] { return true; }, [&] {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    menuOpenedWhileBlocked = window.menuBar()->actions()[0]->menu()->isVisible();
+    clickAt(centreOf(visibleTopLevel<PackWindow>()->按钮关闭));
+  });
+  script.then("the pack window has closed", [&] { return !visibleTopLevel<PackWindow>(); });
+
+  ASSERT_TRUE(script.run(60000)) << script.failure;
+
+  EXPECT_TRUE(blockedDuringUnpack);
+  EXPECT_TRUE(blockedDuringPack);
+  EXPECT_FALSE(menuOpenedWhileBlocked) << "the main window took input while the pack window was open";
+  EXPECT_EQ(descriptionMessage, QString::fromUtf8("保存description.xml成功！"));
+  EXPECT_TRUE(styleMessage.startsWith(QString::fromUtf8("保存"))) << styleMessage.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(project + "/temp"));
+
+  // The new package, unpacked again with the system's own tool, holds the edits.
+  const std::string again = dir / "again";
+  ASSERT_EQ(QProcess::execute("unzip", {"-qq", QString::fromStdString(packed), "-d", QString::fromStdString(again)}), 0);
+  const std::string description = readBytes(again + "/description.xml");
+  EXPECT_NE(description.find("<title>Ocean</title>"), std::string::npos);
+  EXPECT_NE(description.find("<author>Li</author>"), std::string::npos);
+  EXPECT_EQ(readBytes(again + "/wallpaper/default_wallpaper.jpg"), readBytes(dir.path() / "tree/wallpaper/default_wallpaper.jpg"));
+  const std::string inner = dir / "inner";
+  ASSERT_EQ(QProcess::execute("unzip", {"-qq", QString::fromStdString(again + "/com.android.contacts"), "-d",
+                                        QString::fromStdString(inner)}), 0);
+  const std::string values = readBytes(inner + "/theme_values.xml");
+  EXPECT_NE(values.find("<color name=\"header_bg\">#ffcc0000</color>"), std::string::npos);
+  EXPECT_NE(values.find("<dimen name=\"row_height\">48dp</dimen>"), std::string::npos);
+  EXPECT_NE(values.find("<color name=\"accent_color\">#ff336699</color>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillora
