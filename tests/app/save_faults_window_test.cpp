@@ -1,0 +1,127 @@
+// Saves that fail part-way, on a full file system and by an injected write
+// failure: the earlier file stays whole and the user is told.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/main_window.h"
+#include "project/encoding.h"
+#include "project/files.h"
+#include "project/open_project_pane.h"
+#include "styles/entry_list_pane.h"
+#include "styles/style_values_pane.h"
+#include "support/fake_dialogs.h"
+#include "support/scratch.h"
+#include "support/small_mount.h"
+
+namespace quillora {
+namespace {
+
+using test::readBytes;
+using test::ScratchFolder;
+using test::writeBytes;
+
+const std::string kDescription =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI-Theme>\r\n    <title>Old</title>\r\n"
+    "    <author>Li</author>\r\n    <version>1</version>\r\n    <uiVersion>5</uiVersion>\r\n</MIUI-Theme>";
+const std::string kValues =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n"
+    "    <color name=\"a\">#fff</color>\r\n</MIUI_Theme_Values>";
+
+struct Window {
+  ScratchFolder programDir;
+  test::FakeDialogs fake;
+  AppState state;
+  std::unique_ptr<MainWindow> window;
+  Window() {
+    MainWindowSetup setup;
+    setup.programFolder = programDir.text();
+    setup.extractorTarget = programDir / "none";
+    setup.editorPath = programDir / "none";
+    setup.dialogs = fake.dialogs();
+    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+    window = std::make_unique<MainWindow>(state, std::move(setup));
+  }
+  void chooseComponent(const QString& name) {
+    window->组合框样式目录->setCurrentIndex(window->组合框样式目录->findText(name));
+    loadStyleValues(*window);
+  }
+};
+
+bool failWrites(const char* stage) { return std::string(stage) == "write"; }
+
+struct InjectedWriteFailure {
+  InjectedWriteFailure() { setWriteFaultHookForTests(failWrites); }
+  ~InjectedWriteFailure() { setWriteFaultHookForTests(nullptr); }
+};
+
+void expectFailureShown(const test::FakeDialogs& fake, const Text& text) {
+  ASSERT_FALSE(fake.shown.empty());
+  EXPECT_EQ(fake.shown.back().kind, "error");
+  EXPECT_EQ(fake.shown.back().caption, "保存"_text);
+  EXPECT_EQ(fake.shown.back().text, text);
+}
+
+TEST(SaveFaults, DescriptionOnAFullFileSystem) {
+  ScratchFolder dir;
+  test::SmallMount disk(dir.path() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+  const auto project = dir.path() / "disk/p";
+  writeBytes(project / "description.xml", kDescription);
+  Window w;
+  openProject(*w.window, (project / "description.xml").string());
+  disk.fill();
+  w.window->编辑框主题名称->setText(QString(20000, QChar(0x6D77)));  // far more than is left
+  w.window->按钮保存摘要->click();
+  expectFailureShown(w.fake, "保存description.xml失败！"_text);
+  EXPECT_EQ(readBytes(project / "description.xml"), kDescription);
+  EXPECT_EQ(w.window->编辑框主题名称->text().size(), 20000) << "what was typed stays";
+}
+
+TEST(SaveFaults, StyleValuesOnAFullFileSystem) {
+  ScratchFolder dir;
+  test::SmallMount disk(dir.path() / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+  const auto project = dir.path() / "disk/p";
+  writeBytes(project / "description.xml", kDescription);
+  writeBytes(project / "framework-res/theme_values.xml", kValues);
+  Window w;
+  openProject(*w.window, (project / "description.xml").string());
+  w.chooseComponent("framework-res");
+  for (int i = 0; i < 5000; ++i)
+    appendEntryRow(w.window->超级列表框样式条目, {"entry_" + std::to_string(i), "color", "#ff00ff00", ""});
+  disk.fill();
+  w.window->按钮保存项目->click();
+  const Text path = project.string() + "/framework-res/theme_values.xml";
+  expectFailureShown(w.fake, "保存"_text + path + "失败！"_text);
+  EXPECT_EQ(readBytes(project / "framework-res/theme_values.xml"), kValues);
+  EXPECT_EQ(w.window->超级列表框样式条目->rowCount(), 5001);
+}
+
+TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {
+  ScratchFolder project;
+  writeBytes(project.path() / "description.xml", kDescription);
+  writeBytes(project.path() / "framework-res/theme_values.xml", kValues);
+  Window w;
+  openProject(*w.window, project / "description.xml");
+  w.chooseComponent("framework-res");
+  InjectedWriteFailure failing;
+
+  w.window->编辑框主题名称->setText("New");
+  w.window->按钮保存摘要->click();
+  expectFailureShown(w.fake, "保存description.xml失败！"_text);
+  EXPECT_EQ(readBytes(project.path() / "description.xml"), kDescription);
+
+  appendEntryRow(w.window->超级列表框样式条目, {"b", "color", "#000", ""});
+  w.window->按钮保存项目->click();
+  expectFailureShown(w.fake, "保存"_text + project / "framework-res/theme_values.xml" + "失败！"_text);
+  EXPECT_EQ(readBytes(project.path() / "framework-res/theme_values.xml"), kValues);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project.path() / "framework-res"), {}), 1)
+      << "no temporary file is left behind";
+}
+
+}  // namespace
+}  // namespace quillora
