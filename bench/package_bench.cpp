@@ -171,6 +171,9 @@ bool sameTree(const fs::path& a, const fs::path& b) {
 void row(const char* what, const Measure& ours, const Measure& peer) {
   std::printf("| %-6s | %8.3f | %12.3f | %5.2f | %12.1f | %16.1f |\n", what, ours.seconds, peer.seconds,
               ours.seconds / peer.seconds, ours.peakKb / 1024.0, peer.peakKb / 1024.0);
+  // The line bench/run gathers into its table.
+  std::fprintf(stderr, "ROW|%s a 100 MB theme of 40 components|%.4f|Info-ZIP unzip/zip -r -8 pipeline|%.4f|%ld|%ld\n",
+               what, ours.seconds, peer.seconds, static_cast<long>(ours.peakKb), static_cast<long>(peer.peakKb));
 }
 
 }  // namespace

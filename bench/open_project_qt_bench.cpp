@@ -1,0 +1,56 @@
+// Opening a project of 200 components, then choosing the one whose
+// theme_values.xml holds 20,000 entries: the whole refresh and the whole load
+// into the entry list, in the real main window on the offscreen platform.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/main_window.h"
+#include "project/open_project_pane.h"
+#include "styles/style_values_pane.h"
+
+namespace fs = std::filesystem;
+using namespace quillora;
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PROJECT_FOLDER\n", argv[0]);
+    return 2;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const std::string project = argv[1];
+  AppState state;
+  MainWindowSetup setup;
+  setup.programFolder = fs::path(project).parent_path().string();
+  setup.dialogs.warning = setup.dialogs.information = setup.dialogs.error = [](const Text&, const Text&) {};
+  setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+  MainWindow window(state, std::move(setup));
+  window.resize(1280, 800);
+  window.show();
+
+  QElapsedTimer clock;
+  clock.start();
+  openProject(window, project + "/description.xml");
+  const double openSeconds = clock.nsecsElapsed() / 1e9;
+
+  clock.restart();
+  QComboBox* selector = window.组合框样式目录;
+  selector->setCurrentIndex(selector->findText("com.example.big"));
+  loadStyleValues(window);
+  application.processEvents();
+  const double loadSeconds = clock.nsecsElapsed() / 1e9;
+
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("components %d, entries %d, open %.4f s, load %.4f s, peak %ld KiB\n", selector->count(),
+              window.超级列表框样式条目->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
+  std::printf("RESULT %.6f %.6f %ld\n", openSeconds, loadSeconds, usage.ru_maxrss);
+  return 0;
+}
