@@ -34,13 +34,6 @@ namespace quillora {
 
 namespace {
 
-template <typename Widget>
-Widget* placed(Widget* widget, const char* name, int x, int y, int w, int h) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
-
 QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
   return placed(new QLabel(QString::fromUtf8(text), parent), name, x, y, w, h);
 }

@@ -17,6 +17,14 @@ class DoubleClickLabel : public QLabel {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
+// A control of a form: its name (as objectName too) and its place in its container.
+template <typename Widget>
+Widget* placed(Widget* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
 // A typing limit and an optional digits-and-minus filter that act only on what
 // the user types or pastes: text the program sets is neither cut nor filtered,
 // and deleting from an over-long loaded value still works.

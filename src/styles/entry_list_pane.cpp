@@ -1,7 +1,10 @@
 #include "styles/entry_list_pane.h"
 
-#include <QHeaderView>
 #include <QColor>
+#include <QHash>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "app/qt_text_qt.h"
@@ -30,15 +33,18 @@ Qt::Alignment columnAlignment(int column) {
 
 // An existing cell is changed in place, so the row keeps its selection.
 void setCell(QTableWidget* list, int row, int column, const Text& text) {
-  QTableWidgetItem* item = list->item(row, column);
-  if (!item) {
-    item = new QTableWidgetItem;
-    item->setTextAlignment(columnAlignment(column));
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    list->setItem(row, column, item);
+  const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
+  if (QTableWidgetItem* item = list->item(row, column)) {
+    item->setText(toQString(text));
+    item->setData(kTextBytesRole, bytes);
+    return;
   }
-  item->setText(toQString(text));
-  item->setData(kTextBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  // A new cell is filled before it joins the list, which then announces it once.
+  auto* item = new QTableWidgetItem(toQString(text));
+  item->setTextAlignment(columnAlignment(column));
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  item->setData(kTextBytesRole, bytes);
+  list->setItem(row, column, item);
 }
 
 // A row of kind color whose value is a colour shows it beside the text.
@@ -50,6 +56,35 @@ void updateSwatch(QTableWidget* list, int row) {
   // The view draws a colour decoration as a small swatch of it.
   value->setData(Qt::DecorationRole, colour ? QVariant(QColor::fromRgba(*colour)) : QVariant());
 }
+
+// Drawn over a checkerboard inside a frame, so white and translucent colours
+// show as clearly as dark ones.
+QIcon swatchIcon(const QColor& colour) {
+  static QHash<QRgb, QIcon> made;
+  const QRgb key = colour.rgba();
+  if (auto found = made.constFind(key); found != made.constEnd()) return *found;
+  QPixmap pixmap(14, 14);
+  QPainter painter(&pixmap);
+  for (int y = 0; y < 14; y += 4)
+    for (int x = 0; x < 14; x += 4) painter.fillRect(x, y, 4, 4, ((x + y) / 4) % 2 ? QColor(200, 200, 200) : Qt::white);
+  painter.fillRect(pixmap.rect(), colour);
+  painter.setPen(QColor(96, 96, 96));
+  painter.drawRect(0, 0, 13, 13);
+  painter.end();
+  return *made.insert(key, QIcon(pixmap));
+}
+
+class SwatchDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant decoration = index.data(Qt::DecorationRole);
+    if (decoration.typeId() == QMetaType::QColor) option->icon = swatchIcon(decoration.value<QColor>());
+  }
+};
 
 void fillRow(QTableWidget* list, int row, const StyleEntry& entry) {
   setCell(list, row, NameColumn, entry.name);
@@ -76,6 +111,9 @@ void setupEntryList(QTableWidget* list) {
   list->horizontalHeader()->setSectionsClickable(false);  // nothing sorts the list
   list->horizontalHeader()->setHighlightSections(false);
   list->verticalHeader()->setVisible(false);
+  list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+  list->setItemDelegateForColumn(ValueColumn, new SwatchDelegate(list));
   list->setSortingEnabled(false);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -110,8 +148,13 @@ void replaceEntryRows(QTableWidget* list, const std::vector<StyleEntry>& entries
   list->setUpdatesEnabled(false);
   list->setRowCount(0);
   list->setRowCount(static_cast<int>(entries.size()));
+  // The view already knows the rows; telling it of every new cell on the way
+  // costs more than the cells themselves, and it repaints once at the end.
+  const bool wasBlocked = list->model()->blockSignals(true);
   for (int row = 0; row < static_cast<int>(entries.size()); ++row) fillRow(list, row, entries[static_cast<std::size_t>(row)]);
+  list->model()->blockSignals(wasBlocked);
   list->setUpdatesEnabled(true);
+  list->viewport()->update();
 }
 
 int appendEntryRow(QTableWidget* list, const StyleEntry& entry) {

@@ -7,16 +7,10 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
+#include "app/widgets_qt.h"
 
 namespace quillora {
 namespace {
-
-template <typename Widget>
-Widget* placed(Widget* widget, const char* name, int x, int y, int w, int h) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
 
 // Typed text is taken as it stands: no completion, no case change, no new items.
 QComboBox* typedChoice(QWidget* parent, const char* name, int y, const QStringList& items) {

@@ -17,36 +17,15 @@
 #include "preview/picture_surface_pane.h"
 #include "project/encoding.h"
 #include "project/open_project_pane.h"
-#include "support/fake_dialogs.h"
-#include "support/scratch.h"
+#include "support/test_window.h"
 
 namespace quillora {
 namespace {
 
 using test::ScratchFolder;
 
-struct Started {
-  Text program;
-  std::vector<Text> arguments;
-};
-
-struct WindowFixture {
-  ScratchFolder dir;
-  test::FakeDialogs fake;
-  AppState state;
-  std::vector<Started> started;
-  std::unique_ptr<MainWindow> window;
-
-  explicit WindowFixture(bool withEditor = true) {
-    test::writeBytes(dir.path() / "editor", "");
-    MainWindowSetup setup;
-    setup.programFolder = dir.text();
-    setup.extractorTarget = dir / "no-tool";
-    setup.editorPath = withEditor ? dir / "editor" : dir / "no-editor";
-    setup.dialogs = fake.dialogs();
-    setup.startProcess = [this](const Text& p, const std::vector<Text>& a) { started.push_back({p, a}); };
-    window = std::make_unique<MainWindow>(state, std::move(setup));
-  }
+struct WindowFixture : test::TestWindow {
+  explicit WindowFixture(bool withEditor = true) : TestWindow({.withEditor = withEditor, .extractorTarget = {}}) {}
 
   template <typename T>
   T* find(const char* name) {
@@ -198,7 +177,7 @@ TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject
   openProject(*f.window, project / "description.xml");
   QTest::mouseDClick(f.window->标签基本信息, Qt::LeftButton);
   ASSERT_EQ(f.started.size(), 1u);
-  EXPECT_EQ(f.started[0].program, f.dir / "editor");
+  EXPECT_EQ(f.started[0].program, f.programDir / "editor");
   EXPECT_EQ(f.started[0].arguments, std::vector<Text>{project / "description.xml"});
 
   QTest::mouseDClick(f.window->标签样式文件, Qt::LeftButton);

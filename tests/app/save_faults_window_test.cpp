@@ -13,8 +13,8 @@
 #include "project/open_project_pane.h"
 #include "styles/entry_list_pane.h"
 #include "styles/style_values_pane.h"
-#include "support/fake_dialogs.h"
 #include "support/scratch.h"
+#include "support/test_window.h"
 #include "support/small_mount.h"
 
 namespace quillora {
@@ -31,20 +31,7 @@ const std::string kValues =
     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n"
     "    <color name=\"a\">#fff</color>\r\n</MIUI_Theme_Values>";
 
-struct Window {
-  ScratchFolder programDir;
-  test::FakeDialogs fake;
-  AppState state;
-  std::unique_ptr<MainWindow> window;
-  Window() {
-    MainWindowSetup setup;
-    setup.programFolder = programDir.text();
-    setup.extractorTarget = programDir / "none";
-    setup.editorPath = programDir / "none";
-    setup.dialogs = fake.dialogs();
-    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
-    window = std::make_unique<MainWindow>(state, std::move(setup));
-  }
+struct Window : test::TestWindow {
   void chooseComponent(const QString& name) {
     window->组合框样式目录->setCurrentIndex(window->组合框样式目录->findText(name));
     loadStyleValues(*window);

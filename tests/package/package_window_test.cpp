@@ -18,7 +18,7 @@
 #include "package/zip_writer.h"
 #include "package_test_zip.h"
 #include "project/encoding.h"
-#include "support/fake_dialogs.h"
+#include "support/test_window.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -33,23 +33,10 @@ const std::string kDescription =
     "    <title>Red</title>\r\n    <author>Li</author>\r\n"
     "    <version>1.0</version>\r\n    <uiVersion>5</uiVersion>\r\n</MIUI-Theme>";
 
-struct Window {
-  ScratchFolder programDir;
+struct Window : test::TestWindow {
   ScratchFolder downloads;
-  test::FakeDialogs fake;
-  AppState state;
-  std::unique_ptr<MainWindow> window;
 
-  Window() {
-    MainWindowSetup setup;
-    setup.programFolder = programDir.text();
-    setup.extractorTarget = "/usr/bin/unzip";
-    setup.editorPath = programDir / "no-editor";
-    setup.dialogs = fake.dialogs();
-    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
-    window = std::make_unique<MainWindow>(state, std::move(setup));
-  }
-  MainWindow* operator->() { return window.get(); }
+  Window() : TestWindow({.extractorTarget = "/usr/bin/unzip"}) {}
 
   // A package whose component com.android.contacts holds one style file.
   Text package(const std::string& name) {

@@ -19,8 +19,8 @@
 #include "preview/picture_surface_pane.h"
 #include "project/encoding.h"
 #include "project/open_project_pane.h"
-#include "support/fake_dialogs.h"
 #include "support/scratch.h"
+#include "support/test_window.h"
 
 namespace quillora {
 namespace {
@@ -29,22 +29,7 @@ using test::readBytes;
 using test::ScratchFolder;
 using test::writeBytes;
 
-struct Window {
-  ScratchFolder programDir;
-  test::FakeDialogs fake;
-  AppState state;
-  std::unique_ptr<MainWindow> window;
-
-  Window() {
-    MainWindowSetup setup;
-    setup.programFolder = programDir.text();
-    setup.extractorTarget = programDir / "no-tool";
-    setup.editorPath = programDir / "no-editor";
-    setup.dialogs = fake.dialogs();
-    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
-    window = std::make_unique<MainWindow>(state, std::move(setup));
-  }
-  MainWindow* operator->() { return window.get(); }
+struct Window : test::TestWindow {
   QString status() { return window->状态条1窗格0->text(); }
 };
 

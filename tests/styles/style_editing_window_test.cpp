@@ -20,7 +20,7 @@
 #include "styles/entry_editing_pane.h"
 #include "styles/entry_window.h"
 #include "styles/style_values_pane.h"
-#include "support/fake_dialogs.h"
+#include "support/test_window.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -55,23 +55,12 @@ std::string fileOf(const Rows& rows) {
   return text + "</MIUI_Theme_Values>";
 }
 
-struct StyleFixture {
-  ScratchFolder dir;
-  test::FakeDialogs fake;
-  AppState state;
-  std::unique_ptr<MainWindow> window;
+struct StyleFixture : test::TestWindow {
   fs::path project;
 
   StyleFixture() {
-    project = dir.path() / "themes" / "mytheme";
+    project = programDir.path() / "themes" / "mytheme";
     test::writeBytes(project / "description.xml", "");
-    MainWindowSetup setup;
-    setup.programFolder = dir.text();
-    setup.extractorTarget = dir / "no-tool";
-    setup.editorPath = dir / "no-editor";
-    setup.dialogs = fake.dialogs();
-    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
-    window = std::make_unique<MainWindow>(state, std::move(setup));
   }
   ~StyleFixture() { flushDeletes(); }
 
