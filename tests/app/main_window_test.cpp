@@ -166,6 +166,12 @@ TEST(MainWindowCommands, PreviewSizeChosenBeforeAProjectIsStored) {
   EXPECT_EQ(f.state.previewHeight, 960);
   EXPECT_TRUE(f.window->分组框预览->isHidden()) << "nothing moves or shows without a project";
   EXPECT_EQ(f.window->动画框1->size(), QSize(232, 152));
+
+  ScratchFolder project;
+  f.window->resize(1200, 1100);
+  openProject(*f.window, project / "description.xml");
+  EXPECT_EQ(f.window->动画框1->size(), QSize(540, 960)) << "the first project shows at the chosen size";
+  EXPECT_EQ(f.window->画板预览区->width(), 558);
 }
 
 TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject) {
