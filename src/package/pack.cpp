@@ -95,7 +95,9 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     }
   }
 
-  copyFile(joinFsPath(fsProject, "description.xml"), joinFsPath(fsWork, "description.xml"));
+  // A link in its place may point anywhere: only the project's own file is packed.
+  const FsPath description = joinFsPath(fsProject, "description.xml");
+  if (isFile(description)) copyFile(description, joinFsPath(fsWork, "description.xml"));
   report(context, "压缩主题包");
   compressPath(work, packagePath);
   removeTree(fsWork);

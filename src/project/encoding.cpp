@@ -96,7 +96,7 @@ std::string sanitiseUtf8(std::string_view in, bool* wasValid = nullptr) {
 
 // Converts with iconv; a sequence the source encoding cannot read is either
 // copied through unchanged or replaced by "?".
-std::string convert(iconv_t cd, std::string_view in, bool keepUnreadable) {
+std::string convert(iconv_t cd, std::string_view in, bool keepUnreadable, bool fromUtf8 = false) {
   std::string out;
   out.resize(in.size() * 2 + 16);
   char* src = const_cast<char*>(in.data());
@@ -115,9 +115,15 @@ std::string convert(iconv_t cd, std::string_view in, bool keepUnreadable) {
     }
     // EILSEQ or EINVAL: step over one byte.
     if (out.size() - used < 4) out.resize(out.size() * 2);
+    // Sanitised UTF-8 that GB18030 cannot hold is a whole character: one "?".
+    std::size_t skip = 1;
+    if (fromUtf8 && !keepUnreadable) {
+      const unsigned char lead = static_cast<unsigned char>(*src);
+      skip = std::min<std::size_t>(srcLeft, lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+    }
     out[used++] = keepUnreadable ? *src : '?';
-    ++src;
-    --srcLeft;
+    src += skip;
+    srcLeft -= skip;
   }
   out.resize(used);
   return out;
@@ -149,7 +155,7 @@ bool isValidUtf8(std::string_view bytes) {
 
 Text textFromUtf8(std::string_view utf8) {
   if (isAscii(utf8)) return Text(utf8);
-  return convert(utf8ToSystem(), sanitiseUtf8(utf8), false);
+  return convert(utf8ToSystem(), sanitiseUtf8(utf8), false, true);
 }
 
 std::string textToUtf8(const Text& text) {

@@ -107,7 +107,7 @@ bool removeFile(const FsPath& path) { return ::unlink(path.c_str()) == 0; }
 bool renameEntry(const FsPath& from, const FsPath& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 bool copyFile(const FsPath& from, const FsPath& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) return false;
   struct stat info {};
   if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -16,7 +16,10 @@ FsPath toFsPath(const Text& path) {
 
 Text fromFsName(const FsPath& name) {
   if (!isValidUtf8(name)) return name;
-  return textFromUtf8(name);
+  Text text = textFromUtf8(name);
+  // The few characters the code page lacks would become "?": keep such a name as listed.
+  if (toFsPath(text) != name) return name;
+  return text;
 }
 
 Text joinPath(const Text& folder, const Text& name) {
