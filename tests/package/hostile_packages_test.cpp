@@ -1,0 +1,425 @@
+// Packages made to escape the project they are unpacked into, and projects whose
+// links point outside them. Whatever the package holds, nothing outside the
+// project changes, no link is left in it, and the user's projects survive.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "package/pack.h"
+#include "package/unpack.h"
+#include "package_test_zip.h"
+#include "project/encoding.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::BuiltEntry;
+using test::buildStoredZip;
+using test::readBytes;
+using test::ScratchFolder;
+using test::Tree;
+using test::writeBytes;
+using test::writeTree;
+using test::zipEntries;
+using test::zipFileEntries;
+
+constexpr std::uint32_t kFolder = 0x41C00010;
+constexpr std::uint32_t kLink = 0xA1FF0000;  // Unix mode 0120777
+
+const Text kInvalidName = "主题包文件名无效！";
+const Text kCancelled = "用户取消";
+const Text kNoDescription = "未找到description.xml，非法的mtz文件！";
+
+Text text(const fs::path& path) { return textFromUtf8(path.string()); }
+
+// Every payload a package tries to smuggle out carries this name, unique to the
+// run, so that it can be looked for in every folder above the project.
+const std::string& marker() {
+  static const std::string name = "quillora-escaped-" + std::to_string(::getpid());
+  return name;
+}
+
+std::string climb(int levels) {
+  std::string up;
+  for (int i = 0; i < levels; ++i) up += "../";
+  return up;
+}
+
+// The same archive as if made on Windows: host 0 in "version made by", where
+// Info-ZIP takes "\" for a separator.
+std::string madeOnWindows(std::string archive) {
+  for (std::size_t at = archive.find("PK\x01\x02"); at != std::string::npos; at = archive.find("PK\x01\x02", at + 4)) {
+    archive[at + 4] = 20;
+    archive[at + 5] = 0;
+  }
+  return archive;
+}
+
+const Tree kOldProject = {{"description.xml", "<title>Old</title>"},
+                          {"notes.txt", "the user's notes"},
+                          {"com.android.contacts/", ""},
+                          {"com.android.contacts/theme_values.xml", "<MIUI_Theme_Values/>"}};
+
+// A program folder with its tool link, another project, and things of the
+// user's outside the themes folder: a sentinel file and a sibling folder.
+struct World {
+  ScratchFolder dir;
+  fs::path program = dir.path() / "home" / "prog";
+  fs::path themes = program / "themes";
+  fs::path downloads = dir.path() / "dl";
+  fs::path outside = dir.path() / "outside";
+  fs::path sentinel = dir.path() / "sentinel.txt";
+  std::vector<Text> statuses, questions;
+  bool answer = false;
+  AppState state{"/old/project", "Old", "", 480, 800, 0};
+
+  World() {
+    fs::create_directories(program);
+    fs::create_directories(downloads);
+    // As the program's start-up deploys it, so that the fallback runs for real.
+    fs::create_symlink("/usr/bin/unzip", program / "unzip");
+    writeTree(themes / "Other", {{"description.xml", "<title>Other</title>"}, {"other.txt", "o"}});
+    writeTree(outside, {{"keep.txt", "outside the program"}, {"sub/deeper.txt", "deeper"}});
+    writeBytes(sentinel, "sentinel");
+  }
+
+  int unpack(const fs::path& package) {
+    UnpackContext context;
+    context.programFolder = text(program);
+    context.setStatus = [this](const Text& status) { statuses.push_back(status); };
+    context.askReplace = [this](const Text& question) {
+      questions.push_back(question);
+      return answer;
+    };
+    return unpackPackage(text(package), state, context);
+  }
+};
+
+// Every entry below the root by its path, folders ending in "/", links in "@"
+// mapped to where they point, files to their bytes. Links are not followed.
+Tree snapshot(const fs::path& root) {
+  Tree tree;
+  if (!fs::is_directory(fs::symlink_status(root))) return tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) tree[name + "@"] = fs::read_symlink(it->path()).string();
+    else if (it->is_directory()) tree[name + "/"] = "";
+    else tree[name] = readBytes(it->path());
+  }
+  return tree;
+}
+
+Tree without(const Tree& tree, const std::string& prefix) {
+  Tree rest;
+  for (const auto& [name, data] : tree)
+    if (name.rfind(prefix, 0) != 0) rest[name] = data;
+  return rest;
+}
+
+// The names in the tree that hold the given part.
+std::set<std::string> namesWith(const Tree& tree, const std::string& part) {
+  std::set<std::string> names;
+  for (const auto& [name, data] : tree)
+    if (name.find(part) != std::string::npos) names.insert(name);
+  return names;
+}
+
+bool hasLink(const Tree& tree) {
+  for (const auto& [name, data] : tree)
+    if (!name.empty() && name.back() == '@') return true;
+  return false;
+}
+
+// The marker directly in any folder from the project's parent up to the root;
+// a hit is removed so that it cannot confuse a later run.
+std::vector<std::string> escapesAbove(const fs::path& project) {
+  std::vector<std::string> found;
+  for (fs::path folder = project.parent_path();; folder = folder.parent_path()) {
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error))
+      if (it->path().filename().string().find(marker()) != std::string::npos) {
+        found.push_back(it->path().string());
+        fs::remove_all(it->path(), error);
+      }
+    if (folder == folder.root_path()) break;
+  }
+  return found;
+}
+
+struct Row {
+  const char* what;
+  std::string file;  // the package's file name in the downloads folder
+  std::function<std::string(const World&)> package;
+  int result;
+  Text failure;                // the last status when the result is 0
+  bool markerInside = false;   // the tool writes the payload inside the project
+};
+
+std::string withDescription(std::vector<BuiltEntry> entries, bool windows = false) {
+  entries.insert(entries.begin(), BuiltEntry{"description.xml", "<title>Hostile</title>"});
+  const std::string archive = buildStoredZip(entries);
+  return windows ? madeOnWindows(archive) : archive;
+}
+
+std::function<std::string(const World&)> hostile(std::vector<BuiltEntry> entries, bool windows = false) {
+  return [=](const World&) { return withDescription(entries, windows); };
+}
+
+// A valid package of a few entries, for cutting short.
+std::string wholePackage() {
+  return buildStoredZip({{"description.xml", "<title>Whole</title>"},
+                         {"wallpaper/", "", kFolder},
+                         {"wallpaper/default_wallpaper.jpg", std::string(400, 'w')},
+                         {"com.android.contacts", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}});
+}
+
+std::vector<Row> rows() {
+  const std::string m = marker();
+  return {
+      // Traversal, in every spelling the tool or our reader might meet.
+      {"../x", "Red.mtz", hostile({{"../" + m, "escaped"}}), 1, "", true},
+      {"a/../../x", "Red.mtz", hostile({{"a/../../" + m, "escaped"}}), 1, "", true},
+      {"..\\x", "Red.mtz", hostile({{"..\\" + m, "escaped"}}), 1, "", true},
+      {"a\\..\\..\\x", "Red.mtz", hostile({{"a\\..\\..\\" + m, "escaped"}}), 1, "", true},
+      {"./../x", "Red.mtz", hostile({{"./../" + m, "escaped"}}), 1, "", true},
+      {"a name ending in ..", "Red.mtz", hostile({{m + "/..", "escaped"}, {m + "/../..", "escaped"}}), 1, "", true},
+      {"a folder entry ending in ..", "Red.mtz", hostile({{m + "/../../", "", kFolder}}), 1, "", true},
+      {"mixed separators", "Red.mtz",
+       hostile({{"a/..\\../" + m, "escaped"}, {"..\\../" + m + "2", "escaped"}, {"../..\\" + m + "3", "escaped"}}), 1,
+       "", true},
+      {"climbing to the root", "Red.mtz", hostile({{climb(40) + m, "escaped"}}), 1, "", true},
+      {"into another project", "Red.mtz", hostile({{"../Other/description.xml", "hijacked"}}), 1, ""},
+      {"backslashes in an archive made on Windows", "Red.mtz",
+       hostile({{"..\\" + m, "escaped"}, {"a\\..\\..\\" + m + "2", "escaped"}, {"..\\..\\..\\..\\" + m + "3", "e"}},
+               true),
+       1, "", true},
+      // Absolute names and drive letters.
+      {"/abs", "Red.mtz", hostile({{"/" + m, "escaped"}}), 1, "", true},
+      {"\\abs", "Red.mtz", hostile({{"\\" + m, "escaped"}}), 1, "", true},
+      {"the sentinel's absolute path", "Red.mtz",
+       [](const World& w) { return withDescription({{w.sentinel.string(), "overwritten"}}); }, 1, ""},
+      {"C:x", "Red.mtz", hostile({{"C:" + m, "escaped"}}), 1, "", true},
+      {"C:\\x", "Red.mtz", hostile({{"C:\\" + m, "escaped"}}), 1, "", true},
+      {"c:/x", "Red.mtz", hostile({{"c:/" + m, "escaped"}}), 1, "", true},
+      {"C:\\x made on Windows", "Red.mtz", hostile({{"C:\\" + m, "escaped"}}, true), 1, "", true},
+      // Symbolic links: alone, and with entries below them.
+      {"a link to a folder outside, then a file below it", "Red.mtz",
+       [m](const World& w) {
+         return withDescription({{"l", w.outside.string(), kLink}, {"l/" + m, "escaped"}});
+       },
+       1, ""},
+      {"a relative link outside, then a file below it", "Red.mtz",
+       hostile({{"l", "../../../../outside", kLink}, {"l/" + m, "escaped"}, {"l/keep.txt", "overwritten"}}), 1, ""},
+      {"a link, a folder below it and a file in that", "Red.mtz",
+       [m](const World& w) {
+         return withDescription({{"l", w.outside.string(), kLink}, {"l/sub/", "", kFolder}, {"l/sub/" + m, "e"}});
+       },
+       1, ""},
+      {"a link alone", "Red.mtz", [](const World& w) { return withDescription({{"l", w.outside.string(), kLink}}); },
+       1, ""},
+      {"description.xml a link to a file outside, with the tool made to run", "Red.mtz",
+       [m](const World& w) {
+         return buildStoredZip({{"description.xml", w.sentinel.string(), kLink}, {"../" + m, "escaped"}});
+       },
+       0, kNoDescription},
+      // Component archives that are hostile themselves.
+      {"a component archive with traversal", "Red.mtz",
+       hostile({{"com.evil", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"},
+                                             {"../" + m, "escaped"},
+                                             {"../../Other/description.xml", "hijacked"},
+                                             {"/" + m + "2", "escaped"},
+                                             {"..\\" + m + "3", "escaped"},
+                                             {climb(40) + m + "4", "escaped"}})}}),
+       1, "", true},
+      {"a component archive with a link and a file below it", "Red.mtz",
+       [m](const World& w) {
+         return withDescription(
+             {{"com.evil", buildStoredZip({{"l", w.outside.string(), kLink}, {"l/" + m, "escaped"}})}});
+       },
+       1, ""},
+      {"a component archive cut short", "Red.mtz",
+       [](const World&) {
+         const std::string component = buildStoredZip({{"theme_values.xml", std::string(300, 'v')}});
+         return withDescription({{"com.cut", component.substr(0, component.size() / 2)}});
+       },
+       1, ""},
+      // Packages cut short.
+      {"a package cut in half", "Red.mtz",
+       [](const World&) {
+         const std::string whole = wholePackage();
+         return whole.substr(0, whole.size() / 2);
+       },
+       0, kNoDescription},
+      {"a package without its last byte", "Red.mtz",
+       [](const World&) {
+         const std::string whole = wholePackage();
+         return whole.substr(0, whole.size() - 1);
+       },
+       0, kNoDescription},
+      {"a package of four bytes", "Red.mtz", [](const World&) { return std::string("PK\x03\x04", 4); }, 0,
+       kNoDescription},
+      // Names that leave no project name, or one that looks like a path.
+      {".mtz", ".mtz", [](const World&) { return wholePackage(); }, 0, kInvalidName},
+      {"noext", "noext", [](const World&) { return wholePackage(); }, 0, kInvalidName},
+      {"..mtz", "..mtz", [](const World&) { return wholePackage(); }, 0, kInvalidName},
+      {"a file name with backslashes and dots", "..\\..\\Red.mtz", [](const World&) { return wholePackage(); }, 1,
+       ""},
+  };
+}
+
+// Where the project of a package file name would be, and the name it gets.
+std::string projectNameOf(const std::string& file) {
+  const std::size_t dot = file.rfind('.');
+  return dot == std::string::npos ? std::string() : file.substr(0, dot);
+}
+
+TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
+  ASSERT_TRUE(fs::exists("/usr/bin/unzip")) << "the extractor tool (Debian package unzip) must be installed";
+  enum class Earlier { None, AnsweredYes, AnsweredNo };
+  for (const Row& row : rows()) {
+    for (Earlier earlier : {Earlier::None, Earlier::AnsweredYes, Earlier::AnsweredNo}) {
+      SCOPED_TRACE(std::string(row.what) + (earlier == Earlier::None          ? ""
+                                            : earlier == Earlier::AnsweredYes ? ", over a project, Yes"
+                                                                              : ", over a project, No"));
+      World w;
+      const std::string name = projectNameOf(row.file);
+      const bool validName = !name.empty() && name != ".";
+      // Without a name of its own the project would be the themes folder: give
+      // that a description.xml, so that a question about it could be asked.
+      const fs::path project = validName ? w.themes / name : w.themes;
+      if (earlier != Earlier::None) {
+        if (validName) writeTree(project, kOldProject);
+        else writeBytes(w.themes / "description.xml", "<title>themes</title>");
+      }
+      w.answer = earlier == Earlier::AnsweredYes;
+      writeBytes(w.downloads / row.file, row.package(w));
+      const Tree before = snapshot(w.dir.path());
+
+      const int result = w.unpack(w.downloads / row.file);
+
+      const int expected = earlier == Earlier::AnsweredNo && validName ? 0 : row.result;
+      EXPECT_EQ(result, expected);
+      const Tree after = snapshot(w.dir.path());
+      EXPECT_EQ(readBytes(w.sentinel), "sentinel");
+      EXPECT_EQ(snapshot(w.outside), (Tree{{"keep.txt", "outside the program"}, {"sub/", ""},
+                                         {"sub/deeper.txt", "deeper"}}));
+      EXPECT_EQ(snapshot(w.themes / "Other"), (Tree{{"description.xml", "<title>Other</title>"}, {"other.txt", "o"}}));
+      EXPECT_EQ(escapesAbove(project), std::vector<std::string>{});
+      EXPECT_FALSE(hasLink(without(after, "home/prog/unzip@")));
+
+      const bool asked = earlier != Earlier::None && validName;
+      EXPECT_EQ(w.questions.size(), asked ? 1u : 0u);
+      if (w.statuses.empty()) {
+        ADD_FAILURE() << "no status shown";
+        continue;
+      }
+      if (result == 0) {
+        // A refused package, or a No, changes nothing at all, not even inside.
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(w.statuses.back(), earlier == Earlier::AnsweredNo && validName ? kCancelled : row.failure);
+        EXPECT_EQ(w.state.projectFolder, "/old/project");
+        continue;
+      }
+      // Accepted: only the project changed, and it is a project.
+      const std::string inProject = project.lexically_relative(w.dir.path()).string() + "/";
+      EXPECT_EQ(without(after, inProject), without(before, inProject));
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(project / "description.xml")));
+      EXPECT_EQ(w.state.projectFolder, text(project));
+      EXPECT_EQ(w.state.projectName, textFromUtf8(name));
+      if (w.statuses.size() >= 2) {
+        EXPECT_EQ(w.statuses[0], "创建目录...");
+        EXPECT_EQ(w.statuses[1], "正在解压" + textFromUtf8(name) + ".mtz");
+      }
+      for (const Text& status : w.statuses) EXPECT_TRUE(status != kNoDescription && status != kInvalidName) << status;
+      if (earlier == Earlier::AnsweredYes) {
+        EXPECT_FALSE(fs::exists(project / "notes.txt")) << "replaced on Yes";
+      }
+      // The payload the tool kept, with its climbing parts dropped, proves the fallback ran.
+      if (row.markerInside) {
+        EXPECT_FALSE(namesWith(snapshot(project), marker()).empty());
+      }
+    }
+  }
+}
+
+// Links in a project being packed: none of them brings what it points at into
+// the package, and packing changes nothing outside the project.
+TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
+  const std::string secret = "SECRET-" + std::to_string(::getpid());
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& project, const fs::path& outside)> links;
+  };
+  const Case cases[] = {
+      {"links inside resource and component folders, and folders that are links",
+       [](const fs::path& project, const fs::path& outside) {
+         fs::create_symlink(outside / "secret.txt", project / "wallpaper" / "leak.jpg");
+         fs::create_symlink(outside, project / "wallpaper" / "leakdir");
+         fs::create_symlink(outside / "secret.txt", project / "com.android.contacts" / "leak.xml");
+         fs::create_symlink(outside, project / "com.android.contacts" / "leakdir");
+         fs::create_symlink(outside, project / "fonts");
+         fs::create_symlink(outside, project / "com.linked");
+       }},
+      // The work folder is emptied before packing: through a link that would
+      // delete the folder outside.
+      {"a work folder that is a link to a folder outside",
+       [](const fs::path& project, const fs::path& outside) { fs::create_symlink(outside, project / "temp"); }},
+      // FAULT: packProject copies description.xml with copyFile, which follows a
+      // link, so the contents of the file it points at go into the package.
+      {"description.xml a link to a file outside",
+       [](const fs::path& project, const fs::path& outside) {
+         fs::remove(project / "description.xml");
+         fs::create_symlink(outside / "secret.txt", project / "description.xml");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder dir;
+    const fs::path project = dir.path() / "themes" / "Red", outside = dir.path() / "outside";
+    const fs::path package = dir.path() / "out" / "Red.mtz";
+    writeTree(project, {{"description.xml", "<title>Red</title>"},
+                        {"wallpaper/default_wallpaper.jpg", "\xFF\xD8 wallpaper"},
+                        {"com.android.contacts/theme_values.xml", "<MIUI_Theme_Values/>"}});
+    writeTree(outside, {{"secret.txt", secret}, {"more/secret.txt", secret}});
+    fs::create_directories(package.parent_path());
+    c.links(project, outside);
+    Tree before = snapshot(dir.path());
+
+    AppState state{text(project), "Red", "", 480, 800, 0};
+    packProject(text(package), state, PackContext{});
+
+    ASSERT_TRUE(fs::exists(package));
+    // Every entry, and every entry of every component archive in it.
+    std::vector<std::string> leaks;
+    std::set<std::string> names;
+    for (const auto& [name, entry] : zipFileEntries(package)) {
+      names.insert(name);
+      if (entry.data.find(secret) != std::string::npos) leaks.push_back(name);
+      if (entry.data.rfind("PK\x03\x04", 0) == 0)
+        for (const auto& [inner, innerEntry] : zipEntries(entry.data))
+          if (innerEntry.data.find(secret) != std::string::npos) leaks.push_back(name + ">" + inner);
+    }
+    EXPECT_EQ(leaks, std::vector<std::string>{});
+    for (const std::string& name : names)
+      EXPECT_TRUE(name.find("leak") == std::string::npos && name.rfind("fonts", 0) != 0 && name != "com.linked")
+          << name;
+    EXPECT_TRUE(names.count("wallpaper/default_wallpaper.jpg") && names.count("com.android.contacts"));
+
+    // Nothing changed but the new package and the work folder, which is gone.
+    Tree after = snapshot(dir.path());
+    after.erase("out/Red.mtz");
+    before.erase("themes/Red/temp@");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(readBytes(outside / "secret.txt"), secret);
+  }
+}
+
+}  // namespace
+}  // namespace quillora
