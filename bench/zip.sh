@@ -8,6 +8,7 @@ build=${1:?usage: bench/zip.sh BUILD_DIR [TREE_FOLDER] [RUNS]}
 tree=${2:-/tmp/quillora-bench-tree}
 runs=${3:-3}
 bench="$build/bench/zip_bench"
+cmake "$build" >/dev/null  # picks up bench sources added since the last configure
 make -C "$build" zip_bench >/dev/null
 
 if [[ ! -f "$tree.done" ]]; then
@@ -33,29 +34,32 @@ def jpeg(size):
 def xml(size):
     kinds = ["color", "dimen", "integer", "string", "bool", "drawable"]
     lines = ['\ufeff<?xml version="1.0" encoding="utf-8"?>', "<MIUI_Theme_Values>"]
-    n = 0
-    while sum(len(l) + 2 for l in lines) < size:
+    n, length = 0, 0
+    while length < size:
         k = r.choice(kinds)
         value = {"color": "#%08x" % r.getrandbits(32), "dimen": "%ddip" % r.randint(0, 400),
                  "integer": str(r.randint(-9999, 99999)), "string": "label_%d" % r.randint(0, 5000),
                  "bool": r.choice(["true", "false"]), "drawable": "@drawable/icon_%d" % r.randint(0, 900)}[k]
         lines.append('    <%s name="%s_%s_%d">%s</%s>' % (k, r.choice(["text", "bg", "title", "divider", "icon"]),
                                                       r.choice(["normal", "pressed", "dark", "light"]), n, value, k))
+        length += len(lines[-1]) + 2
         n += 1
     lines.append("</MIUI_Theme_Values>")
     return "\r\n".join(lines).encode("utf-8")[:size]
 
 def text(size):
     words = "theme wallpaper icon lock screen clock font ringtone preview status bar launcher".split()
-    out = []
-    while sum(len(w) + 1 for w in out) < size:
+    out, length = [], 0
+    while length < size:
         out.append(r.choice(words) if r.random() < 0.9 else str(r.randint(0, 10**6)))
+        length += len(out[-1]) + 1
     return " ".join(out).encode()[:size]
 
 write("description.xml", xml(900))
 # A few large JPEG-like files.
 for name in ["wallpaper/default_wallpaper.jpg", "wallpaper/default_lock_wallpaper.jpg",
-             "preview/preview_wallpaper_0.jpg", "preview/preview_lockscreen_0.jpg"]:
+             "preview/preview_wallpaper_0.jpg", "preview/preview_lockscreen_0.jpg",
+             "preview/preview_launcher_0.jpg", "preview/preview_icons_0.jpg"]:
     write(name, jpeg(r.randint(8, 12) * 1024 * 1024))
 # Component folders full of PNG-like pictures and XML.
 components = ["com.android.contacts", "com.android.mms", "com.android.systemui", "framework-res",
@@ -63,7 +67,7 @@ components = ["com.android.contacts", "com.android.mms", "com.android.systemui",
 total = 0
 for c in components:
     write(f"{c}/theme_values.xml", xml(r.randint(200, 600) * 1024))
-    for i in range(140):
+    for i in range(180):
         depth = r.randint(0, 3)
         folder = "/".join([c, "res"] + [r.choice(["drawable-xhdpi", "drawable-hdpi", "raw", "layout", "anim"])
                                         for _ in range(depth)])

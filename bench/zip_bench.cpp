@@ -80,19 +80,29 @@ Measure program(const std::vector<std::string>& arguments, const std::string& fo
   return m;
 }
 
-Measure best(int runs, const std::function<void()>& prepare, const std::function<Measure()>& run) {
-  Measure result;
+// The measurements of one group take turns, run after run, so that a slow spell
+// of the machine does not fall on one of them alone.
+struct Job {
+  Job(std::function<void()> before, std::function<Measure()> measure)
+      : prepare(std::move(before)), run(std::move(measure)) {}
+  std::function<void()> prepare;
+  std::function<Measure()> run;
+  Measure best;
+};
+
+void runInTurns(int runs, std::vector<Job*> jobs) {
   for (int i = 0; i < runs; ++i) {
-    prepare();
-    Measure m = run();
-    if (m.seconds < 0) {
-      std::fprintf(stderr, "a measured run failed\n");
-      std::exit(1);
+    for (Job* job : jobs) {
+      job->prepare();
+      Measure m = job->run();
+      if (m.seconds < 0) {
+        std::fprintf(stderr, "a measured run failed\n");
+        std::exit(1);
+      }
+      job->best.seconds = std::min(job->best.seconds, m.seconds);
+      job->best.peakMb = std::max(job->best.peakMb, m.peakMb);
     }
-    result.seconds = std::min(result.seconds, m.seconds);
-    result.peakMb = std::max(result.peakMb, m.peakMb);
   }
-  return result;
 }
 
 std::string readAll(const fs::path& p) {
@@ -185,10 +195,10 @@ void inflateStream(z_stream& z, const Stream& s, const std::function<void(const 
 
 void printRow(const char* name, const Measure& m, double reference, double sizeMb, double ratio) {
   if (sizeMb > 0)
-    std::printf("%-34s %8.3f %8.3f %10.1f %8.3f %9.1f\n", name, m.seconds, m.seconds / reference, sizeMb, ratio,
+    std::printf("%-36s %8.3f %8.3f %10.1f %8.3f %9.1f\n", name, m.seconds, m.seconds / reference, sizeMb, ratio,
                 m.peakMb);
   else
-    std::printf("%-34s %8.3f %8.3f %10s %8s %9.1f\n", name, m.seconds, m.seconds / reference, "", "", m.peakMb);
+    std::printf("%-36s %8.3f %8.3f %10s %8s %9.1f\n", name, m.seconds, m.seconds / reference, "", "", m.peakMb);
 }
 
 }  // namespace
@@ -209,17 +219,17 @@ int main(int argc, char** argv) {
               t.files.size(), t.folders, runs);
 
   auto nothing = [] {};
-  Measure compress = best(runs, [&] { fs::remove(ours); }, [&] {
+  Job compress{[&] { fs::remove(ours); }, [&] {
     return inChild([&] {
       double start = now();
       if (quillora::compressPath(tree.string(), ours) != 1) _exit(1);
       return now() - start;
     });
-  });
-  Measure infozip = best(runs, [&] { fs::remove(theirs); },
-                         [&] { return program({"zip", "-r", "-8", "-q", theirs, "."}, tree.string()); });
+  }};
+  Job infozip{[&] { fs::remove(theirs); },
+              [&] { return program({"zip", "-r", "-8", "-q", theirs, "."}, tree.string()); }};
   std::uint64_t floorBytes = 0;
-  Measure deflateFloor = best(runs, nothing, [&] {
+  Job deflateFloor{nothing, [&] {
     return inChild([&] {
       std::vector<std::string> contents;
       for (const fs::path& f : t.files)
@@ -247,7 +257,8 @@ int main(int argc, char** argv) {
       std::fclose(f);
       return seconds;
     });
-  });
+  }};
+  runInTurns(runs, {&compress, &infozip, &deflateFloor});
   {
     std::ifstream in(work / "floor-size");
     in >> floorBytes;
@@ -257,16 +268,17 @@ int main(int argc, char** argv) {
     floorBytes += storedBytes;
   }
 
-  Measure extract = best(runs, [&] { fs::remove_all(outOurs); }, [&] {
+  Job extract{[&] { fs::remove_all(outOurs); }, [&] {
     return inChild([&] {
       double start = now();
       if (quillora::extractArchive(ours, outOurs.string()) != 1) _exit(1);
       return now() - start;
     });
-  });
-  Measure unzip = best(runs, [&] { fs::remove_all(outUnzip); },
-                       [&] { return program({"unzip", "-qq", ours, "-d", outUnzip.string()}, work.string()); });
-  Measure inflateWrites = best(runs, [&] { fs::remove_all(outFloor); }, [&] {
+  }};
+  Job unzip{[&] { fs::remove_all(outUnzip); },
+            [&] { return program({"unzip", "-qq", ours, "-d", outUnzip.string()}, work.string()); }};
+  // Inflating into files, with or without the CRC-32 check that extraction makes.
+  auto inflateInto = [&](bool checked) {
     return inChild([&] {
       std::vector<Stream> streams = archiveStreams(ours);
       z_stream z{};
@@ -282,14 +294,21 @@ int main(int argc, char** argv) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) _exit(1);
         std::setvbuf(f, nullptr, _IONBF, 0);
-        if (s.deflated) inflateStream(z, s, [&](const unsigned char* p, std::size_t n) { std::fwrite(p, 1, n, f); });
-        else std::fwrite(s.data.data(), 1, s.data.size(), f);
+        uLong crc = 0;
+        auto sink = [&](const unsigned char* p, std::size_t n) {
+          if (checked) crc = crc32(crc, p, static_cast<uInt>(n));
+          std::fwrite(p, 1, n, f);
+        };
+        if (s.deflated) inflateStream(z, s, sink);
+        else sink(reinterpret_cast<const unsigned char*>(s.data.data()), s.data.size());
         std::fclose(f);
       }
       return now() - start;
     });
-  });
-  Measure inflateOnly = best(runs, nothing, [&] {
+  };
+  Job inflateWrites{[&] { fs::remove_all(outFloor); }, [&] { return inflateInto(false); }};
+  Job inflateCrcWrites{[&] { fs::remove_all(outFloor); }, [&] { return inflateInto(true); }};
+  Job inflateOnly{nothing, [&] {
     return inChild([&] {
       std::vector<Stream> streams = archiveStreams(ours);
       z_stream z{};
@@ -300,25 +319,30 @@ int main(int argc, char** argv) {
         if (s.deflated) inflateStream(z, s, [&](const unsigned char*, std::size_t n) { total += n; });
       return now() - start;
     });
-  });
+  }};
+  runInTurns(runs, {&extract, &unzip, &inflateWrites, &inflateCrcWrites, &inflateOnly});
   fs::remove_all(outOurs);
   fs::remove_all(outUnzip);
   fs::remove_all(outFloor);
 
   const double oursMb = fs::file_size(ours) / 1e6, theirsMb = fs::file_size(theirs) / 1e6;
-  std::printf("%-34s %8s %8s %10s %8s %9s\n", "operation", "time s", "x floor", "size MB", "ratio", "peak MB");
-  printRow("compressPath", compress, deflateFloor.seconds, oursMb, oursMb / treeMb);
-  printRow("zip -r -8 -q", infozip, deflateFloor.seconds, theirsMb, theirsMb / treeMb);
-  printRow("zlib raw deflate -8, in memory", deflateFloor, deflateFloor.seconds, floorBytes / 1e6,
+  std::printf("%-36s %8s %8s %10s %8s %9s\n", "operation", "time s", "x floor", "size MB", "ratio", "peak MB");
+  const double deflateFloorSeconds = deflateFloor.best.seconds, inflateFloorSeconds = inflateWrites.best.seconds;
+  printRow("compressPath", compress.best, deflateFloorSeconds, oursMb, oursMb / treeMb);
+  printRow("zip -r -8 -q", infozip.best, deflateFloorSeconds, theirsMb, theirsMb / treeMb);
+  printRow("zlib raw deflate -8, in memory", deflateFloor.best, deflateFloorSeconds, floorBytes / 1e6,
            floorBytes / 1e6 / treeMb);
-  printRow("extractArchive", extract, inflateWrites.seconds, 0, 0);
-  printRow("unzip -qq", unzip, inflateWrites.seconds, 0, 0);
-  printRow("zlib inflate + file writes", inflateWrites, inflateWrites.seconds, 0, 0);
-  printRow("zlib inflate only, in memory", inflateOnly, inflateWrites.seconds, 0, 0);
-  std::printf("\ncompressPath / zip -8          %.3f  (goal <= 1)\n", compress.seconds / infozip.seconds);
-  std::printf("compressPath / pure deflate    %.3f  (goal <= 1.05)\n", compress.seconds / deflateFloor.seconds);
-  std::printf("extractArchive / unzip         %.3f  (goal <= 1)\n", extract.seconds / unzip.seconds);
-  std::printf("extractArchive / inflate+write %.3f  (goal <= 1.15)\n", extract.seconds / inflateWrites.seconds);
+  printRow("extractArchive", extract.best, inflateFloorSeconds, 0, 0);
+  printRow("unzip -qq", unzip.best, inflateFloorSeconds, 0, 0);
+  printRow("zlib inflate + file writes", inflateWrites.best, inflateFloorSeconds, 0, 0);
+  printRow("zlib inflate + CRC-32 + file writes", inflateCrcWrites.best, inflateFloorSeconds, 0, 0);
+  printRow("zlib inflate only, in memory", inflateOnly.best, inflateFloorSeconds, 0, 0);
+  auto ratio = [](const Job& a, const Job& b) { return a.best.seconds / b.best.seconds; };
+  std::printf("\ncompressPath / zip -8                   %.3f  (goal <= 1)\n", ratio(compress, infozip));
+  std::printf("compressPath / pure deflate             %.3f  (goal <= 1.05)\n", ratio(compress, deflateFloor));
+  std::printf("extractArchive / unzip                  %.3f  (goal <= 1)\n", ratio(extract, unzip));
+  std::printf("extractArchive / inflate + writes       %.3f  (goal <= 1.15)\n", ratio(extract, inflateWrites));
+  std::printf("extractArchive / inflate + CRC + writes %.3f\n", ratio(extract, inflateCrcWrites));
   std::printf("(the in-memory rows hold the whole tree or archive in memory: their peak is the data)\n");
   return 0;
 }

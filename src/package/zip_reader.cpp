@@ -136,64 +136,91 @@ std::optional<Directory> findDirectory(int fd, std::uint64_t fileSize) {
   return std::nullopt;
 }
 
-// The central header at `position` and the local header it names; nothing when
-// they cannot be read or disagree, which ends the extraction.
-std::optional<Entry> readEntry(int fd, std::uint64_t fileSize, const Directory& directory, std::uint64_t& position) {
-  std::uint8_t c[centralHeaderSize];
-  if (position + centralHeaderSize > directory.end || !readAt(fd, position, c, sizeof c)) return std::nullopt;
-  if (get32(c) != centralSignature) return std::nullopt;
-  std::size_t nameLength = get16(c + 28);
-  std::uint64_t next = position + centralHeaderSize + nameLength + get16(c + 30) + get16(c + 32);
-  if (next > directory.end) return std::nullopt;
-  Entry entry;
-  entry.flags = get16(c + 8);
-  entry.method = get16(c + 10);
-  entry.dos = get32(c + 12);
-  entry.crc = get32(c + 16);
-  entry.compressedSize = get32(c + 20);
-  entry.size = get32(c + 24);
-  entry.attributes = get32(c + 38);
-  std::uint64_t local = get32(c + 42);
-  entry.name.resize(nameLength);
-  if (!readAt(fd, position + centralHeaderSize, entry.name.data(), nameLength)) return std::nullopt;
-
-  std::uint8_t l[localHeaderSize];
-  if (local + localHeaderSize > fileSize || !readAt(fd, local, l, sizeof l)) return std::nullopt;
-  if (get32(l) != localSignature || get16(l + 8) != entry.method || get16(l + 26) != nameLength)
-    return std::nullopt;
-  bool descriptor = ((get16(l + 6) | entry.flags) & flagDataDescriptor) != 0;
-  if (!descriptor && (get32(l + 14) != entry.crc || get32(l + 18) != entry.compressedSize ||
-                      get32(l + 22) != entry.size))
-    return std::nullopt;
-  if (entry.method != methodStored && entry.method != methodDeflated) return std::nullopt;
-  std::size_t extraLength = get16(l + 28);
-  std::uint64_t extraStart = local + localHeaderSize + nameLength;
-  if (extraStart + extraLength > fileSize) return std::nullopt;
-  if (extraLength > 0) {
-    std::vector<std::uint8_t> extra(extraLength);
-    if (!readAt(fd, extraStart, extra.data(), extraLength)) return std::nullopt;
-    readTimestampField(extra.data(), extraLength, entry);
+// Reads the entries in central-directory order: each central header through a
+// 16 KiB window over the directory, then its local header in one read.
+class EntryReader {
+ public:
+  EntryReader(int fd, std::uint64_t fileSize, const Directory& directory)
+      : fd_(fd), fileSize_(fileSize), end_(directory.end), position_(directory.start) {
+    window_.reserve(bufferSize);
   }
-  entry.dataStart = extraStart + extraLength;
-  position = next;
-  return entry;
-}
 
-// Opens each component below the folder without following links, so nothing
-// outside the target is reached through a link placed inside it.
-Descriptor openParent(int root, const std::vector<FsPath>& components, std::size_t count, bool create) {
-  Descriptor current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-  for (std::size_t i = 0; i < count && current.valid(); ++i) {
-    const char* name = components[i].c_str();
-    if (create && ::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return Descriptor();
-    current = Descriptor(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // The next entry; nothing when its headers cannot be read or disagree.
+  std::optional<Entry> next() {
+    const std::uint8_t* c = view(position_, centralHeaderSize);
+    if (!c || get32(c) != centralSignature) return std::nullopt;
+    std::size_t nameLength = get16(c + 28);
+    std::uint64_t following = position_ + centralHeaderSize + nameLength + get16(c + 30) + get16(c + 32);
+    if (following > end_) return std::nullopt;
+    Entry entry;
+    entry.flags = get16(c + 8);
+    entry.method = get16(c + 10);
+    entry.dos = get32(c + 12);
+    entry.crc = get32(c + 16);
+    entry.compressedSize = get32(c + 20);
+    entry.size = get32(c + 24);
+    entry.attributes = get32(c + 38);
+    std::uint64_t local = get32(c + 42);
+    const std::uint8_t* name = view(position_ + centralHeaderSize, nameLength);
+    if (!name) return std::nullopt;
+    entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
+
+    // The header, the name and, as a rule, the extra field in one read.
+    if (local + localHeaderSize + nameLength > fileSize_) return std::nullopt;
+    std::size_t wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(localHeaderSize + nameLength + 64, fileSize_ - local));
+    local_.resize(wanted);
+    if (!readAt(fd_, local, local_.data(), wanted)) return std::nullopt;
+    const std::uint8_t* l = local_.data();
+    if (get32(l) != localSignature || get16(l + 8) != entry.method || get16(l + 26) != nameLength)
+      return std::nullopt;
+    bool descriptor = ((get16(l + 6) | entry.flags) & flagDataDescriptor) != 0;
+    if (!descriptor && (get32(l + 14) != entry.crc || get32(l + 18) != entry.compressedSize ||
+                        get32(l + 22) != entry.size))
+      return std::nullopt;
+    if (entry.method != methodStored && entry.method != methodDeflated) return std::nullopt;
+    std::size_t extraLength = get16(l + 28);
+    std::uint64_t extraStart = local + localHeaderSize + nameLength;
+    if (extraStart + extraLength > fileSize_) return std::nullopt;
+    std::size_t have = wanted - localHeaderSize - nameLength;
+    if (extraLength > have) {
+      local_.resize(localHeaderSize + nameLength + extraLength);
+      if (!readAt(fd_, extraStart + have, local_.data() + wanted, extraLength - have)) return std::nullopt;
+    }
+    readTimestampField(local_.data() + localHeaderSize + nameLength, extraLength, entry);
+    entry.dataStart = extraStart + extraLength;
+    position_ = following;
+    return entry;
   }
-  return current;
-}
+
+ private:
+  // The directory bytes [at, at + n), read anew when they are not in the window.
+  const std::uint8_t* view(std::uint64_t at, std::size_t n) {
+    if (at + n > end_) return nullptr;
+    if (at >= windowStart_ && at + n <= windowStart_ + window_.size()) return window_.data() + (at - windowStart_);
+    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(n, bufferSize), end_ - at));
+    window_.resize(size);
+    if (!readAt(fd_, at, window_.data(), size)) {
+      window_.clear();
+      return nullptr;
+    }
+    windowStart_ = at;
+    return window_.data();
+  }
+
+  int fd_;
+  std::uint64_t fileSize_, end_, position_;
+  std::vector<std::uint8_t> window_, local_;
+  std::uint64_t windowStart_ = 0;
+};
 
 class Extraction {
  public:
-  Extraction(int archive, std::uint64_t archiveSize) : archive_(archive), archiveSize_(archiveSize) {
+  Extraction(int archive, const struct stat& archiveInfo)
+      : archive_(archive),
+        archiveSize_(static_cast<std::uint64_t>(archiveInfo.st_size)),
+        archiveDevice_(archiveInfo.st_dev),
+        archiveInode_(archiveInfo.st_ino) {
     ordinaryMode_ = ::umask(0);
     ::umask(ordinaryMode_);
     ordinaryMode_ = 0666 & ~ordinaryMode_;
@@ -202,28 +229,66 @@ class Extraction {
     if (inflating_) inflateEnd(&stream_);
   }
 
+  // Opens the folder that the first `count` components name, creating what is
+  // missing when asked. Each component is opened without following links, so
+  // nothing outside the target is reached through a link placed inside it. The
+  // folder stays open for the next entry, which is usually in the same folder.
+  int openFolder(int root, const std::vector<FsPath>& components, std::size_t count, bool create) {
+    if (count == 0) return root;
+    std::size_t start = 0;
+    int base = root;
+    if (folder_.valid() && folderPath_.size() <= count &&
+        std::equal(folderPath_.begin(), folderPath_.end(), components.begin())) {
+      start = folderPath_.size();
+      base = folder_.get();
+      if (start == count) return base;
+    }
+    Descriptor current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t i = start; i < count && current.valid(); ++i) {
+      const char* name = components[i].c_str();
+      if (create && ::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return -1;
+      current = Descriptor(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (!current.valid()) return -1;
+    folder_ = std::move(current);
+    folderPath_.assign(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(count));
+    return folder_.get();
+  }
+
   bool writeFile(int root, const std::vector<FsPath>& components, const Entry& entry) {
     if (components.empty() || (entry.flags & flagEncrypted)) return false;
     if (entry.dataStart + entry.compressedSize > archiveSize_) return false;
     if (entry.method == methodStored && entry.compressedSize != entry.size) return false;
-    Descriptor parent = openParent(root, components, components.size() - 1, false);
-    if (!parent.valid()) return false;
+    int parent = openFolder(root, components, components.size() - 1, false);
+    if (parent < 0) return false;
     const char* name = components.back().c_str();
-    // What is already there is replaced: a link by a file, a read-only file made writable first.
-    struct stat existing {};
-    if (::fstatat(parent.get(), name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISLNK(existing.st_mode)) ::unlinkat(parent.get(), name, 0);
-      else if (S_ISREG(existing.st_mode) && !(existing.st_mode & S_IWUSR)) ::fchmodat(parent.get(), name, ordinaryMode_ | S_IWUSR, 0);
+    Descriptor out(::openat(parent, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    bool replaced = !out.valid() && errno == EEXIST;
+    if (replaced) {
+      // What is there is replaced: a link by a file, a read-only file made writable first.
+      struct stat existing {};
+      if (::fstatat(parent, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        // The archive being read is never the file replaced.
+        if (existing.st_dev == archiveDevice_ && existing.st_ino == archiveInode_) return false;
+        if (S_ISLNK(existing.st_mode)) ::unlinkat(parent, name, 0);
+        else if (S_ISREG(existing.st_mode) && !(existing.st_mode & S_IWUSR)) ::fchmodat(parent, name, writableMode(), 0);
+      }
+      out = Descriptor(::openat(parent, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     }
-    Descriptor out(::openat(parent.get(), name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!out.valid()) return false;
     bool ok = entry.method == methodStored ? copyStored(out.get(), entry) : inflateData(out.get(), entry);
-    std::int64_t dosTime = unixFromDos(entry.dos);
     struct timespec times[2] = {};
-    times[0].tv_sec = static_cast<time_t>(entry.accessed.value_or(dosTime));
-    times[1].tv_sec = static_cast<time_t>(entry.modified.value_or(dosTime));
+    if (!entry.accessed || !entry.modified) {
+      std::int64_t dosTime = unixFromDos(entry.dos);  // consults the time zone: only when needed
+      times[0].tv_sec = static_cast<time_t>(entry.accessed.value_or(dosTime));
+      times[1].tv_sec = static_cast<time_t>(entry.modified.value_or(dosTime));
+    } else {
+      times[0].tv_sec = static_cast<time_t>(*entry.accessed);
+      times[1].tv_sec = static_cast<time_t>(*entry.modified);
+    }
     ::futimens(out.get(), times);
-    ::fchmod(out.get(), ordinaryMode_ | S_IWUSR);
+    // A file created here already has the ordinary mode; a replaced one keeps its own.
+    if (replaced || writableMode() != ordinaryMode_) ::fchmod(out.get(), writableMode());
     return out.closeChecked() && ok;
   }
 
@@ -277,9 +342,15 @@ class Extraction {
     return written == entry.size && crc == entry.crc;
   }
 
+  mode_t writableMode() const { return ordinaryMode_ | S_IWUSR; }
+
   int archive_;
   std::uint64_t archiveSize_;
+  dev_t archiveDevice_;
+  ino_t archiveInode_;
   mode_t ordinaryMode_;
+  Descriptor folder_;
+  std::vector<FsPath> folderPath_;
   z_stream stream_{};
   bool inflating_ = false;
   std::uint8_t input_[bufferSize];
@@ -316,17 +387,17 @@ int extractArchive(const Text& archive, const Text& targetFolder) {
   std::optional<Directory> directory = findDirectory(source.get(), archiveSize);
   if (!directory) return zipFailure;
 
-  Extraction extraction(source.get(), archiveSize);
-  std::uint64_t position = directory->start;
+  Extraction extraction(source.get(), info);
+  EntryReader reader(source.get(), archiveSize, *directory);
   for (std::uint32_t index = 0; index < directory->entries; ++index) {
-    std::optional<Entry> entry = readEntry(source.get(), archiveSize, *directory, position);
+    std::optional<Entry> entry = reader.next();
     if (!entry) return zipSuccess;
     if (isUnsafeEntryName(entry->name)) return zipFailure;
     std::optional<EntryPath> path = entryPath(entry->name);
     if (!path) return zipFailure;
     const std::vector<FsPath>& components = path->components;
     if (isFolderEntry(entry->attributes)) {
-      if (!openParent(root.get(), components, components.size(), true).valid()) return zipFailure;
+      if (extraction.openFolder(root.get(), components, components.size(), true) < 0) return zipFailure;
     } else if (!path->endsInName) {
       return zipFailure;  // a file entry named like a folder ("a/") cannot be created as a file
     } else if (!extraction.writeFile(root.get(), components, *entry)) {

@@ -366,6 +366,27 @@ TEST_F(ZipReaderTest, NamesAreSystemCodePageTextsWithEitherSeparator) {
                                                               {utf8(u8"字体/主题.txt"), "f:c"}}));
 }
 
+TEST_F(ZipReaderTest, ADriveLetterCountsOnlyAtTheStartOfTheName) {
+  // Found by fuzzing: "./C:x" is a plain name inside the target here, while the
+  // same folder archived again as "C:x/" is refused as a drive.
+  ASSERT_EQ(extract(buildArchive({folder("./C:x/"), file("./C:x/f", "f")})), 1);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"C:x", "d"}, {"C:x/f", "f:f"}}));
+  expectNothingOutside();
+  fs::remove_all(target);
+  EXPECT_EQ(extract(buildArchive({file("first", "1"), folder("C:x/")})), 0);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"first", "f:1"}}));
+}
+
+TEST_F(ZipReaderTest, TheArchiveItselfIsNeverReplaced) {
+  // Extracting into the archive's own folder, with an entry of the archive's name.
+  const std::string inside = (target / "theme.mtz").string();
+  const std::string bytes = buildArchive({file("a.txt", "a"), file("theme.mtz", "not the archive"), file("z", "z")});
+  writeBytes(inside, bytes);
+  EXPECT_EQ(extractArchive(inside, target.string()), 0);
+  EXPECT_EQ(readBytes(inside), bytes);
+  EXPECT_EQ(readBytes(target / "a.txt"), "a");
+}
+
 TEST_F(ZipReaderTest, BadArguments) {
   writeBytes(archive, buildArchive({file("a", "a")}));
   EXPECT_EQ(extractArchive("", target.string()), -1);
