@@ -344,5 +344,14 @@ int main(int argc, char** argv) {
   std::printf("extractArchive / inflate + writes       %.3f  (goal <= 1.15)\n", ratio(extract, inflateWrites));
   std::printf("extractArchive / inflate + CRC + writes %.3f\n", ratio(extract, inflateCrcWrites));
   std::printf("(the in-memory rows hold the whole tree or archive in memory: their peak is the data)\n");
+  // The lines bench/run gathers into its table.
+  auto row = [](const char* what, const Job& a, const char* peer, const Job& b) {
+    std::printf("ROW|%s|%.4f|%s|%.4f|%.0f|%.0f\n", what, a.best.seconds, peer, b.best.seconds, a.best.peakMb * 1024,
+                b.best.peakMb * 1024);
+  };
+  row("compressPath, 200 MB theme-like tree", compress, "zip -r -8 -q", infozip);
+  row("compressPath, 200 MB theme-like tree", compress, "zlib raw deflate -8 in memory (floor)", deflateFloor);
+  row("extractArchive of that archive", extract, "unzip -qq", unzip);
+  row("extractArchive of that archive", extract, "zlib inflate + CRC-32 + writes (floor)", inflateCrcWrites);
   return 0;
 }
