@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(generator());
-  return s;
-}
-
 std::string xmlBytes(std::size_t n) {
   std::string s = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<MIUI_Theme_Values>\r\n";
   for (int i = 0; s.size() < n; ++i) s += "    <color name=\"text_color_" + std::to_string(i) + "\">#ff336699</color>\r\n";

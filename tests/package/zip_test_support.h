@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ namespace quillora::test {
 
 // Names on disk are UTF-8, while plain literals in the tests are system-code-page texts.
 inline std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// Incompressible bytes, the same for the same seed.
+inline std::string randomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(generator());
+  return s;
+}
 
 inline std::uint16_t le16(const std::string& b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);

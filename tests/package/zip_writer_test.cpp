@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(generator());
-  return s;
-}
-
 std::string textBytes(std::size_t n) {
   std::string s;
   for (int i = 0; s.size() < n; ++i) s += "<color name=\"entry_" + std::to_string(i % 97) + "\">#ff00aa</color>\r\n";
