@@ -196,24 +196,24 @@ TEST_F(ZipReaderTest, SizesInADataDescriptorAreTakenFromTheCentralDirectory) {
 }
 
 TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
-  auto spec = [](std::string name, std::string content, std::uint16_t method) {
+  auto planned = [](std::string name, std::string content, std::uint16_t method) {
     return file(std::move(name), std::move(content), method);
   };
-  EntrySpec wrongCrcStored = spec("x", "data", 0);
+  EntrySpec wrongCrcStored = planned("x", "data", 0);
   wrongCrcStored.crc = 1;
-  EntrySpec wrongCrcDeflated = spec("x", noise(30000, 1), 8);
+  EntrySpec wrongCrcDeflated = planned("x", noise(30000, 1), 8);
   wrongCrcDeflated.crc = 1;
-  EntrySpec garbage = spec("x", "data", 8);
+  EntrySpec garbage = planned("x", "data", 8);
   garbage.data = std::string("\xff\xff\xff\xff", 4);
-  EntrySpec cutShort = spec("x", noise(30000, 2), 8);
+  EntrySpec cutShort = planned("x", noise(30000, 2), 8);
   cutShort.data = rawDeflate(cutShort.content).substr(0, 1000);
-  EntrySpec longerThanSaid = spec("x", noise(30000, 3), 8);
+  EntrySpec longerThanSaid = planned("x", noise(30000, 3), 8);
   longerThanSaid.size = 100;
-  EntrySpec shorterThanSaid = spec("x", "short", 8);
+  EntrySpec shorterThanSaid = planned("x", "short", 8);
   shorterThanSaid.size = 6;
-  EntrySpec storedSizesDiffer = spec("x", "data", 0);
+  EntrySpec storedSizesDiffer = planned("x", "data", 0);
   storedSizesDiffer.size = 3;
-  EntrySpec encrypted = spec("x", "data", 0);
+  EntrySpec encrypted = planned("x", "data", 0);
   encrypted.flags = 1;
   const std::vector<std::pair<std::string, EntrySpec>> cases = {
       {"wrong CRC-32, stored", wrongCrcStored},   {"wrong CRC-32, deflated", wrongCrcDeflated},
