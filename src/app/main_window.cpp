@@ -212,8 +212,8 @@ void MainWindow::wireCommands() {
   connect(按钮添加条目, &QPushButton::clicked, this, [this] { addStyleEntry(*this); });
   connect(按钮编辑条目, &QPushButton::clicked, this, [this] { editStyleEntry(*this, EditTrigger::Button); });
   connect(按钮删除条目, &QPushButton::clicked, this, [this] { deleteStyleEntry(*this); });
-  connect(超级列表框样式条目, &QTableWidget::cellDoubleClicked, this,
-          [this] { editStyleEntry(*this, EditTrigger::DoubleClick); });
+  // Anywhere in the list, below the last row too: the selected row is what counts.
+  onDoubleClick(超级列表框样式条目->viewport(), [this] { editStyleEntry(*this, EditTrigger::DoubleClick); });
   connectPreviewPane(*this);
 }
 

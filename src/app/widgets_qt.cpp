@@ -1,5 +1,6 @@
 #include "app/widgets_qt.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -41,7 +42,25 @@ class TypingValidator : public QValidator {
   bool digitsOnly_;
 };
 
+class DoubleClickFilter : public QObject {
+ public:
+  DoubleClickFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) action_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 }  // namespace
+
+void onDoubleClick(QWidget* widget, std::function<void()> action) {
+  widget->installEventFilter(new DoubleClickFilter(widget, std::move(action)));
+}
 
 void limitTyping(QLineEdit* edit, int maxCharacters, bool digitsAndMinusOnly) {
   edit->setMaxLength(32767);  // the validator limits typing; loaded text stays whole

@@ -1,6 +1,7 @@
 #pragma once
 // Small control behaviours the forms need and Qt does not offer as such.
 #include <QLabel>
+#include <functional>
 
 class QLineEdit;
 
@@ -16,6 +17,9 @@ class DoubleClickLabel : public QLabel {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
+
+// Runs the action on every double-click inside the widget, wherever it lands.
+void onDoubleClick(QWidget* widget, std::function<void()> action);
 
 // A control of a form: its name (as objectName too) and its place in its container.
 template <typename Widget>

@@ -546,18 +546,20 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   StyleFixture f;
   f.writeComponent("c", kBom + "<bool name=\"only\">true</bool>");
   f.open();
+  // Below the last row a double-click selects nothing.
+  const QPoint belowTheRows(20, f.list()->viewport()->height() - 5);
   // No component selected: every command does nothing.
   for (QPushButton* button : {f.w().按钮添加条目, f.w().按钮编辑条目, f.w().按钮删除条目, f.w().按钮保存项目,
                               f.w().按钮刷新条目})
     button->click();
-  emit f.list()->cellDoubleClicked(0, 0);
+  QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_EQ(f.dialog(), nullptr);
   EXPECT_EQ(f.savedBytes("c"), kBom + "<bool name=\"only\">true</bool>");  // not rewritten
 
   f.choose("c");
   f.list()->clearSelection();
-  emit f.list()->cellDoubleClicked(0, 0);
+  QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_EQ(f.dialog(), nullptr);
   f.w().按钮编辑条目->click();
@@ -570,10 +572,10 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   EXPECT_EQ(f.fake.shown[1].kind, "warning");
   EXPECT_EQ(f.dialog(), nullptr);
 
-  // A double-click on a selected row opens it, without a message.
+  // With a row selected, a double-click anywhere in the list opens that row, without a message.
   f.fake.shown.clear();
   f.list()->selectRow(0);
-  emit f.list()->cellDoubleClicked(0, 0);
+  QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   ASSERT_NE(f.dialog(), nullptr);
   EXPECT_EQ(f.dialog()->editedRow, 0);
   EXPECT_TRUE(f.fake.shown.empty());
