@@ -33,7 +33,9 @@ PY
 best() { sort -n | head -1; }
 ours_open=(); ours_load=(); peak=0
 for run in 1 2 3; do
-  read -r _ open load peak < <("$build/bench/open_project_qt_bench" "$project" | grep '^RESULT')
+  output=$("$build/bench/open_project_qt_bench" "$project" 2>/dev/null)
+  grep -v '^RESULT' <<< "$output"
+  read -r _ open load peak < <(grep '^RESULT' <<< "$output")
   ours_open+=("$open"); ours_load+=("$load")
 done
 read -r peer_seconds peer_peak < <(python3 - "$project" <<'PY'

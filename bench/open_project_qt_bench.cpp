@@ -13,6 +13,8 @@
 
 #include "app/main_window.h"
 #include "project/open_project_pane.h"
+#include "styles/entry_list_pane.h"
+#include "styles/style_values_file.h"
 #include "styles/style_values_pane.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +48,16 @@ int main(int argc, char** argv) {
   loadStyleValues(window);
   application.processEvents();
   const double loadSeconds = clock.nsecsElapsed() / 1e9;
+
+  // The same file, read and parsed alone, then filled into the list alone.
+  clock.restart();
+  const std::vector<StyleEntry> entries = readStyleValuesFile(project + "/com.example.big/theme_values.xml");
+  const double parseSeconds = clock.nsecsElapsed() / 1e9;
+  clock.restart();
+  replaceEntryRows(window.超级列表框样式条目, entries);
+  application.processEvents();
+  const double fillSeconds = clock.nsecsElapsed() / 1e9;
+  std::printf("read and parse %.4f s, fill the list %.4f s\n", parseSeconds, fillSeconds);
 
   rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
