@@ -31,11 +31,11 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Rewrites UTF-8 so that it is well-formed: every maximal malformed subpart
-// becomes U+FFFD, as the Unicode standard recommends.
-std::string sanitiseUtf8(std::string_view in, bool* wasValid = nullptr) {
-  std::string out;
-  out.reserve(in.size());
+// Copies well-formed UTF-8 and hands every maximal malformed subpart (as the
+// Unicode standard delimits them) to onMalformed; true when there was none.
+template <typename OnMalformed>
+bool rewriteUtf8(std::string_view in, std::string& out, OnMalformed onMalformed) {
+  out.reserve(out.size() + in.size());
   bool valid = true;
   const std::size_t n = in.size();
   std::size_t i = 0;
@@ -47,51 +47,50 @@ std::string sanitiseUtf8(std::string_view in, bool* wasValid = nullptr) {
       continue;
     }
     int length = 0;
-    char32_t c = 0;
     unsigned char low = 0x80, high = 0xBF;
     if (b >= 0xC2 && b <= 0xDF) {
       length = 2;
-      c = b & 0x1F;
     } else if (b >= 0xE0 && b <= 0xEF) {
       length = 3;
-      c = b & 0x0F;
       if (b == 0xE0) low = 0xA0;
       if (b == 0xED) high = 0x9F;
     } else if (b >= 0xF0 && b <= 0xF4) {
       length = 4;
-      c = b & 0x07;
       if (b == 0xF0) low = 0x90;
       if (b == 0xF4) high = 0x8F;
     }
-    if (length == 0) {
-      appendUtf8(out, 0xFFFD);
-      valid = false;
-      ++i;
-      continue;
-    }
     std::size_t j = i + 1;
-    bool complete = true;
-    for (int k = 1; k < length; ++k, ++j) {
+    bool complete = length > 0;
+    for (int k = 1; complete && k < length; ++k, ++j) {
       unsigned char next = j < n ? static_cast<unsigned char>(in[j]) : 0;
-      if (j >= n || next < low || next > high) {
-        complete = false;
-        break;
-      }
-      c = (c << 6) | (next & 0x3F);
-      low = 0x80;
-      high = 0xBF;
+      if (j >= n || next < low || next > high) complete = false;
+      else low = 0x80, high = 0xBF;
+      if (!complete) break;
     }
     if (!complete) {
-      appendUtf8(out, 0xFFFD);
+      onMalformed(out, in.substr(i, j - i));
       valid = false;
-      i = j;
-      continue;
+    } else {
+      out.append(in.substr(i, j - i));
     }
-    out.append(in.substr(i, static_cast<std::size_t>(length)));
     i = j;
   }
+  return valid;
+}
+
+std::string sanitiseUtf8(std::string_view in, bool* wasValid = nullptr) {
+  std::string out;
+  bool valid = rewriteUtf8(in, out, [](std::string& o, std::string_view) { appendUtf8(o, 0xFFFD); });
   if (wasValid) *wasValid = valid;
   return out;
+}
+
+// A byte that is not part of any UTF-8 character stands for itself as one of
+// 256 private-use characters, which GB18030 holds.
+constexpr char32_t kByteEscapeBase = 0xF700;
+
+void appendEscapedBytes(std::string& out, std::string_view bytes) {
+  for (char c : bytes) appendUtf8(out, kByteEscapeBase + static_cast<unsigned char>(c));
 }
 
 // Converts with iconv; a sequence the source encoding cannot read is either
@@ -183,6 +182,36 @@ ByteBlock utf8FileBytes(const Text& text) {
 }
 
 Text bytesAsText(const ByteBlock& bytes) { return Text(upToZero(bytes)); }
+
+std::string escapeNonUtf8Bytes(std::string_view name, bool everyNonAsciiByte) {
+  std::string out;
+  if (everyNonAsciiByte) {
+    for (char c : name) {
+      if (static_cast<unsigned char>(c) < 0x80) out += c;
+      else appendEscapedBytes(out, std::string_view(&c, 1));
+    }
+    return out;
+  }
+  rewriteUtf8(name, out, appendEscapedBytes);
+  return out;
+}
+
+std::string unescapeNonUtf8Bytes(std::string_view utf8) {
+  // Only bytes above 0x7F are ever escaped: U+F780 to U+F7FF, which are
+  // EF 9E 80 to EF 9F BF.
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(utf8[i + k]); };
+    if (i + 2 < utf8.size() && b(0) == 0xEF && b(1) >= 0x9E && b(1) <= 0x9F && b(2) >= 0x80 && b(2) <= 0xBF) {
+      out += static_cast<char>(((b(1) & 0x03) << 6) | (b(2) & 0x3F));
+      i += 2;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
 
 inline namespace literals {
 Text operator""_text(const char* utf8, std::size_t length) { return textFromUtf8(std::string_view(utf8, length)); }

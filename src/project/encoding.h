@@ -18,6 +18,13 @@ std::string textToUtf8(const Text& text);
 Text textFromUtf8(std::string_view utf8);
 bool isValidUtf8(std::string_view bytes);
 
+// File names that are not UTF-8 still become texts and back without loss:
+// each stray byte (always above 0x7F) is carried as the private-use character
+// U+F700 + byte (everyNonAsciiByte escapes every byte above 0x7F, for names holding
+// characters the code page lacks).
+std::string escapeNonUtf8Bytes(std::string_view name, bool everyNonAsciiByte = false);
+std::string unescapeNonUtf8Bytes(std::string_view utf8);
+
 // The program's own texts are written in UTF-8 source and become texts of the
 // system code page through this literal: "保存"_text.
 inline namespace literals {

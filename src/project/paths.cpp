@@ -10,16 +10,19 @@ std::string convertKeepingUnreadable(std::string_view text, bool toUtf8);
 
 FsPath toFsPath(const Text& path) {
   for (char c : path)
-    if (static_cast<unsigned char>(c) & 0x80) return detail::convertKeepingUnreadable(path, true);
+    if (static_cast<unsigned char>(c) & 0x80) return unescapeNonUtf8Bytes(detail::convertKeepingUnreadable(path, true));
   return path;
 }
 
 Text fromFsName(const FsPath& name) {
-  if (!isValidUtf8(name)) return name;
-  Text text = textFromUtf8(name);
-  // The few characters the code page lacks would become "?": keep such a name as listed.
-  if (toFsPath(text) != name) return name;
-  return text;
+  if (isValidUtf8(name)) {
+    Text text = textFromUtf8(name);
+    if (toFsPath(text) == name) return text;
+  }
+  Text text = textFromUtf8(escapeNonUtf8Bytes(name));
+  if (toFsPath(text) == name) return text;
+  // A character the code page lacks: every byte of the name travels escaped.
+  return textFromUtf8(escapeNonUtf8Bytes(name, true));
 }
 
 Text joinPath(const Text& folder, const Text& name) {

@@ -58,10 +58,20 @@ TEST(BytesAsText, TakesBytesUpToTheFirstZero) {
 TEST(Paths, TextsBecomeUtf8PathsAndBack) {
   EXPECT_EQ(toFsPath("/themes/" + kChineseText), "/themes/" + kChineseUtf8);
   EXPECT_EQ(fromFsName(kChineseUtf8), kChineseText);
-  // A listed name that is not UTF-8 is kept as listed and finds its entry again.
-  const std::string latin1 = "caf\xE9";
-  EXPECT_EQ(fromFsName(latin1), latin1);
-  EXPECT_EQ(toFsPath(fromFsName(latin1)), latin1);
+  // Every listed name finds its entry again, UTF-8 or not.
+  const std::string names[] = {
+      "plain", kChineseUtf8, kEmojiUtf8,
+      "caf\xE9",             // Latin-1, a lone high byte at the end
+      "\xE9t\xE9",           // Latin-1 bytes that happen to form a GB18030 pair
+      "\xD6\xF7\xCC\xE2",  // a name in code page 936 itself
+      "\xEE\x9E\x8D",       // U+E78D, which the code page lacks
+      "a\xEE\x9E\x8D\xE9",
+      "\xEF\x9C\x80",       // U+F700, below the characters that carry bytes
+      "\xEF\x9F\xA9",       // U+F7E9, the one that carries the byte E9
+  };
+  for (const std::string& name : names) EXPECT_EQ(toFsPath(fromFsName(name)), name) << name;
+  EXPECT_EQ(fromFsName(kChineseUtf8), kChineseText) << "UTF-8 names become their plain texts";
+  EXPECT_EQ(toFsPath(fromFsName("\xEF\x9C\x80")).find('\0'), std::string::npos);
   EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
   EXPECT_EQ(joinPath("/a", "b"), "/a/b");
 }
