@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -169,7 +170,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   MainWindow& window = *owned;
   Script script;
   bool blockedDuringUnpack = false, blockedDuringPack = false, menuOpenedWhileBlocked = false;
-  QString descriptionMessage, styleMessage;
+  QString descriptionMessage, styleMessage, replaceQuestion, cancelStatus;
 
   // Unpack: the window starts its work without any activation from a window manager.
   chooseMenuItem(script, window, window.菜单解包);
@@ -232,6 +233,24 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   });
   script.then("the pack window has closed", [&] { return !visibleTopLevel<PackWindow>(); });
 
+  // Unpacking the same package again asks first, above the unpack window; No keeps the project.
+  chooseMenuItem(script, window, window.菜单解包);
+  answerFileDialog(script, package);
+  script.then("the replace question", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [&] {
+    QMessageBox* box = visibleTopLevel<QMessageBox>();
+    replaceQuestion = box->text();
+    clickAt(centreOf(box->button(QMessageBox::No)));
+  });
+  script.then("the unpack window shows it was cancelled", [&] {
+    UnpackWindow* unpack = visibleTopLevel<UnpackWindow>();
+    return unpack && unpack->按钮关闭->isVisible();
+  }, [&] {
+    UnpackWindow* unpack = visibleTopLevel<UnpackWindow>();
+    cancelStatus = unpack->标签状态->text();
+    clickAt(centreOf(unpack->按钮关闭));
+  });
+  script.then("the unpack window has closed", [&] { return !visibleTopLevel<UnpackWindow>(); });
+
   ASSERT_TRUE(script.run(60000)) << script.failure;
 
   EXPECT_TRUE(blockedDuringUnpack);
@@ -240,6 +259,11 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   EXPECT_EQ(descriptionMessage, QString::fromUtf8("保存description.xml成功！"));
   EXPECT_TRUE(styleMessage.startsWith(QString::fromUtf8("保存"))) << styleMessage.toStdString();
   EXPECT_FALSE(std::filesystem::exists(project + "/temp"));
+  EXPECT_EQ(replaceQuestion, QString::fromUtf8("Red工程已经存在，是否替换原有工程？"));
+  EXPECT_EQ(cancelStatus, QString::fromUtf8("用户取消"));
+  EXPECT_EQ(state.projectName, "Red");
+  EXPECT_NE(readBytes(project + "/description.xml").find("<title>Ocean</title>"), std::string::npos)
+      << "No keeps the edited project";
 
   // The new package, unpacked again with the system's own tool, holds the edits.
   const std::string again = dir / "again";
