@@ -251,7 +251,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   });
   script.then("the unpack window has closed", [&] { return !visibleTopLevel<UnpackWindow>(); });
 
-  ASSERT_TRUE(script.run(60000)) << script.failure;
+  ASSERT_TRUE(script.run(180000)) << script.failure;  // generous: a small machine runs the fuzzers beside it
 
   EXPECT_TRUE(blockedDuringUnpack);
   EXPECT_TRUE(blockedDuringPack);
