@@ -1,12 +1,9 @@
 #include "package/pack_window.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
@@ -62,28 +59,7 @@ PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
-}
-
-bool PackWindow::event(QEvent* event) {
-  // Without a window manager no activation may come, so showing starts it too.
-  if (!started_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
-    started_ = true;
-    QTimer::singleShot(0, this, &PackWindow::runPack);
-  }
-  return QDialog::event(event);
-}
-
-void PackWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return;
-  QDialog::keyPressEvent(event);
-}
-
-void PackWindow::closeEvent(QCloseEvent* event) {
-  if (!finished_) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
+  guardPipelineWindow(*this, [this] { runPack(); }, finished_);
 }
 
 void PackWindow::runPack() {

@@ -1,10 +1,13 @@
 #include "package/package_window_frame_qt.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/qt_text_qt.h"
 
@@ -32,6 +35,51 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
     const QRect area = screen->geometry();
     window.move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
   }
+}
+
+namespace {
+
+class PipelineGuard : public QObject {
+ public:
+  PipelineGuard(QDialog& window, std::function<void()> startWork, const bool& finished)
+      : QObject(&window), window_(window), startWork_(std::move(startWork)), finished_(finished) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::WindowActivate:
+        if (!started_) {
+          started_ = true;
+          QTimer::singleShot(0, &window_, startWork_);
+        }
+        break;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+        break;
+      case QEvent::Close:
+        if (!finished_) {
+          event->ignore();
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QDialog& window_;
+  std::function<void()> startWork_;
+  const bool& finished_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+void guardPipelineWindow(QDialog& window, std::function<void()> startWork, const bool& finished) {
+  window.installEventFilter(new PipelineGuard(window, std::move(startWork), finished));
 }
 
 void showPipelineStatus(QLabel* status, const Text& text) {

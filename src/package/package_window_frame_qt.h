@@ -3,6 +3,7 @@
 // title and no title-bar buttons, a status label and a hidden close button,
 // centred on the screen and modal to the whole program without blocking.
 #include <QDialog>
+#include <functional>
 
 #include "project/text.h"
 
@@ -12,6 +13,11 @@ class QPushButton;
 namespace quillora {
 
 void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, QPushButton*& close);
+
+// Starts the work once, on the window's first activation or, where no window
+// manager activates anything, its first show; swallows Escape; and ignores
+// close requests until `finished` is true.
+void guardPipelineWindow(QDialog& window, std::function<void()> startWork, const bool& finished);
 
 // Shows the step and lets the label be redrawn before the work goes on.
 void showPipelineStatus(QLabel* status, const Text& text);

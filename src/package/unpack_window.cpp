@@ -1,10 +1,7 @@
 #include "package/unpack_window.h"
 
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 #include "app/main_window.h"
 #include "package/package_window_frame_qt.h"
@@ -18,28 +15,7 @@ UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
-}
-
-bool UnpackWindow::event(QEvent* event) {
-  // Without a window manager no activation may come, so showing starts it too.
-  if (!started_ && (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)) {
-    started_ = true;
-    QTimer::singleShot(0, this, &UnpackWindow::runUnpack);
-  }
-  return QDialog::event(event);
-}
-
-void UnpackWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) return;
-  QDialog::keyPressEvent(event);
-}
-
-void UnpackWindow::closeEvent(QCloseEvent* event) {
-  if (!finished_) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
+  guardPipelineWindow(*this, [this] { runUnpack(); }, finished_);
 }
 
 void UnpackWindow::runUnpack() {

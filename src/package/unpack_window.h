@@ -20,17 +20,11 @@ class UnpackWindow : public QDialog {
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
 
- protected:
-  bool event(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void runUnpack();
 
   MainWindow& mainWindow_;
   Text packagePath_;
-  bool started_ = false;
   bool finished_ = false;
 };
 
