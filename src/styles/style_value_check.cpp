@@ -1,0 +1,163 @@
+#include "styles/style_value_check.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "styles/colour_value.h"
+
+namespace quillora {
+namespace {
+
+struct KindForm {
+  std::string_view kind;
+  std::array<std::string_view, 3> referenceTypes;  // empty slots unused
+  const char* wrongReference;
+};
+
+const KindForm kForms[] = {
+    {"color", {"color"}, "颜色只能引用 @color/ 或 ?attr/"},
+    {"dimen", {"dimen"}, "尺寸只能引用 @dimen/ 或 ?attr/"},
+    {"integer", {"integer"}, "整数只能引用 @integer/ 或 ?attr/"},
+    {"bool", {"bool"}, "布尔值只能引用 @bool/ 或 ?attr/"},
+    {"drawable", {"drawable", "mipmap", "color"}, "drawable 只能引用 @drawable/、@mipmap/、@color/ 或 ?attr/"},
+};
+
+const char* const kColourReason = "颜色应为 #RGB、#ARGB、#RRGGBB、#AARRGGBB 或 @color/ 引用";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isNameChar(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
+}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool allOf(std::string_view text, bool (*test)(char)) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!test(c)) return false;
+  return true;
+}
+
+struct Reference {
+  bool attribute = false;  // ?[package:][attr/]name
+  std::string_view type;   // of an @ reference
+};
+
+// @[*][package:]type/name or ?[*][package:][attr/]name; nothing when malformed.
+std::optional<Reference> parseReference(std::string_view text) {
+  Reference reference;
+  reference.attribute = text.front() == '?';
+  text.remove_prefix(1);
+  if (!text.empty() && text.front() == '*') text.remove_prefix(1);  // a private resource
+  if (std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+    if (!allOf(text.substr(0, colon), isNameChar)) return std::nullopt;
+    text.remove_prefix(colon + 1);
+  }
+  std::size_t slash = text.find('/');
+  if (slash != std::string_view::npos) {
+    reference.type = text.substr(0, slash);
+    if (!allOf(reference.type, [](char c) { return c >= 'a' && c <= 'z'; })) return std::nullopt;
+    if (reference.attribute && reference.type != "attr") return std::nullopt;
+    text.remove_prefix(slash + 1);
+  } else if (!reference.attribute) {
+    return std::nullopt;
+  }
+  if (!allOf(text, isNameChar)) return std::nullopt;
+  return reference;
+}
+
+// [+-] then digits with an optional fraction, or a fraction alone; the length
+// of the number, 0 when there is none.
+std::size_t numberLength(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+  }
+  return digits == 0 ? 0 : i;
+}
+
+std::optional<Text> checkDimen(std::string_view value) {
+  const std::size_t number = numberLength(value);
+  if (number == 0) return Text("尺寸应为数字加单位，如 16dp");
+  const std::string_view unit = value.substr(number);
+  if (unit.empty()) return Text("尺寸缺少单位（dp、sp、px 等）");
+  for (std::string_view known : {"dp", "dip", "sp", "px", "pt", "in", "mm"})
+    if (unit == known) return std::nullopt;
+  return Text("尺寸单位应为 dp、dip、sp、px、pt、in 或 mm");
+}
+
+std::optional<Text> checkInteger(std::string_view value) {
+  if (value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X')) {
+    const std::string_view digits = value.substr(2);
+    if (!allOf(digits, isHexDigit)) return Text("不是整数");
+    if (digits.size() > 8) return Text("整数超出 32 位范围");
+    return std::nullopt;
+  }
+  const bool negative = !value.empty() && value[0] == '-';
+  if (!value.empty() && (value[0] == '-' || value[0] == '+')) value.remove_prefix(1);
+  if (!allOf(value, isDigit)) return Text("不是整数");
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t parsed = 0;
+  for (char c : value) {
+    parsed = parsed * 10 + static_cast<std::uint64_t>(c - '0');
+    if (parsed > limit) return Text("整数超出 32 位范围");
+  }
+  return std::nullopt;
+}
+
+std::optional<Text> checkLiteral(std::string_view kind, const Text& value) {
+  if (kind == "color") {
+    if (parseColourValue(value)) return std::nullopt;
+    return Text(kColourReason);
+  }
+  if (kind == "dimen") return checkDimen(value);
+  if (kind == "integer") return checkInteger(value);
+  if (kind == "bool") {
+    for (std::string_view known : {"true", "false", "TRUE", "FALSE", "True", "False"})
+      if (value == known) return std::nullopt;
+    return Text("布尔值应为 true 或 false");
+  }
+  // drawable: a colour paints the whole drawable.
+  if (parseColourValue(value)) return std::nullopt;
+  if (value[0] == '#') return Text(kColourReason);
+  return Text("drawable 应为图片引用（如 @drawable/x）或颜色");
+}
+
+}  // namespace
+
+std::optional<Text> checkStyleValue(const Text& kind, const Text& value) {
+  const Text lowerKind = textLower(kind);
+  const KindForm* form = nullptr;
+  for (const KindForm& candidate : kForms)
+    if (candidate.kind == lowerKind) form = &candidate;
+  if (!form) return std::nullopt;
+  if (value.empty()) return Text("值为空");
+  if (isSpace(value.front()) || isSpace(value.back())) return Text("值的首尾有空白");
+  if (value[0] == '@' || value[0] == '?') {
+    if (value == "@null") {
+      if (form->kind == "drawable") return std::nullopt;
+      return Text("@null 只能用于 drawable");
+    }
+    std::optional<Reference> reference = parseReference(value);
+    if (!reference) return Text("引用的写法不对，应如 @" + Text(form->referenceTypes[0]) + "/名称");
+    if (reference->attribute) return std::nullopt;
+    for (std::string_view type : form->referenceTypes)
+      if (!type.empty() && type == reference->type) return std::nullopt;
+    return Text(form->wrongReference);
+  }
+  return checkLiteral(form->kind, value);
+}
+
+int countInvalidStyleValues(const std::vector<StyleEntry>& entries) {
+  int count = 0;
+  for (const StyleEntry& entry : entries)
+    if (checkStyleValue(entry.kind, entry.value)) ++count;
+  return count;
+}
+
+}  // namespace quillora
