@@ -211,7 +211,8 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     focusAndType(dialog->编辑框条目值, "#ff336699");
     clickAt(centreOf(dialog->按钮确定));
   });
-  script.then("the entry is added", [&] { return !visibleTopLevel<EntryWindow>() && window.页样式编辑->超级列表框样式条目->rowCount() == 3; },
+  script.then("the entry is added",
+              [&] { return !visibleTopLevel<EntryWindow>() && window.页样式编辑->超级列表框样式条目->rowCount() == 3; },
               [&] { clickAt(centreOf(window.页样式编辑->按钮保存项目)); });
   confirmMessage(script, &styleMessage);
 

@@ -70,7 +70,8 @@ TEST(OpenProject, FolderOfTheChosenFileBecomesTheProject) {
   EXPECT_EQ(w->页基本信息->编辑框系统版本->text(), "5");
   openProject(*w.window, root / "bare/anything");
   EXPECT_EQ(w.state.projectName, "bare");
-  for (QLineEdit* field : {w->页基本信息->编辑框主题名称, w->页基本信息->编辑框主题作者, w->页基本信息->编辑框主题版本, w->页基本信息->编辑框系统版本, w->页基本信息->编辑框分辨率})
+  const DescriptionPage& page = *w->页基本信息;
+  for (QLineEdit* field : {page.编辑框主题名称, page.编辑框主题作者, page.编辑框主题版本, page.编辑框系统版本, page.编辑框分辨率})
     EXPECT_TRUE(field->text().isEmpty());
   EXPECT_TRUE(w.fake.shown.empty()) << "a folder without description.xml opens silently";
 }
@@ -114,7 +115,8 @@ TEST(DescriptionPage, SaveChecksFieldsInOrderAndWritesTheFile) {
   Window w;
   w->show();
   openProject(*w.window, root / "p/description.xml");
-  EXPECT_EQ(w->页基本信息->标签基本信息->text(), QString::fromUtf8("* 基本信息文件：") + QString::fromStdString(root / "p/description.xml"));
+  EXPECT_EQ(w->页基本信息->标签基本信息->text(),
+            QString::fromUtf8("* 基本信息文件：") + QString::fromStdString(root / "p/description.xml"));
 
   w->页基本信息->按钮保存摘要->click();
   ASSERT_EQ(w.fake.shown.size(), 1u) << "title and author empty: only the title warning";
