@@ -12,10 +12,10 @@
 #include <fstream>
 
 #include "app/main_window.h"
-#include "project/open_project_pane.h"
-#include "styles/entry_list_pane.h"
+#include "project/open_project_commands.h"
+#include "styles/entry_list_qt.h"
+#include "styles/style_page.h"
 #include "styles/style_values_file.h"
-#include "styles/style_values_pane.h"
 
 namespace fs = std::filesystem;
 using namespace quillora;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   const double openSeconds = clock.nsecsElapsed() / 1e9;
 
   clock.restart();
-  QComboBox* selector = window.组合框样式目录;
+  QComboBox* selector = window.页样式编辑->组合框样式目录;
   selector->setCurrentIndex(selector->findText("com.example.big"));
   loadStyleValues(window);
   application.processEvents();
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   const std::vector<StyleEntry> entries = readStyleValuesFile(project + "/com.example.big/theme_values.xml");
   const double parseSeconds = clock.nsecsElapsed() / 1e9;
   clock.restart();
-  replaceEntryRows(window.超级列表框样式条目, entries);
+  replaceEntryRows(window.页样式编辑->超级列表框样式条目, entries);
   application.processEvents();
   const double fillSeconds = clock.nsecsElapsed() / 1e9;
   std::printf("read and parse %.4f s, fill the list %.4f s\n", parseSeconds, fillSeconds);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("components %d, entries %d, open %.4f s, load %.4f s, peak %ld KiB\n", selector->count(),
-              window.超级列表框样式条目->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
+              window.页样式编辑->超级列表框样式条目->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
   std::printf("RESULT %.6f %.6f %ld\n", openSeconds, loadSeconds, usage.ru_maxrss);
   return 0;
 }

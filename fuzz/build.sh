@@ -21,10 +21,10 @@ fi
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
        -fno-sanitize-recover=undefined -I"$repo/src" -Wall -Wextra)
 
-# The core as the build sees it: every src/**/*.cpp but the windows, panes, the
-# toolkit glue and main.cpp.
-mapfile -t sources < <(find "$repo/src" -name '*.cpp' ! -name '*_window.cpp' ! -name '*_pane.cpp' \
-                         ! -name '*_qt.cpp' ! -path "$repo/src/main.cpp" | sort)
+# The core as the build sees it, split by the build's own file-name rule.
+command -v cmake >/dev/null || { echo "fuzz/build.sh: cmake not found" >&2; exit 1; }
+mapfile -t sources < <(cmake -P "$repo/cmake/core_sources.cmake")
+((${#sources[@]} > 0)) || { echo "fuzz/build.sh: no core sources found" >&2; exit 1; }
 mkdir -p "$out/core"
 objects=()
 for source in "${sources[@]}"; do

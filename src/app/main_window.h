@@ -1,7 +1,8 @@
 #pragma once
-// The main window: its form, its menus and the table that binds every event to
-// the operation that handles it. The operations live with their subsystems and
-// take this window; it holds no logic of its own beyond the wiring.
+// The main window: its frame, menus and status bar, the regions that hold the
+// pages, and the table that binds every event of the program to the operation
+// that handles it. The operations live with their subsystems and take this
+// window; it holds no logic of its own beyond the wiring.
 #include <QMainWindow>
 #include <functional>
 #include <vector>
@@ -10,21 +11,19 @@
 #include "app/dialogs.h"
 
 class QAction;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollBar;
 class QStatusBar;
 class QTabWidget;
-class QTableWidget;
-class QWidget;
 
 namespace quillora {
 
-class DoubleClickLabel;
-class PictureSurface;
+class DescriptionPage;
+class EntryWindow;
+class PackWindow;
+class PreviewGroup;
+class StylePage;
+class UnpackWindow;
 
 // Starts a program with its arguments, without a shell and without waiting.
 using ProcessStarter = std::function<void(const Text& program, const std::vector<Text>& arguments)>;
@@ -33,7 +32,7 @@ struct MainWindowSetup {
   Text programFolder;           // where the themes folder and the tool link live
   Text extractorTarget = "/usr/bin/unzip";
   Text editorPath = "/usr/bin/xdg-open";
-  Dialogs dialogs;
+  Dialogs dialogs;               // each empty callback: Qt's own box
   ProcessStarter startProcess;  // empty: the platform's own
 };
 
@@ -43,7 +42,7 @@ class MainWindow : public QMainWindow {
   MainWindow(AppState& state, MainWindowSetup setup);
 
   AppState& state;
-  Dialogs dialogs;
+  Dialogs dialogs;  // every callback is set
   Text programFolder;
   ProcessStarter startProcess;
 
@@ -57,44 +56,13 @@ class MainWindow : public QMainWindow {
   QAction* 菜单宽540高960 = nullptr;
   QAction* 菜单关于 = nullptr;
 
-  // Preview group
-  QGroupBox* 分组框预览 = nullptr;
-  QWidget* 画板预览区 = nullptr;
-  PictureSurface* 动画框1 = nullptr;
-  QScrollBar* 纵向滚动条1 = nullptr;
-
-  // Edit group
+  // The preview group, and the edit group with its two pages; each of the
+  // three builds its own form and owns its controls.
+  PreviewGroup* 分组框预览 = nullptr;
   QGroupBox* 分组框编辑 = nullptr;
   QTabWidget* 选择夹1 = nullptr;
-  QWidget* 页基本信息 = nullptr;
-  QWidget* 页样式编辑 = nullptr;
-
-  // Basic-information page
-  DoubleClickLabel* 标签基本信息 = nullptr;
-  QLabel* 标签1 = nullptr;
-  QLineEdit* 编辑框主题名称 = nullptr;
-  QLabel* 标签2 = nullptr;
-  QLineEdit* 编辑框主题作者 = nullptr;
-  QLabel* 标签3 = nullptr;
-  QLineEdit* 编辑框主题版本 = nullptr;
-  QLabel* 标签4 = nullptr;
-  QLineEdit* 编辑框系统版本 = nullptr;
-  QLabel* 标签6 = nullptr;
-  QLineEdit* 编辑框分辨率 = nullptr;
-  QPushButton* 按钮保存摘要 = nullptr;
-  QPushButton* 按钮刷新摘要 = nullptr;
-
-  // Style-editing page
-  QLabel* 标签5 = nullptr;
-  QComboBox* 组合框样式目录 = nullptr;  // item data (Qt::UserRole): the listed folder name
-  QPushButton* 按钮刷新项目 = nullptr;
-  QPushButton* 按钮保存项目 = nullptr;
-  DoubleClickLabel* 标签样式文件 = nullptr;
-  QPushButton* 按钮刷新条目 = nullptr;
-  QPushButton* 按钮添加条目 = nullptr;
-  QPushButton* 按钮编辑条目 = nullptr;
-  QPushButton* 按钮删除条目 = nullptr;
-  QTableWidget* 超级列表框样式条目 = nullptr;
+  DescriptionPage* 页基本信息 = nullptr;
+  StylePage* 页样式编辑 = nullptr;
 
   // Status bar and its two panes
   QStatusBar* 状态条1 = nullptr;
@@ -110,13 +78,16 @@ class MainWindow : public QMainWindow {
 
  private:
   void buildMenus();
-  void buildPreviewGroup();
   void buildEditGroup();
-  void buildBasicPage();
-  void buildStylePage();
   void buildStatusBar();
   void wireCommands();
 };
+
+// The rest of the command table: the rows of the dialog-mode windows, bound
+// by each window once its form is built.
+void wireCommands(EntryWindow& dialog);
+void wireCommands(UnpackWindow& window);
+void wireCommands(PackWindow& window);
 
 // The double-click actions of the two path labels.
 void openInEditor(MainWindow& window, const Text& file);

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QValidator>
 
 namespace quillora {
@@ -65,6 +66,20 @@ void onDoubleClick(QWidget* widget, std::function<void()> action) {
 void limitTyping(QLineEdit* edit, int maxCharacters, bool digitsAndMinusOnly) {
   edit->setMaxLength(32767);  // the validator limits typing; loaded text stays whole
   edit->setValidator(new TypingValidator(edit, maxCharacters, digitsAndMinusOnly));
+}
+
+QLabel* formLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
+  return placed(new QLabel(QString::fromUtf8(text), parent), name, x, y, w, h);
+}
+
+QPushButton* formButton(QWidget* parent, const char* name, const char* text, int x, int y) {
+  return placed(new QPushButton(QString::fromUtf8(text), parent), name, x, y, 64, 24);
+}
+
+QLineEdit* formEditBox(QWidget* parent, const char* name, int x, int y, int limit, bool digitsOnly) {
+  QLineEdit* edit = placed(new QLineEdit(parent), name, x, y, 192, 20);
+  limitTyping(edit, limit, digitsOnly);
+  return edit;
 }
 
 }  // namespace quillora

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPushButton;
 
 namespace quillora {
 
@@ -28,6 +29,12 @@ Widget* placed(Widget* widget, const char* name, int x, int y, int w, int h) {
   widget->setGeometry(x, y, w, h);
   return widget;
 }
+
+// The kinds of control the forms place most: a label with its text (UTF-8), a
+// 64 by 24 button, and a 192 by 20 edit box with its typing limit.
+QLabel* formLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h);
+QPushButton* formButton(QWidget* parent, const char* name, const char* text, int x, int y);
+QLineEdit* formEditBox(QWidget* parent, const char* name, int x, int y, int limit, bool digitsOnly);
 
 // A typing limit and an optional digits-and-minus filter that act only on what
 // the user types or pastes: text the program sets is neither cut nor filtered,

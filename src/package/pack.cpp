@@ -6,6 +6,7 @@
 #include "package/zip_writer.h"
 #include "project/file_system.h"
 #include "project/paths.h"
+#include "project/project_files.h"
 #include "styles/component_rule.h"
 
 namespace quillora {
@@ -32,12 +33,12 @@ bool liesInWorkFolder(const FsPath& package, const FsPath& project) {
   std::error_code error;
   const fs::path packagePath = fs::absolute(package, error).lexically_normal();
   const fs::path projectPath = fs::absolute(project, error).lexically_normal();
-  if (startsWithPath(packagePath, projectPath / "temp")) return true;
+  if (startsWithPath(packagePath, projectPath / kWorkFolderName)) return true;
   const fs::path realPackage = fs::weakly_canonical(packagePath, error);
   if (error) return false;
   const fs::path realProject = fs::weakly_canonical(projectPath, error);
   if (error) return false;
-  return startsWithPath(realPackage, realProject / "temp");
+  return startsWithPath(realPackage, realProject / kWorkFolderName);
 }
 
 // A name in the work folder that nothing holds yet, for an archive being written.
@@ -58,7 +59,7 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     report(context, "没有可封包的工程！");
     return;
   }
-  const Text work = joinPath(project, "temp");
+  const Text work = workFolder(project);
   const FsPath fsProject = toFsPath(project);
   const FsPath fsWork = toFsPath(work);
   if (liesInWorkFolder(toFsPath(packagePath), fsProject)) {
@@ -74,7 +75,7 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   for (const ListedEntry& entry : listed) {
     if (entry.kind != EntryKind::Folder) continue;
     const Text listedName = fromFsName(entry.name);
-    if (listedName == "temp") continue;
+    if (listedName == kWorkFolderName) continue;
     const Text lower = textLower(listedName);
     // The listed folder is the source: names differ by case here.
     const Text source = joinPath(project, listedName);
@@ -96,8 +97,8 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   }
 
   // A link in its place may point anywhere: only the project's own file is packed.
-  const FsPath description = joinFsPath(fsProject, "description.xml");
-  if (isFile(description)) copyFile(description, joinFsPath(fsWork, "description.xml"));
+  const FsPath description = descriptionFsPath(fsProject);
+  if (isFile(description)) copyFile(description, descriptionFsPath(fsWork));
   report(context, "压缩主题包");
   compressPath(work, packagePath);
   removeTree(fsWork);

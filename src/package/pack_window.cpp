@@ -58,8 +58,7 @@ void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
 PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
-  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
-  guardPipelineWindow(*this, [this] { runPack(); }, finished_);
+  wireCommands(*this);
 }
 
 void PackWindow::runPack() {

@@ -9,6 +9,7 @@
 #include "project/file_system.h"
 #include "project/files.h"
 #include "project/paths.h"
+#include "project/project_files.h"
 
 namespace quillora {
 
@@ -108,7 +109,7 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
   const FsPath fsName = toFsPath(name);
 
   // Something in the project's place that is not a folder is replaced only on Yes too.
-  const bool replacing = entryExists(joinFsPath(fsProject, "description.xml")) ||
+  const bool replacing = entryExists(descriptionFsPath(fsProject)) ||
                          (entryExists(fsProject) && !isFolder(fsProject));
   if (replacing) {
     const bool yes = context.askReplace && context.askReplace(name + "工程已经存在，是否替换原有工程？");
@@ -134,7 +135,7 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
   report(context, "正在解压" + name + ".mtz");
   extractWithFallback(packagePath, staging, context.programFolder);
 
-  if (!isFile(joinFsPath(fsStaging, "description.xml"))) {
+  if (!isFile(descriptionFsPath(fsStaging))) {
     report(context, kNoDescription);
     removeTree(fsStaging);
     return 0;
@@ -156,7 +157,7 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
   else if (isFolder(fsProject)) moveEntriesOver(fsStaging, fsProject);
   removeTree(fsStaging);
 
-  if (!isFile(joinFsPath(fsProject, "description.xml"))) {
+  if (!isFile(descriptionFsPath(fsProject))) {
     if (!fsSetAside.empty() && !entryExists(fsProject)) renameEntry(fsSetAside, fsProject);
     report(context, kCannotInstall);
     return 0;

@@ -20,9 +20,12 @@ class UnpackWindow : public QDialog {
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
 
- private:
+  // The work, which the first activation starts; the window closes only once
+  // it has ended.
   void runUnpack();
+  const bool& workFinished() const { return finished_; }
 
+ private:
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "project/file_system.h"
+#include "project/project_files.h"
 
 namespace quillora {
 
@@ -15,7 +16,7 @@ bool isResourceFolderName(const Text& lowerName) {
 }
 
 bool isStyleComponentName(const Text& listedName) {
-  if (listedName == "." || listedName == ".." || listedName == "temp") return false;
+  if (listedName == "." || listedName == ".." || listedName == kWorkFolderName) return false;
   return !isResourceFolderName(textLower(listedName));
 }
 

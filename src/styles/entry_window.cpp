@@ -49,7 +49,7 @@ EntryWindow::EntryWindow(MainWindow& window)
   // The form binds no key to its buttons: Enter in a box commits nothing.
   按钮确定->setAutoDefault(false);
   按钮取消->setAutoDefault(false);
-  connect(按钮取消, &QPushButton::clicked, this, &QDialog::reject);
+  wireCommands(*this);
 }
 
 }  // namespace quillora

@@ -7,21 +7,11 @@
 namespace quillora {
 namespace {
 
-const char* const kFileName = "theme_values.xml";
-
 // The file functions take system-code-page paths; this is the text that leads
 // back to the listed bytes.
 Text filePathText(const FsPath& file) { return fromFsName(file); }
 
 }  // namespace
-
-Text styleValuesPath(const Text& projectFolder, const Text& shownName) {
-  return joinPath(joinPath(projectFolder, shownName), kFileName);
-}
-
-FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
-  return joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kFileName);
-}
 
 bool styleValuesFileExists(const FsPath& file) { return entryExists(file); }
 

@@ -3,14 +3,10 @@
 #include <vector>
 
 #include "project/paths.h"
+#include "project/project_files.h"
 #include "styles/style_values.h"
 
 namespace quillora {
-
-// The path the user sees: the project folder, the shown (lower-cased) name, the file.
-Text styleValuesPath(const Text& projectFolder, const Text& shownName);
-// The path the file is reached by, built from the name as the folder was listed.
-FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
 
 bool styleValuesFileExists(const FsPath& file);
 // UTF-8 when the file starts with the byte-order mark, else system-code-page

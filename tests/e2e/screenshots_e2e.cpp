@@ -17,10 +17,10 @@
 #include "app/main_window.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
-#include "project/open_project_pane.h"
-#include "styles/entry_editing_pane.h"
+#include "project/open_project_commands.h"
+#include "styles/entry_editing_commands.h"
 #include "styles/entry_window.h"
-#include "styles/style_values_pane.h"
+#include "styles/style_page.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -99,9 +99,9 @@ TEST(Screenshots, DISABLED_ForTheReadme) {
   shoot("project_open");
 
   window.选择夹1->setCurrentIndex(1);
-  window.组合框样式目录->setCurrentIndex(window.组合框样式目录->findText("com.android.contacts"));
+  window.页样式编辑->组合框样式目录->setCurrentIndex(window.页样式编辑->组合框样式目录->findText("com.android.contacts"));
   loadStyleValues(window);
-  window.超级列表框样式条目->selectRow(1);
+  window.页样式编辑->超级列表框样式条目->selectRow(1);
   shoot("style_entries");
 
   editStyleEntry(window);

@@ -29,7 +29,9 @@
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
 #include "package/zip_writer.h"
+#include "project/description_page.h"
 #include "styles/entry_window.h"
+#include "styles/style_page.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -181,10 +183,10 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
               [&] { return state.projectName == "Red" && !visibleTopLevel<UnpackWindow>() && window.分组框编辑->isVisible(); });
 
   // The description.
-  script.then("the title shows", [&] { return window.编辑框主题名称->text() == QString::fromUtf8("红"); },
-              [&] { focusAndType(window.编辑框主题名称, "Ocean"); });
-  script.then("the title is typed", [&] { return window.编辑框主题名称->text() == "Ocean"; },
-              [&] { clickAt(centreOf(window.按钮保存摘要)); });
+  script.then("the title shows", [&] { return window.页基本信息->编辑框主题名称->text() == QString::fromUtf8("红"); },
+              [&] { focusAndType(window.页基本信息->编辑框主题名称, "Ocean"); });
+  script.then("the title is typed", [&] { return window.页基本信息->编辑框主题名称->text() == "Ocean"; },
+              [&] { clickAt(centreOf(window.页基本信息->按钮保存摘要)); });
   confirmMessage(script, &descriptionMessage);
 
   // A component, a new entry through the dialog, and saving it.
@@ -193,15 +195,15 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     clickAt(tabs->mapToGlobal(tabs->tabRect(1).center()));
   });
   script.then("the style page shows", [&] { return window.选择夹1->currentIndex() == 1; },
-              [&] { clickAt(centreOf(window.组合框样式目录)); });
-  script.then("the component list is open", [&] { return window.组合框样式目录->view()->isVisible(); }, [&] {
-    QAbstractItemView* view = window.组合框样式目录->view();
-    const int row = window.组合框样式目录->findText("com.android.contacts");
+              [&] { clickAt(centreOf(window.页样式编辑->组合框样式目录)); });
+  script.then("the component list is open", [&] { return window.页样式编辑->组合框样式目录->view()->isVisible(); }, [&] {
+    QAbstractItemView* view = window.页样式编辑->组合框样式目录->view();
+    const int row = window.页样式编辑->组合框样式目录->findText("com.android.contacts");
     ASSERT_GE(row, 0);
     clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
   });
-  script.then("the entries are loaded", [&] { return window.超级列表框样式条目->rowCount() == 2; },
-              [&] { clickAt(centreOf(window.按钮添加条目)); });
+  script.then("the entries are loaded", [&] { return window.页样式编辑->超级列表框样式条目->rowCount() == 2; },
+              [&] { clickAt(centreOf(window.页样式编辑->按钮添加条目)); });
   script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
     focusAndType(dialog->编辑框条目名称, "accent_color");
@@ -209,8 +211,9 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     focusAndType(dialog->编辑框条目值, "#ff336699");
     clickAt(centreOf(dialog->按钮确定));
   });
-  script.then("the entry is added", [&] { return !visibleTopLevel<EntryWindow>() && window.超级列表框样式条目->rowCount() == 3; },
-              [&] { clickAt(centreOf(window.按钮保存项目)); });
+  script.then("the entry is added",
+              [&] { return !visibleTopLevel<EntryWindow>() && window.页样式编辑->超级列表框样式条目->rowCount() == 3; },
+              [&] { clickAt(centreOf(window.页样式编辑->按钮保存项目)); });
   confirmMessage(script, &styleMessage);
 
   // Pack, and show that the main window takes no input while the pack window is open.

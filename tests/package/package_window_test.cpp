@@ -13,13 +13,15 @@
 
 #include "app/main_window.h"
 #include "package/pack_window.h"
-#include "package/package_commands_pane.h"
+#include "package/package_commands.h"
 #include "package/unpack_window.h"
 #include "package/zip_writer.h"
 #include "package_test_zip.h"
+#include "project/description_page.h"
 #include "project/encoding.h"
-#include "support/test_window.h"
+#include "styles/style_page.h"
 #include "support/scratch.h"
+#include "support/test_window.h"
 
 namespace quillora {
 namespace {
@@ -114,8 +116,8 @@ TEST(UnpackWindow, ASuccessfulUnpackRefreshesTheViewsAndCloses) {
             (QSet<QString>{QString::fromUtf8("解压缩description.xml"), QString::fromUtf8("解压缩com.android.contacts")}));
   EXPECT_EQ(w.state.projectName, "Red");
   EXPECT_EQ(w->状态条1窗格0->text(), QString::fromUtf8("当前工程：Red"));
-  EXPECT_EQ(w->编辑框主题名称->text(), "Red");
-  EXPECT_EQ(w->组合框样式目录->findText("com.android.contacts"), 0);
+  EXPECT_EQ(w->页基本信息->编辑框主题名称->text(), "Red");
+  EXPECT_EQ(w->页样式编辑->组合框样式目录->findText("com.android.contacts"), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

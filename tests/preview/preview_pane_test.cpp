@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/window_layout_pane.h"
+#include "app/window_layout_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "support/fake_dialogs.h"
@@ -206,8 +206,8 @@ class PreviewPane : public ::testing::Test {
     layoutMainWindow(*window);
   }
 
-  PictureSurface& surface() { return *window->动画框1; }
-  QScrollBar& bar() { return *window->纵向滚动条1; }
+  PictureSurface& surface() { return *window->分组框预览->动画框1; }
+  QScrollBar& bar() { return *window->分组框预览->纵向滚动条1; }
 
   test::ScratchFolder scratch;
   test::FakeDialogs fake;

@@ -3,8 +3,9 @@
 set -euo pipefail
 build=$1
 checked=0
-for program in "$build/tests/quillora_core_tests" "$build"/bench/*_bench; do
-  [[ "$program" == *_qt_bench ]] && continue
+# The benchmarks built from the core alone, as the build lists them.
+mapfile -t core_benches < <(sed "s#^#$build/bench/#" "$build/bench/core_programs.txt")
+for program in "$build/tests/quillora_core_tests" "${core_benches[@]}"; do
   [[ -x "$program" && -f "$program" ]] || continue
   if ldd "$program" | grep -i 'libQt'; then
     echo "$program links Qt"

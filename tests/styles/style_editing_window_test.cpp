@@ -16,12 +16,12 @@
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
-#include "project/open_project_pane.h"
-#include "styles/entry_editing_pane.h"
+#include "project/open_project_commands.h"
+#include "styles/entry_editing_commands.h"
 #include "styles/entry_window.h"
-#include "styles/style_values_pane.h"
-#include "support/test_window.h"
+#include "styles/style_page.h"
 #include "support/scratch.h"
+#include "support/test_window.h"
 
 namespace quillora {
 namespace {
@@ -65,8 +65,8 @@ struct StyleFixture : test::TestWindow {
   ~StyleFixture() { flushDeletes(); }
 
   MainWindow& w() { return *window; }
-  QTableWidget* list() { return window->超级列表框样式条目; }
-  QComboBox* selector() { return window->组合框样式目录; }
+  QTableWidget* list() { return window->页样式编辑->超级列表框样式条目; }
+  QComboBox* selector() { return window->页样式编辑->组合框样式目录; }
 
   void writeComponent(const std::string& name, const std::string& bytes) {
     test::writeBytes(project / name / "theme_values.xml", bytes);
@@ -99,15 +99,15 @@ struct StyleFixture : test::TestWindow {
     d->按钮确定->click();
   }
   void add(const Row& r) {
-    window->按钮添加条目->click();
+    window->页样式编辑->按钮添加条目->click();
     commit(r[0], r[1], r[2], r[3]);
   }
   void edit(int row, const Row& r) {
     list()->selectRow(row);
-    window->按钮编辑条目->click();
+    window->页样式编辑->按钮编辑条目->click();
     commit(r[0], r[1], r[2], r[3]);
   }
-  void save() { window->按钮保存项目->click(); }
+  void save() { window->页样式编辑->按钮保存项目->click(); }
   std::string savedBytes(const std::string& component) {
     return test::readBytes(project / component / "theme_values.xml");
   }
@@ -172,7 +172,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   f.writeComponent("com.android.systemui", file);
   f.open();
   f.choose("com.android.systemui");
-  EXPECT_EQ(f.w().标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("com.android.systemui"));
+  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("com.android.systemui"));
   ASSERT_EQ(shownRows(f.list()), rows);
 
   f.edit(3, {rows[3][0], "bool", "false", "android"});
@@ -181,7 +181,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   rows.push_back({"新条目", "string", "值 with <b>", ""});
   f.list()->selectRow(0);
   f.fake.answers = {true};
-  f.w().按钮删除条目->click();
+  f.w().页样式编辑->按钮删除条目->click();
   rows.erase(rows.begin());
   ASSERT_EQ(shownRows(f.list()), rows);
   EXPECT_TRUE(f.list()->selectionModel()->selectedIndexes().isEmpty());  // nothing else gets selected
@@ -196,7 +196,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
 
   f.list()->removeRow(0);  // an unsaved change, discarded by the reload
-  f.w().按钮刷新条目->click();
+  f.w().页样式编辑->按钮刷新条目->click();
   EXPECT_EQ(shownRows(f.list()), rows);
 }
 
@@ -211,11 +211,11 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   shown.sort();  // the listing order is the file system's; the set is what matters here
   EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp"}));
   EXPECT_EQ(f.selector()->currentIndex(), -1);
-  EXPECT_EQ(f.w().标签样式文件->text(), "* 请从列表中选择要编辑的项目！");
+  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text(), "* 请从列表中选择要编辑的项目！");
 
   // The shown name is lower-cased; the file is still found in its own folder.
   f.choose("framework-res");
-  EXPECT_EQ(f.w().标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("framework-res"));
+  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("framework-res"));
   ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
   f.save();
   EXPECT_TRUE(fs::exists(f.project / "Framework-Res" / "theme_values.xml"));
@@ -225,7 +225,7 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   fs::create_directories(f.project / "com.android.mms");
   fs::remove_all(f.project / "com.miui.home");
   f.fake.shown.clear();
-  f.w().按钮刷新项目->click();
+  f.w().页样式编辑->按钮刷新项目->click();
   EXPECT_EQ(f.list()->rowCount(), 0);
   EXPECT_EQ(f.selector()->currentIndex(), -1);
   EXPECT_NE(f.selector()->findText("com.android.mms"), -1);
@@ -301,7 +301,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   f.writeComponent("c", kBom + "<dimen name=\"gap\" package=\"android\">4dp</dimen>");
   f.open();
   f.choose("c");
-  f.w().按钮添加条目->click();
+  f.w().页样式编辑->按钮添加条目->click();
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "添加样式条目");
@@ -360,7 +360,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   EXPECT_TRUE(f.w().findChildren<EntryWindow*>().isEmpty());
   EXPECT_EQ(f.list()->rowCount(), 1);
   f.list()->selectRow(0);
-  f.w().按钮编辑条目->click();
+  f.w().页样式编辑->按钮编辑条目->click();
   d = f.dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "编辑样式条目");
@@ -382,7 +382,7 @@ TEST(StyleEditingWindow, EditingARowKeepsTheLineBreaksAndMarkupOfItsValue) {
   f.open();
   f.choose("c");
   f.list()->selectRow(0);
-  f.w().按钮编辑条目->click();
+  f.w().页样式编辑->按钮编辑条目->click();
   ASSERT_NE(f.dialog(), nullptr);
   f.dialog()->组合框作用范围->setEditText("android");
   f.dialog()->按钮确定->click();
@@ -393,9 +393,9 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
   StyleFixture f;
   f.open();
   fs::create_directories(f.project / "c");
-  f.w().按钮刷新项目->click();
+  f.w().页样式编辑->按钮刷新项目->click();
   f.choose("c");
-  f.w().按钮添加条目->click();
+  f.w().页样式编辑->按钮添加条目->click();
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr);
   struct Step {
@@ -515,7 +515,7 @@ TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirC
   f.save();
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "information");
-  f.w().按钮刷新条目->click();
+  f.w().页样式编辑->按钮刷新条目->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
                                        {"b", "color", "#fff", ""},
                                        {"c", "color", "#fff", ""},
@@ -529,14 +529,14 @@ TEST(StyleEditingWindow, DeletingAsksAndTheLastRowLeavesAFileWithoutEntries) {
   f.choose("c");
   f.list()->selectRow(0);
   f.fake.answers = {false};
-  f.w().按钮删除条目->click();
+  f.w().页样式编辑->按钮删除条目->click();
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "question");
   EXPECT_EQ(f.fake.shown[0].caption, "删除样式条目"_text);
   EXPECT_EQ(f.fake.shown[0].text, "确认要删除only条目吗？"_text);
   EXPECT_EQ(f.list()->rowCount(), 1);
   f.fake.answers = {true};
-  f.w().按钮删除条目->click();
+  f.w().页样式编辑->按钮删除条目->click();
   EXPECT_EQ(f.list()->rowCount(), 0);
   f.save();
   EXPECT_EQ(f.savedBytes("c"), fileOf({}));
@@ -549,8 +549,8 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   // Below the last row a double-click selects nothing.
   const QPoint belowTheRows(20, f.list()->viewport()->height() - 5);
   // No component selected: every command does nothing.
-  for (QPushButton* button : {f.w().按钮添加条目, f.w().按钮编辑条目, f.w().按钮删除条目, f.w().按钮保存项目,
-                              f.w().按钮刷新条目})
+  for (QPushButton* button : {f.w().页样式编辑->按钮添加条目, f.w().页样式编辑->按钮编辑条目, f.w().页样式编辑->按钮删除条目, f.w().页样式编辑->按钮保存项目,
+                              f.w().页样式编辑->按钮刷新条目})
     button->click();
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
@@ -562,8 +562,8 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_EQ(f.dialog(), nullptr);
-  f.w().按钮编辑条目->click();
-  f.w().按钮删除条目->click();
+  f.w().页样式编辑->按钮编辑条目->click();
+  f.w().页样式编辑->按钮删除条目->click();
   ASSERT_EQ(f.fake.shown.size(), 2u);
   EXPECT_EQ(f.fake.shown[0].caption, "编辑样式条目"_text);
   EXPECT_EQ(f.fake.shown[0].text, "请先选择要编辑的样式条目！"_text);
@@ -589,7 +589,7 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   f.choose("d");
   ASSERT_EQ(f.list()->rowCount(), 1);
   f.choose("c");  // no file: the rows of the other component are gone
-  EXPECT_EQ(f.w().标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("c"));
+  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("c"));
   EXPECT_EQ(f.list()->rowCount(), 0);
   EXPECT_TRUE(f.fake.shown.empty());
 

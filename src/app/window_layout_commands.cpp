@@ -1,4 +1,4 @@
-#include "app/window_layout_pane.h"
+#include "app/window_layout_commands.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -10,6 +10,9 @@
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
 #include "preview/picture_surface_pane.h"
+#include "preview/preview_pane.h"
+#include "project/description_page.h"
+#include "styles/style_page.h"
 
 namespace quillora {
 
@@ -21,27 +24,28 @@ void setHeight(QWidget* w, int height) { w->resize(w->width(), height); }
 void layoutMainWindow(MainWindow& window) {
   const AppState& s = window.state;
   if (s.projectFolder.empty()) return;
+  PreviewGroup& preview = *window.分组框预览;
   const MainLayout l = computeMainLayout(window.clientWidth(), window.clientHeight(), s.previewWidth,
-                                         s.previewHeight, window.动画框1->y());
-  window.动画框1->resize(l.surfaceWidth, l.surfaceHeight);
-  setWidth(window.画板预览区, l.viewportWidth);
-  window.纵向滚动条1->move(l.scrollBarLeft, window.纵向滚动条1->y());
+                                         s.previewHeight, preview.动画框1->y());
+  preview.动画框1->resize(l.surfaceWidth, l.surfaceHeight);
+  setWidth(preview.画板预览区, l.viewportWidth);
+  preview.纵向滚动条1->move(l.scrollBarLeft, preview.纵向滚动条1->y());
   setWidth(window.分组框预览, l.previewGroupWidth);
   if (!l.showPreview) {
     window.分组框预览->hide();
     window.分组框编辑->hide();
     return;
   }
-  setHeight(window.画板预览区, l.viewportHeight);
-  setHeight(window.纵向滚动条1, l.scrollBarHeight);
+  setHeight(preview.画板预览区, l.viewportHeight);
+  setHeight(preview.纵向滚动条1, l.scrollBarHeight);
   setHeight(window.分组框预览, l.previewGroupHeight);
   if (l.resetSurfaceTop) {
-    window.纵向滚动条1->setEnabled(false);
-    window.动画框1->move(window.动画框1->x(), 0);
+    preview.纵向滚动条1->setEnabled(false);
+    preview.动画框1->move(preview.动画框1->x(), 0);
   } else {
-    window.纵向滚动条1->setEnabled(true);
-    window.纵向滚动条1->setMaximum(l.scrollMaximum);
-    window.纵向滚动条1->setValue(l.scrollPosition);
+    preview.纵向滚动条1->setEnabled(true);
+    preview.纵向滚动条1->setMaximum(l.scrollMaximum);
+    preview.纵向滚动条1->setValue(l.scrollPosition);
   }
   window.分组框预览->show();
   if (!l.showEdit) {
@@ -51,9 +55,9 @@ void layoutMainWindow(MainWindow& window) {
   window.分组框编辑->show();
   window.分组框编辑->setGeometry(l.editGroupLeft, window.分组框编辑->y(), l.editGroupWidth, l.editGroupHeight);
   window.选择夹1->resize(l.tabWidth, l.tabHeight);
-  setWidth(window.标签基本信息, l.labelWidth);
-  setWidth(window.标签样式文件, l.labelWidth);
-  window.超级列表框样式条目->resize(l.listWidth, l.listHeight);
+  setWidth(window.页基本信息->标签基本信息, l.labelWidth);
+  setWidth(window.页样式编辑->标签样式文件, l.labelWidth);
+  window.页样式编辑->超级列表框样式条目->resize(l.listWidth, l.listHeight);
 }
 
 void setPreviewSize(MainWindow& window, int width, int height) {

@@ -1,8 +1,10 @@
-#include "styles/style_values_pane.h"
+#include "styles/style_page.h"
 
 #include <optional>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "app/main_window.h"
@@ -10,10 +12,28 @@
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "styles/component_rule.h"
-#include "styles/entry_list_pane.h"
+#include "styles/entry_list_qt.h"
 #include "styles/style_values_file.h"
 
 namespace quillora {
+
+StylePage::StylePage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("页样式编辑"));
+  标签5 = formLabel(this, "标签5", "选择项目：", 16, 32, 64, 16);
+  组合框样式目录 = placed(new QComboBox(this), "组合框样式目录", 80, 30, 224, 20);
+  组合框样式目录->setEditable(false);
+  组合框样式目录->setInsertPolicy(QComboBox::InsertAtBottom);
+  按钮刷新项目 = formButton(this, "按钮刷新项目", "刷新项目", 311, 27);
+  按钮保存项目 = formButton(this, "按钮保存项目", "保存项目", 384, 27);
+  标签样式文件 = placed(new DoubleClickLabel(this), "标签样式文件", 16, 56, 432, 16);
+  按钮刷新条目 = formButton(this, "按钮刷新条目", "刷新条目", 16, 80);
+  按钮添加条目 = formButton(this, "按钮添加条目", "添加条目", 88, 80);
+  按钮编辑条目 = formButton(this, "按钮编辑条目", "编辑条目", 160, 80);
+  按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
+  超级列表框样式条目 = placed(new QTableWidget(this), "超级列表框样式条目", 16, 112, 432, 232);
+  setupEntryList(超级列表框样式条目);
+}
+
 namespace {
 
 struct SelectedFile {
@@ -23,7 +43,7 @@ struct SelectedFile {
 
 // Nothing when no component is selected.
 std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
-  QComboBox* selector = window.组合框样式目录;
+  QComboBox* selector = window.页样式编辑->组合框样式目录;
   const int index = selector->currentIndex();
   if (index == -1) return std::nullopt;
   const Text shown = fromQString(selector->itemText(index));
@@ -38,10 +58,11 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
 void listStyleComponents(MainWindow& window) {
   const Text& project = window.state.projectFolder;
   if (project.empty()) return;
-  QComboBox* selector = window.组合框样式目录;
+  StylePage& page = *window.页样式编辑;
+  QComboBox* selector = page.组合框样式目录;
   selector->clear();
-  window.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
-  window.超级列表框样式条目->setRowCount(0);
+  page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
+  page.超级列表框样式条目->setRowCount(0);
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
     const FsPath& listed = component.listedName;
     selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
@@ -53,8 +74,9 @@ void listStyleComponents(MainWindow& window) {
 void loadStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return;
-  window.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
-  QTableWidget* list = window.超级列表框样式条目;
+  StylePage& page = *window.页样式编辑;
+  page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
+  QTableWidget* list = page.超级列表框样式条目;
   list->setRowCount(0);
   if (!styleValuesFileExists(file->fsPath)) return;
   replaceEntryRows(list, readStyleValuesFile(file->fsPath));
@@ -63,7 +85,7 @@ void loadStyleValues(MainWindow& window) {
 void saveStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return;
-  if (writeStyleValuesFile(file->fsPath, entryRows(window.超级列表框样式条目)))
+  if (writeStyleValuesFile(file->fsPath, entryRows(window.页样式编辑->超级列表框样式条目)))
     window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
   else
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);

@@ -1,4 +1,4 @@
-#include "package/package_commands_pane.h"
+#include "package/package_commands.h"
 
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -22,21 +22,21 @@ FileDialogRequest packageRequest(const Text& title) {
 
 void unpackCommand(MainWindow& window) {
   const FileDialogRequest request = packageRequest("选择主题包"_text);
-  const Text path = window.dialogs.openFile ? window.dialogs.openFile(request) : Text();
+  const Text path = window.dialogs.openFile(request);
   if (path.empty()) return;
   (new UnpackWindow(window, path))->show();
 }
 
 void packCommand(MainWindow& window) {
   if (window.state.projectFolder.empty()) {
-    if (window.dialogs.error) window.dialogs.error("封包"_text, "没有可封包的工程！"_text);
+    window.dialogs.error("封包"_text, "没有可封包的工程！"_text);
     return;
   }
   FileDialogRequest request = packageRequest("保存主题包"_text);
   request.fileName = window.state.projectName + ".mtz";
   request.folder = themesFolder(window.programFolder);
   request.defaultSuffix = "mtz";
-  const Text path = window.dialogs.saveFile ? window.dialogs.saveFile(request) : Text();
+  const Text path = window.dialogs.saveFile(request);
   if (path.empty()) return;
   (new PackWindow(window, path))->show();
 }

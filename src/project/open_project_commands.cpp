@@ -1,24 +1,25 @@
-#include "project/open_project_pane.h"
+#include "project/open_project_commands.h"
 
 #include <QLabel>
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
-#include "app/window_layout_pane.h"
+#include "app/window_layout_commands.h"
 #include "preview/preview_pane.h"
-#include "project/description_pane.h"
+#include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/file_system.h"
-#include "styles/style_values_pane.h"
+#include "project/project_files.h"
+#include "styles/style_page.h"
 
 namespace quillora {
 
 void openCommand(MainWindow& window) {
   FileDialogRequest request;
   request.title = "选择description.xml"_text;
-  request.filterName = "description.xml";
-  request.filterPattern = "description.xml";
+  request.filterName = kDescriptionFileName;
+  request.filterPattern = kDescriptionFileName;
   const Text themes = themesFolder(window.programFolder);
   // The themes folder appears with the first unpack; until then start beside the program.
   request.folder = isFolder(toFsPath(themes)) ? themes : window.programFolder;

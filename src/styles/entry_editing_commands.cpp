@@ -1,4 +1,4 @@
-#include "styles/entry_editing_pane.h"
+#include "styles/entry_editing_commands.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -10,13 +10,14 @@
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
 #include "project/encoding.h"
-#include "styles/entry_list_pane.h"
+#include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
+#include "styles/style_page.h"
 
 namespace quillora {
 namespace {
 
-bool componentSelected(const MainWindow& window) { return window.组合框样式目录->currentIndex() != -1; }
+bool componentSelected(const MainWindow& window) { return window.页样式编辑->组合框样式目录->currentIndex() != -1; }
 
 // A new dialog every time; it shows at once and the opener returns, while the
 // main window takes no input until it closes.
@@ -28,7 +29,6 @@ void openEntryWindow(MainWindow& window, const Text& caption, int editedRow, con
   dialog->组合框条目类型->setEditText(toQString(entry.kind));
   dialog->编辑框条目值->setText(toQString(entry.value));
   dialog->组合框作用范围->setEditText(toQString(entry.scope));
-  QObject::connect(dialog->按钮确定, &QPushButton::clicked, dialog, [dialog] { commitStyleEntry(*dialog); });
   QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->show();
@@ -54,18 +54,19 @@ void addStyleEntry(MainWindow& window) {
 
 void editStyleEntry(MainWindow& window, EditTrigger trigger) {
   if (!componentSelected(window)) return;
-  const int row = selectedEntryRow(window.超级列表框样式条目);
+  QTableWidget* list = window.页样式编辑->超级列表框样式条目;
+  const int row = selectedEntryRow(list);
   if (row == -1) {
     if (trigger == EditTrigger::Button)
       window.dialogs.warning("编辑样式条目"_text, "请先选择要编辑的样式条目！"_text);
     return;
   }
-  openEntryWindow(window, "编辑样式条目"_text, row, entryRow(window.超级列表框样式条目, row));
+  openEntryWindow(window, "编辑样式条目"_text, row, entryRow(list, row));
 }
 
 void deleteStyleEntry(MainWindow& window) {
   if (!componentSelected(window)) return;
-  QTableWidget* list = window.超级列表框样式条目;
+  QTableWidget* list = window.页样式编辑->超级列表框样式条目;
   const int row = selectedEntryRow(list);
   if (row == -1) {
     window.dialogs.warning("删除样式条目"_text, "请先选择要删除的样式条目！"_text);
@@ -87,7 +88,7 @@ void commitStyleEntry(EntryWindow& dialog) {
   if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, dialog.组合框条目类型);
   if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
 
-  QTableWidget* list = dialog.owner.超级列表框样式条目;
+  QTableWidget* list = dialog.owner.页样式编辑->超级列表框样式条目;
   const int found = findEntryRowByName(list, name);
   int target = dialog.editedRow;
   if (found != -1 && found != dialog.editedRow) {

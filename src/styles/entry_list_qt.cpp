@@ -1,4 +1,4 @@
-#include "styles/entry_list_pane.h"
+#include "styles/entry_list_qt.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,0 +1,78 @@
+#include "project/description_page.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "app/widgets_qt.h"
+#include "project/description.h"
+#include "project/encoding.h"
+#include "project/files.h"
+#include "project/project_files.h"
+
+namespace quillora {
+
+DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("页基本信息"));
+  标签基本信息 = placed(new DoubleClickLabel(this), "标签基本信息", 16, 30, 432, 16);
+  标签1 = formLabel(this, "标签1", "主题名称：", 16, 58, 64, 16);
+  编辑框主题名称 = formEditBox(this, "编辑框主题名称", 80, 56, 50, false);
+  标签2 = formLabel(this, "标签2", "主题作者：", 16, 90, 64, 16);
+  编辑框主题作者 = formEditBox(this, "编辑框主题作者", 80, 88, 50, false);
+  标签3 = formLabel(this, "标签3", "主题版本：", 16, 122, 64, 16);
+  编辑框主题版本 = formEditBox(this, "编辑框主题版本", 80, 120, 50, false);
+  标签4 = formLabel(this, "标签4", "系统版本：", 16, 154, 64, 16);
+  编辑框系统版本 = formEditBox(this, "编辑框系统版本", 80, 152, 1, true);
+  标签6 = formLabel(this, "标签6", "分 辨 率：", 16, 186, 64, 16);
+  编辑框分辨率 = formEditBox(this, "编辑框分辨率", 80, 184, 100, true);
+  按钮保存摘要 = formButton(this, "按钮保存摘要", "保存", 80, 216);
+  按钮刷新摘要 = formButton(this, "按钮刷新摘要", "刷新", 160, 216);
+}
+
+void loadDescription(MainWindow& window) {
+  DescriptionPage& page = *window.页基本信息;
+  const Text path = descriptionPath(window.state.projectFolder);
+  page.标签基本信息->setText(toQString("* 基本信息文件："_text + path));
+  const ThemeDescription d = parseDescription(decodeUtf8Bytes(readWholeFile(path)));
+  page.编辑框主题名称->setText(toQString(d.title));
+  page.编辑框主题作者->setText(toQString(d.author));
+  page.编辑框主题版本->setText(toQString(d.version));
+  page.编辑框系统版本->setText(toQString(d.uiVersion));
+  page.编辑框分辨率->setText(toQString(d.resolution));
+  window.分组框编辑->show();
+}
+
+void saveDescription(MainWindow& window) {
+  DescriptionPage& page = *window.页基本信息;
+  const struct {
+    QLineEdit* field;
+    const char* message;
+  } required[] = {
+      {page.编辑框主题名称, "请输入主题名称！"},
+      {page.编辑框主题作者, "请输入主题作者！"},
+      {page.编辑框主题版本, "请输入主题版本！"},
+      {page.编辑框系统版本, "请输入系统版本！"},
+  };
+  for (const auto& check : required) {
+    if (check.field->text().isEmpty()) {
+      window.dialogs.warning("保存"_text, textFromUtf8(check.message));
+      check.field->setFocus();
+      return;
+    }
+  }
+  ThemeDescription d;
+  d.title = fromQString(page.编辑框主题名称->text());
+  d.author = fromQString(page.编辑框主题作者->text());
+  d.version = fromQString(page.编辑框主题版本->text());
+  d.uiVersion = fromQString(page.编辑框系统版本->text());
+  d.resolution = fromQString(page.编辑框分辨率->text());
+  if (writeWholeFile(descriptionPath(window.state.projectFolder), utf8FileBytes(formatDescription(d))))
+    window.dialogs.information("保存"_text, "保存description.xml成功！"_text);
+  else
+    window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
+}
+
+}  // namespace quillora

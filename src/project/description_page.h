@@ -1,0 +1,38 @@
+#pragma once
+// The basic-information page: its form, and the project's description.xml
+// loaded into it and saved from it.
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace quillora {
+
+class DoubleClickLabel;
+class MainWindow;
+
+class DescriptionPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DescriptionPage(QWidget* parent = nullptr);
+
+  DoubleClickLabel* 标签基本信息 = nullptr;
+  QLabel* 标签1 = nullptr;
+  QLineEdit* 编辑框主题名称 = nullptr;
+  QLabel* 标签2 = nullptr;
+  QLineEdit* 编辑框主题作者 = nullptr;
+  QLabel* 标签3 = nullptr;
+  QLineEdit* 编辑框主题版本 = nullptr;
+  QLabel* 标签4 = nullptr;
+  QLineEdit* 编辑框系统版本 = nullptr;
+  QLabel* 标签6 = nullptr;
+  QLineEdit* 编辑框分辨率 = nullptr;
+  QPushButton* 按钮保存摘要 = nullptr;
+  QPushButton* 按钮刷新摘要 = nullptr;
+};
+
+void loadDescription(MainWindow& window);
+void saveDescription(MainWindow& window);
+
+}  // namespace quillora

@@ -1,0 +1,26 @@
+#include "project/project_files.h"
+
+namespace quillora {
+namespace {
+const char* const kStyleValuesFileName = "theme_values.xml";
+}  // namespace
+
+Text descriptionPath(const Text& projectFolder) { return projectFolder + "/" + kDescriptionFileName; }
+
+FsPath descriptionFsPath(const FsPath& projectFolder) { return joinFsPath(projectFolder, kDescriptionFileName); }
+
+Text wallpaperPath(const Text& projectFolder) {
+  return projectFolder + "/wallpaper/default_wallpaper.jpg";
+}
+
+Text workFolder(const Text& projectFolder) { return joinPath(projectFolder, kWorkFolderName); }
+
+Text styleValuesPath(const Text& projectFolder, const Text& shownName) {
+  return joinPath(joinPath(projectFolder, shownName), kStyleValuesFileName);
+}
+
+FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
+  return joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kStyleValuesFileName);
+}
+
+}  // namespace quillora

@@ -1,0 +1,24 @@
+#pragma once
+// Where a project keeps its files: the one place their names are spelled.
+// Each path comes as the text the user sees and, where a listed name must be
+// reached again, as the path the file system takes.
+#include "project/paths.h"
+
+namespace quillora {
+
+inline constexpr char kDescriptionFileName[] = "description.xml";
+// Exactly this name: "Temp" is an ordinary folder on a system that tells case apart.
+inline constexpr char kWorkFolderName[] = "temp";
+
+Text descriptionPath(const Text& projectFolder);
+FsPath descriptionFsPath(const FsPath& projectFolder);
+// The default wallpaper the preview shows.
+Text wallpaperPath(const Text& projectFolder);
+// Where packing rebuilds the package; deleted when it is done.
+Text workFolder(const Text& projectFolder);
+// A component's theme_values.xml as the user sees it: the shown (lower-cased) name.
+Text styleValuesPath(const Text& projectFolder, const Text& shownName);
+// The same file as it is reached, built from the name as the folder was listed.
+FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
+
+}  // namespace quillora
