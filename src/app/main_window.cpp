@@ -15,6 +15,7 @@
 #include <QTableWidget>
 
 #include "app/dialogs_qt.h"
+#include "app/opened_file_pane.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
 #include "app/widgets_qt.h"
@@ -215,6 +216,7 @@ void MainWindow::wireCommands() {
   // Anywhere in the list, below the last row too: the selected row is what counts.
   onDoubleClick(超级列表框样式条目->viewport(), [this] { editStyleEntry(*this, EditTrigger::DoubleClick); });
   connectPreviewPane(*this);
+  acceptFileDrops(*this);
 }
 
 void openInEditor(MainWindow& window, const Text& file) { window.startProcess(window.state.editorProgram, {file}); }
