@@ -6,7 +6,7 @@
 set -euo pipefail
 build=$(cd "${1:?usage: debian_package.sh BUILD_DIR}" && pwd)
 for tool in dpkg-deb dpkg-shlibdeps zip; do
-  command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed (scripts/install-deps --tests installs it)"; exit 77; }
+  command -v "$tool" > /dev/null || { echo "SKIPPED: $(basename "$0"): $tool is not installed (scripts/install-deps --tests installs it)"; exit 77; }
 done
 work=$(mktemp -d "${QUILLORA_TEST_TMP:-/tmp}/debian_package.sh-XXXXXX")
 chmod 755 "$work"

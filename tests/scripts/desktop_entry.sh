@@ -7,7 +7,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: desktop_entry.sh BUILD_DIR}" && pwd)
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 for tool in xmllint update-mime-database; do
-  command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed (scripts/install-deps --tests installs it)"; exit 77; }
+  command -v "$tool" > /dev/null || { echo "SKIPPED: $(basename "$0"): $tool is not installed (scripts/install-deps --tests installs it)"; exit 77; }
 done
 work=$(mktemp -d "${QUILLORA_TEST_TMP:-/tmp}/desktop_entry.sh-XXXXXX")
 trap 'rm -rf "$work"' EXIT
