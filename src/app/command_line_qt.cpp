@@ -13,8 +13,6 @@
 #include "app/opened_path.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
-#include "package/extract_tool.h"
-#include "project/encoding.h"
 #include "project/paths.h"
 
 namespace quillora {
@@ -73,6 +71,8 @@ void acceptQtWindowOptions(QCommandLineParser& parser) {
 // says why on standard error and gives 2; otherwise gives -1.
 int parseOrExit(QCommandLineParser& parser, const Arguments& arguments, const QString& program, int minimum,
                 int maximum) {
+  // -platform and the like are whole words, as Qt's own options are.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示这段说明。"));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本。"));
   parser.addOptions({help, version});
@@ -134,7 +134,6 @@ int unpackCommandLine(const Arguments& arguments) {
 
 int windowCommandLine(int argc, char** argv, const Arguments& arguments) {
   QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.setApplicationDescription(
       QStringLiteral("主题包编辑工具。\n\n"
                      "  quillora pack PROJECT_FOLDER PACKAGE.mtz      不打开窗口，封包\n"
