@@ -1,3 +1,3 @@
-#include "app/startup.h"
+#include "app/command_line_qt.h"
 
-int main(int argc, char** argv) { return quillora::startApplication(argc, argv); }
+int main(int argc, char** argv) { return quillora::runCommandLine(argc, argv); }

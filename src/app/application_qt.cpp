@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/main_window.h"
+#include "app/opened_file_pane.h"
 #include "app/startup.h"
 #include "project/paths.h"
 
@@ -26,14 +27,16 @@ std::unique_ptr<MainWindow> showProgramWindow(AppState& state, const Text& progr
   return window;
 }
 
-int startApplication(int argc, char** argv) {
+int startApplication(int argc, char** argv, const Text& openedPath) {
   const Text programFolder = currentProgramFolder();
   if (::chdir(toFsPath(programFolder).c_str()) != 0) {
     // Paths are absolute everywhere; the working folder is only a courtesy.
   }
   AppState state;
   QApplication application(argc, argv);
-  auto window = showProgramWindow(state, programFolder);
+  auto window = showProgramWindow(state, programDataFolder(programFolder));
+  MainWindow* shown = window.get();
+  if (!openedPath.empty()) QTimer::singleShot(0, shown, [shown, openedPath] { openPathInWindow(*shown, openedPath); });
   return application.exec();
 }
 

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 
 #include "app/dialogs_qt.h"
+#include "app/opened_file_pane.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
 #include "app/version.h"
@@ -175,6 +176,7 @@ void MainWindow::wireCommands() {
   // program sets.
   connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
   connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
+  acceptFileDrops(*this);
 }
 
 void wireCommands(UnpackWindow& window) {

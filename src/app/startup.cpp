@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <climits>
+#include <cstdlib>
 
 #include "package/extract_tool.h"
 #include "project/file_system.h"
@@ -19,6 +22,22 @@ Text currentProgramFolder() {
 }
 
 Text themesFolder(const Text& programFolder) { return joinPath(programFolder, "themes"); }
+
+Text programDataFolder(const Text& programFolder) {
+  if (::access(toFsPath(programFolder).c_str(), W_OK) == 0) return programFolder;
+  FsPath data;
+  const char* xdgData = std::getenv("XDG_DATA_HOME");
+  if (xdgData && xdgData[0] == '/') {
+    data = xdgData;
+  } else {
+    const char* home = std::getenv("HOME");
+    const passwd* user = home && home[0] == '/' ? nullptr : ::getpwuid(::getuid());
+    data = joinFsPath(home && home[0] == '/' ? FsPath(home) : FsPath(user ? user->pw_dir : "/tmp"), ".local/share");
+  }
+  const FsPath folder = joinFsPath(data, "quillora");
+  makeFolders(folder);
+  return fromFsName(folder);
+}
 
 void deployExtractor(const Text& programFolder, const Text& toolTarget) {
   const FsPath tool = toFsPath(extractorToolPath(programFolder));

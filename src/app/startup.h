@@ -8,6 +8,10 @@ namespace quillora {
 // The folder of the running executable, without a trailing "/".
 Text currentProgramFolder();
 Text themesFolder(const Text& programFolder);
+// Where the program keeps its themes folder and tool link: its own folder while
+// that can be written, else the user's $XDG_DATA_HOME/quillora (by default
+// ~/.local/share/quillora), made when missing. An installed program lands here.
+Text programDataFolder(const Text& programFolder);
 
 // Links programFolder/unzip to the tool when nothing of that name exists yet;
 // an existing entry, whatever it is, is never touched.
@@ -18,7 +22,8 @@ void detectEditor(AppState& state, const Text& editorPath);
 void runStartupSteps(AppState& state, const Text& programFolder, const Text& toolTarget, const Text& editorPath);
 
 // The whole program: makes its folder the working folder, shows the main
-// window and returns when its last window has closed.
-int startApplication(int argc, char** argv);
+// window, opens `openedPath` in it as a dropped file would be (when not empty)
+// and returns when its last window has closed.
+int startApplication(int argc, char** argv, const Text& openedPath = Text());
 
 }  // namespace quillora

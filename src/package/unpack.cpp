@@ -102,7 +102,7 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
     return 0;
   }
 
-  const Text themes = themesFolder(context.programFolder);
+  const Text themes = context.themesFolder.empty() ? themesFolder(context.programFolder) : context.themesFolder;
   const Text project = joinPath(themes, name);
   const FsPath fsThemes = toFsPath(themes);
   const FsPath fsProject = toFsPath(project);

@@ -9,6 +9,7 @@ struct UnpackContext {
   Text programFolder;
   std::function<void(const Text&)> setStatus;
   std::function<bool(const Text& question)> askReplace;
+  Text themesFolder;  // empty: the themes folder of programFolder
 };
 
 int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context);

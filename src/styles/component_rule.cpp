@@ -15,8 +15,13 @@ bool isResourceFolderName(const Text& lowerName) {
   return false;
 }
 
+bool isVersionControlFolderName(const Text& listedName) {
+  return listedName == ".git" || listedName == ".svn" || listedName == ".hg";
+}
+
 bool isStyleComponentName(const Text& listedName) {
   if (listedName == "." || listedName == ".." || listedName == kWorkFolderName) return false;
+  if (isVersionControlFolderName(listedName)) return false;
   return !isResourceFolderName(textLower(listedName));
 }
 

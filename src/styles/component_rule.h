@@ -10,8 +10,12 @@ namespace quillora {
 // "boots", "fonts", "preview", "audioeffect", "ringtones", "wallpaper".
 bool isResourceFolderName(const Text& lowerName);
 
+// ".git", ".svn", ".hg": a project kept under version control is still one theme.
+bool isVersionControlFolderName(const Text& listedName);
+
 // A folder name as listed: not ".", ".." or exactly "temp" (the work folder; "Temp"
-// is a component), and not a resource folder in any letter case.
+// is a component), not a version-control folder, and not a resource folder in any
+// letter case.
 bool isStyleComponentName(const Text& listedName);
 
 struct StyleComponentFolder {

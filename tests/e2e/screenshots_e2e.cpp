@@ -2,6 +2,8 @@
 // screen. Not a test: scripts/screenshots runs it on purpose.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -84,7 +86,9 @@ void makeProject(const std::filesystem::path& project) {
 
 TEST(Screenshots, DISABLED_ForTheReadme) {
   ScratchFolder dir;
-  const std::string programFolder = dir / "program";
+  // scripts/screenshots names a folder like a user's own, for the paths the pictures show.
+  const char* shownFolder = std::getenv("QUILLORA_SCREENSHOTS_PROGRAM_FOLDER");
+  const std::string programFolder = shownFolder && *shownFolder ? std::string(shownFolder) : dir / "program";
   std::filesystem::create_directories(programFolder + "/themes");
   const auto project = std::filesystem::path(programFolder) / "themes/dusk";
   makeProject(project);

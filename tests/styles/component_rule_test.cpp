@@ -25,6 +25,8 @@ TEST(ComponentRule, ExcludesDotsExactTempAndResourceFoldersInAnyCase) {
       {"TEMP", true},       {"boots", false},       {"FONTS", false},     {"Wallpaper", false},
       {"preView", false},   {"AudioEffect", false}, {"ringtones", false}, {"framework-res", true},
       {"Framework-Res", true}, {"wallpapers", true}, {"fonts ", true},    {".hidden", true},
+      {".git", false},      {".svn", false},        {".hg", false},       {".github", true},
+      {".gitignore", true}, {"git", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listed);
@@ -46,7 +48,7 @@ std::vector<std::string> readdirOrder(const fs::path& folder) {
 TEST(ComponentRule, ListsComponentFoldersInListingOrderKeepingTheListedName) {
   test::ScratchFolder project;
   for (const char* folder : {"Wallpaper", "FONTS", "boots", "temp", "Temp", "Framework-Res", "com.android.systemui",
-                             ".hidden", "中文Ab"})
+                             ".hidden", "中文Ab", ".git", ".svn", ".hg"})
     fs::create_directory(project.path() / toFsPath(folder));
   test::writeBytes(project.path() / "description.xml", "<theme/>");
   test::writeBytes(project.path() / "com.miui.home", "a component archive, not yet a folder");
