@@ -114,6 +114,8 @@ void MainWindow::buildMenus() {
   菜单宽480高800 = item(preview, "宽480高800(&8)");
   菜单宽480高854 = item(preview, "宽480高854(&4)");
   菜单宽540高960 = item(preview, "宽540高960(&5)");
+  菜单适应窗口 = item(view, "适应窗口(&F)");
+  菜单适应窗口->setCheckable(true);
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
   菜单关于 = item(help, "关于(&A)");
 }
@@ -157,6 +159,7 @@ void MainWindow::wireCommands() {
   connect(菜单宽480高800, &QAction::triggered, this, [this] { setPreviewSize(*this, 480, 800); });
   connect(菜单宽480高854, &QAction::triggered, this, [this] { setPreviewSize(*this, 480, 854); });
   connect(菜单宽540高960, &QAction::triggered, this, [this] { setPreviewSize(*this, 540, 960); });
+  connect(菜单适应窗口, &QAction::toggled, this, [this](bool on) { setPreviewFitting(*this, on); });
   connect(菜单关于, &QAction::triggered, this, [this] { showAbout(*this); });
   connect(basic->标签基本信息, &DoubleClickLabel::doubleClicked, this, [this] { openDescriptionInEditor(*this); });
   connect(basic->按钮保存摘要, &QPushButton::clicked, this, [this] { saveDescription(*this); });

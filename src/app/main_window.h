@@ -54,6 +54,7 @@ class MainWindow : public QMainWindow {
   QAction* 菜单宽480高800 = nullptr;
   QAction* 菜单宽480高854 = nullptr;
   QAction* 菜单宽540高960 = nullptr;
+  QAction* 菜单适应窗口 = nullptr;  // checkable, off at start
   QAction* 菜单关于 = nullptr;
 
   // The preview group, and the edit group with its two pages; each of the

@@ -120,8 +120,14 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
   for (QAction* a : f.window->menuBar()->actions()[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(file, QStringList({"打开(&O)", "-", "解包(&U)", "封包(&P)", "-", "退出(&X)"}));
   QMenu* view = f.window->menuBar()->actions()[1]->menu();
-  ASSERT_EQ(view->actions().size(), 1);
+  ASSERT_EQ(view->actions().size(), 2);
   EXPECT_EQ(view->actions()[0]->text(), "预览区(&V)");
+  // Fitting the wallpaper: the one checkable item, off at start.
+  EXPECT_EQ(view->actions()[1], f.window->菜单适应窗口);
+  EXPECT_EQ(view->actions()[1]->text(), "适应窗口(&F)");
+  EXPECT_TRUE(view->actions()[1]->isCheckable());
+  EXPECT_FALSE(view->actions()[1]->isChecked());
+  EXPECT_TRUE(view->actions()[1]->shortcut().isEmpty());
   QStringList sizes;
   for (QAction* a : view->actions()[0]->menu()->actions()) {
     sizes << a->text();
