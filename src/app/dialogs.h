@@ -1,7 +1,9 @@
 #pragma once
 // The one way the program asks or tells the user something in a box. The
 // program fills it with Qt's boxes, tests with a scripted fake.
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "project/text.h"
 
@@ -26,6 +28,9 @@ struct Dialogs {
   // the chosen path, or empty when cancelled
   std::function<Text(const FileDialogRequest&)> openFile;
   std::function<Text(const FileDialogRequest&)> saveFile;
+  // caption, the colour first shown as 0xAARRGGBB; the chosen colour with its
+  // alpha, or nothing when cancelled
+  std::function<std::optional<std::uint32_t>(const Text&, std::uint32_t)> pickColour;
 };
 
 }  // namespace quillora

@@ -1,5 +1,7 @@
 #include "app/dialogs_qt.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -44,6 +46,14 @@ Dialogs makeQtDialogs(QWidget* window) {
   };
   d.openFile = [parent](const FileDialogRequest& r) { return runFileDialog(parent, r, false); };
   d.saveFile = [parent](const FileDialogRequest& r) { return runFileDialog(parent, r, true); };
+  d.pickColour = [parent](const Text& caption, std::uint32_t argb) -> std::optional<std::uint32_t> {
+    // Above the entry dialog that asks, which is modal itself.
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent.data();
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgba(argb), over, toQString(caption),
+                                                 QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
+    if (!chosen.isValid()) return std::nullopt;
+    return static_cast<std::uint32_t>(chosen.rgba());
+  };
   return d;
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include "project/paths.h"
 #include "project/project_files.h"
 #include "styles/entry_editing_commands.h"
+#include "styles/entry_value_tools_commands.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 
@@ -48,6 +50,7 @@ void completeDialogs(Dialogs& dialogs, QWidget* parent) {
   if (!dialogs.question) dialogs.question = qt.question;
   if (!dialogs.openFile) dialogs.openFile = qt.openFile;
   if (!dialogs.saveFile) dialogs.saveFile = qt.saveFile;
+  if (!dialogs.pickColour) dialogs.pickColour = qt.pickColour;
 }
 
 Text programCaption() { return Text("Quillora V") + kProgramVersion; }
@@ -195,6 +198,10 @@ void wireCommands(PackWindow& window) {
 void wireCommands(EntryWindow& dialog) {
   QObject::connect(dialog.按钮确定, &QPushButton::clicked, &dialog, [&dialog] { commitStyleEntry(dialog); });
   QObject::connect(dialog.按钮取消, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(dialog.动作选择颜色, &QAction::triggered, &dialog, [&dialog] { pickEntryColour(dialog); });
+  QObject::connect(dialog.组合框条目类型, &QComboBox::currentTextChanged, &dialog,
+                   [&dialog] { showEntryValueHints(dialog); });
+  QObject::connect(dialog.编辑框条目值, &QLineEdit::textChanged, &dialog, [&dialog] { showEntryValueHints(dialog); });
 }
 
 void openInEditor(MainWindow& window, const Text& file) { window.startProcess(window.state.editorProgram, {file}); }

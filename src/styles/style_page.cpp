@@ -92,3 +92,16 @@ void saveStyleValues(MainWindow& window) {
 }
 
 }  // namespace quillora
+
+namespace quillora {
+
+std::optional<FsPath> selectedComponentFolder(MainWindow& window) {
+  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  const int index = selector->currentIndex();
+  if (index == -1) return std::nullopt;
+  const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
+  const FsPath name = listed.isEmpty() ? toFsPath(fromQString(selector->itemText(index))) : listed.toStdString();
+  return joinFsPath(toFsPath(window.state.projectFolder), name);
+}
+
+}  // namespace quillora

@@ -2,6 +2,9 @@
 // The style-editing page: its form, the component selector, and the selected
 // component's theme_values.xml loaded into the entry list and saved from it.
 #include <QWidget>
+#include <optional>
+
+#include "project/paths.h"
 
 class QComboBox;
 class QLabel;
@@ -37,5 +40,7 @@ void listStyleComponents(MainWindow& window);
 void loadStyleValues(MainWindow& window);
 // Writes every row of the entry list into the selected component's file.
 void saveStyleValues(MainWindow& window);
+// The selected component's folder as it is reached; nothing when none is selected.
+std::optional<FsPath> selectedComponentFolder(MainWindow& window);
 
 }  // namespace quillora

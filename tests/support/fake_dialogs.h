@@ -1,6 +1,8 @@
 #pragma once
 // Dialogs that record what the program shows and answer from a script.
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ struct FakeDialogs {
   std::vector<FileDialogRequest> fileRequests;
   std::deque<bool> answers;      // for questions; an empty script answers No
   std::deque<Text> chosenFiles;  // for file dialogs; an empty script cancels
+  // The colour picker: the colour it was opened with, and what it answers
+  // (nothing cancels; an empty script cancels too).
+  std::vector<std::uint32_t> colourRequests;
+  std::deque<std::optional<std::uint32_t>> pickedColours;
 
   Dialogs dialogs() {
     Dialogs d;
@@ -41,6 +47,13 @@ struct FakeDialogs {
     };
     d.openFile = file;
     d.saveFile = file;
+    d.pickColour = [this](const Text&, std::uint32_t initial) -> std::optional<std::uint32_t> {
+      colourRequests.push_back(initial);
+      if (pickedColours.empty()) return std::nullopt;
+      std::optional<std::uint32_t> picked = pickedColours.front();
+      pickedColours.pop_front();
+      return picked;
+    };
     return d;
   }
 };
