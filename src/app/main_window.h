@@ -8,6 +8,8 @@
 
 #include "app/app_state.h"
 #include "app/dialogs.h"
+#include "project/description.h"
+#include "styles/style_values.h"
 
 class QAction;
 class QComboBox;
@@ -46,6 +48,11 @@ class MainWindow : public QMainWindow {
   Dialogs dialogs;
   Text programFolder;
   ProcessStarter startProcess;
+
+  // What the last load read beside the fields and the rows (the parts a save
+  // writes back, and whether the file was read whole); their own values are unused.
+  ThemeDescription loadedDescription;
+  StyleValuesDocument loadedStyleValues;
 
   // Menus
   QAction* 菜单打开 = nullptr;

@@ -1,6 +1,7 @@
 #include "project/description_pane.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "app/main_window.h"
@@ -19,7 +20,9 @@ Text descriptionPath(const MainWindow& window) { return window.state.projectFold
 void loadDescription(MainWindow& window) {
   const Text path = descriptionPath(window);
   window.标签基本信息->setText(toQString("* 基本信息文件："_text + path));
-  const ThemeDescription d = parseDescription(decodeUtf8Bytes(readWholeFile(path)));
+  const ThemeDescription d = readDescriptionFile(path);
+  window.loadedDescription = d;
+  if (d.fault != ReadFault::None) window.状态条1窗格1->setText(toQString(readFaultStatus(path, d.fault)));
   window.编辑框主题名称->setText(toQString(d.title));
   window.编辑框主题作者->setText(toQString(d.author));
   window.编辑框主题版本->setText(toQString(d.version));
@@ -45,15 +48,19 @@ void saveDescription(MainWindow& window) {
       return;
     }
   }
-  ThemeDescription d;
+  // Whatever else the file held is written back with the fields.
+  ThemeDescription d = window.loadedDescription;
+  if (d.fault != ReadFault::None && !window.dialogs.question("保存"_text, readFaultQuestion(descriptionPath(window), d.fault), true))
+    return;
   d.title = fromQString(window.编辑框主题名称->text());
   d.author = fromQString(window.编辑框主题作者->text());
   d.version = fromQString(window.编辑框主题版本->text());
   d.uiVersion = fromQString(window.编辑框系统版本->text());
   d.resolution = fromQString(window.编辑框分辨率->text());
-  if (writeWholeFile(descriptionPath(window), utf8FileBytes(formatDescription(d))))
+  if (writeWholeFile(descriptionPath(window), utf8FileBytes(formatDescription(d)))) {
+    window.loadedDescription.fault = ReadFault::None;  // the file now holds what the page shows
     window.dialogs.information("保存"_text, "保存description.xml成功！"_text);
-  else
+  } else
     window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTableWidget>
 
 #include "app/main_window.h"
@@ -42,6 +43,7 @@ void listStyleComponents(MainWindow& window) {
   selector->clear();
   window.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
   window.超级列表框样式条目->setRowCount(0);
+  window.loadedStyleValues = StyleValuesDocument{};
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
     const FsPath& listed = component.listedName;
     selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
@@ -56,16 +58,29 @@ void loadStyleValues(MainWindow& window) {
   window.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
   QTableWidget* list = window.超级列表框样式条目;
   list->setRowCount(0);
+  window.loadedStyleValues = StyleValuesDocument{};
   if (!styleValuesFileExists(file->fsPath)) return;
-  replaceEntryRows(list, readStyleValuesFile(file->fsPath));
+  StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
+  replaceEntryRows(list, document.entries);
+  // The rows are the entries' only store; the document keeps the rest.
+  document.entries.clear();
+  if (document.fault != ReadFault::None)
+    window.状态条1窗格1->setText(toQString(readFaultStatus(file->shownPath, document.fault)));
+  window.loadedStyleValues = std::move(document);
 }
 
 void saveStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return;
-  if (writeStyleValuesFile(file->fsPath, entryRows(window.超级列表框样式条目)))
+  StyleValuesDocument document = window.loadedStyleValues;
+  if (document.fault != ReadFault::None &&
+      !window.dialogs.question("保存"_text, readFaultQuestion(file->shownPath, document.fault), true))
+    return;
+  document.entries = entryRows(window.超级列表框样式条目);
+  if (writeStyleValuesDocument(file->fsPath, document)) {
+    window.loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
     window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
-  else
+  } else
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
 }
 

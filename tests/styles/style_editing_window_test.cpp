@@ -115,7 +115,7 @@ struct StyleFixture : test::TestWindow {
 };
 
 // A component file as themes carry it: LF line ends, comments, extra attributes,
-// mixed-case element names, a string array; with the rows the scan gives.
+// mixed-case element names, string arrays; with the rows the scan gives.
 std::pair<std::string, Rows> realThemeFile(int count) {
   const char* kinds[] = {"color", "integer", "string", "bool", "item", "drawable", "dimen"};
   std::string file = kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- made for the test -->\n"
@@ -146,16 +146,15 @@ std::pair<std::string, Rows> realThemeFile(int count) {
       case 2:
         file += "    <" + element + " package=\"com.miui.home\" name=\"" + name + "\" translatable=\"false\">" + value +
                 "</" + element + ">\n";
-        rows.push_back({name, kind, value, ""});
+        rows.push_back({name, kind, value, "com.miui.home"});
         break;
       case 3:
         element[0] = static_cast<char>(std::toupper(element[0]));
         file += "    <" + element + " name=\"" + name + "\">" + value + "</" + element + ">\n";
         rows.push_back({name, kind, value, ""});
         break;
-      case 4:  // a commented-out entry is still read
+      case 4:  // a commented-out entry is no row, and stays a comment
         file += "    <!-- <" + element + " name=\"" + name + "\">" + value + "</" + element + "> -->\n";
-        rows.push_back({name, kind, value, ""});
         break;
     }
     if (i % 50 == 0)
@@ -192,7 +191,19 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   EXPECT_EQ(f.fake.shown[0].kind, "information");
   EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
   EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("com.android.systemui") + "成功！"_text);
-  EXPECT_EQ(f.savedBytes("com.android.systemui"), fileOf(rows));
+  // What was not a row is written back; the deleted row takes none of it along.
+  const std::string saved = f.savedBytes("com.android.systemui");
+  const auto count = [](const std::string& in, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* kept : {"<!-- <", "<string-array", "<item>one</item>", " translatable=\"false\">"})
+    EXPECT_EQ(count(saved, kept), count(file, kept)) << kept;
+  EXPECT_EQ(count(saved, "<!-- made for the test -->\r\n<MIUI_Theme_Values xmlns:tools=\"http://schemas.android.com/tools\">"), 1);
+  EXPECT_EQ(count(saved, "name=\"color_名称_0\""), 0);
+  EXPECT_EQ(count(saved, "<bool name=\"bool_名称_3\" package=\"android\">false</bool>"), 1);
+  EXPECT_EQ(count(saved, "    <string name=\"新条目\">值 with <b></string>\r\n</MIUI_Theme_Values>"), 1);
   EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
 
   f.list()->removeRow(0);  // an unsaved change, discarded by the reload
@@ -343,8 +354,9 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   for (int i = 0; i < d->组合框条目类型->count(); ++i) kinds << d->组合框条目类型->itemText(i);
   EXPECT_EQ(kinds, QStringList({"color", "integer", "string", "bool", "item", "dimen", "drawable"}));
   EXPECT_TRUE(d->组合框条目类型->isEditable());
-  ASSERT_EQ(d->组合框作用范围->count(), 1);
+  ASSERT_EQ(d->组合框作用范围->count(), 2);
   EXPECT_EQ(d->组合框作用范围->itemText(0), "android");
+  EXPECT_EQ(d->组合框作用范围->itemText(1), "miui");
   EXPECT_TRUE(d->组合框作用范围->isEditable());
 
   // Typing keeps its letter case: nothing completes "Col" to an item of the list.
@@ -495,7 +507,7 @@ TEST(StyleEditingWindow, ADuplicateNameUpdatesTheFirstMatchingRowWhenTheUserAgre
   }
 }
 
-TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirCaseUntilReloaded) {
+TEST(StyleEditingWindow, TheScopeIsKeptAsTypedAndKindsKeepTheirCaseUntilReloaded) {
   StyleFixture f;
   fs::create_directories(f.project / "c");
   f.open();
@@ -507,9 +519,9 @@ TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirC
   f.add({"d", "Color", "#000", "x"});
   f.add({"e", "colour", "#000", ""});
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
-                                       {"b", "color", "#fff", ""},
-                                       {"c", "color", "#fff", ""},
-                                       {"d", "Color", "#000", ""},
+                                       {"b", "color", "#fff", "Android"},
+                                       {"c", "color", "#fff", "android "},
+                                       {"d", "Color", "#000", "x"},
                                        {"e", "colour", "#000", ""}}));
   // A component without a file gets one on save.
   f.save();
@@ -517,9 +529,13 @@ TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirC
   EXPECT_EQ(f.fake.shown[0].kind, "information");
   f.w().按钮刷新条目->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
-                                       {"b", "color", "#fff", ""},
-                                       {"c", "color", "#fff", ""},
-                                       {"d", "color", "#000", ""}}));
+                                       {"b", "color", "#fff", "Android"},
+                                       {"c", "color", "#fff", "android "},
+                                       {"d", "color", "#000", "x"}}));
+  // A kind the scan does not read is no row, but a second save keeps it.
+  f.fake.answers.clear();
+  f.save();
+  EXPECT_NE(f.savedBytes("c").find("    <colour name=\"e\">#000</colour>\r\n"), std::string::npos);
 }
 
 TEST(StyleEditingWindow, DeletingAsksAndTheLastRowLeavesAFileWithoutEntries) {
