@@ -31,13 +31,19 @@ int fieldOf(std::string_view tag) {
 
 Text slice(const Text& text, std::size_t begin, std::size_t end) { return text.substr(begin, end - begin); }
 
-// A value wholly wrapped in one CDATA section, unwrapped.
+// A value wholly wrapped in CDATA (sections back to back, as a "]]>" in it
+// is written), unwrapped.
 bool unwrapCdata(Text& value) {
-  if (value.size() < kCdataOpen.size() + kCdataClose.size() || value.compare(0, kCdataOpen.size(), kCdataOpen) != 0 ||
-      value.compare(value.size() - kCdataClose.size(), kCdataClose.size(), kCdataClose) != 0)
-    return false;
-  Text inner = value.substr(kCdataOpen.size(), value.size() - kCdataOpen.size() - kCdataClose.size());
-  if (inner.find(kCdataClose) != Text::npos) return false;
+  Text inner;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    if (value.compare(at, kCdataOpen.size(), kCdataOpen) != 0) return false;
+    const std::size_t close = value.find(kCdataClose, at + kCdataOpen.size());
+    if (close == Text::npos) return false;
+    inner += value.substr(at + kCdataOpen.size(), close - at - kCdataOpen.size());
+    at = close + kCdataClose.size();
+  }
+  if (at == 0) return false;
   value = std::move(inner);
   return true;
 }
