@@ -22,7 +22,11 @@ void loadDescription(MainWindow& window) {
   window.标签基本信息->setText(toQString("* 基本信息文件："_text + path));
   const ThemeDescription d = readDescriptionFile(path);
   window.loadedDescription = d;
-  if (d.fault != ReadFault::None) window.状态条1窗格1->setText(toQString(readFaultStatus(path, d.fault)));
+  QLabel* status = window.状态条1窗格1;
+  if (d.fault != ReadFault::None)
+    status->setText(toQString(readFaultStatus(path, d.fault)));
+  else if (status->text().contains(toQString(path)))
+    status->clear();  // that file reads whole now
   window.编辑框主题名称->setText(toQString(d.title));
   window.编辑框主题作者->setText(toQString(d.author));
   window.编辑框主题版本->setText(toQString(d.version));

@@ -64,8 +64,11 @@ void loadStyleValues(MainWindow& window) {
   replaceEntryRows(list, document.entries);
   // The rows are the entries' only store; the document keeps the rest.
   document.entries.clear();
+  QLabel* status = window.状态条1窗格1;
   if (document.fault != ReadFault::None)
-    window.状态条1窗格1->setText(toQString(readFaultStatus(file->shownPath, document.fault)));
+    status->setText(toQString(readFaultStatus(file->shownPath, document.fault)));
+  else if (status->text().contains(toQString(file->shownPath)))
+    status->clear();  // that file reads whole now
   window.loadedStyleValues = std::move(document);
 }
 

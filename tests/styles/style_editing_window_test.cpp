@@ -11,9 +11,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/qt_text_qt.h"
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_pane.h"
@@ -617,6 +620,90 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
   EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("c") + "失败！"_text);
   EXPECT_EQ(f.list()->rowCount(), 1);  // nothing typed is lost
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// Files that were not read whole: named in the status on loading, and a save
+// over one asks first; No leaves the file as it was.
+TEST(StyleEditingWindow, AFileNotReadWholeIsNamedOnLoadingAndSavingOverItAsksFirst) {
+  const std::string entries = "<color name=\"a\">#fff</color><color name=\"b\">#000</color>";
+  std::string utf16NoMark;
+  for (char c : "<MIUI_Theme_Values>" + entries + "</MIUI_Theme_Values>") utf16NoMark += std::string{c, '\0'};
+  struct Case {
+    const char* label;
+    std::string bytes;
+    int rows;
+    const char* reason;  // UTF-8
+  } cases[] = {
+      {"a zero byte after the first entry", std::string("<color name=\"a\">1</color>\0", 26) + entries, 1, "零字节"},
+      {"UTF-16 without its mark", utf16NoMark, 0, "UTF-16"},
+      {"bytes that do not decode", kBom + "<color name=\"a\">\xC3</color>", 1, "无法解码"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StyleFixture f;
+    f.writeComponent("c", c.bytes);
+    f.open();
+    f.choose("c");
+    EXPECT_EQ(f.list()->rowCount(), c.rows);
+    const QString status = f.w().状态条1窗格1->text();
+    EXPECT_TRUE(status.contains(toQString(f.pathText("c")))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QString::fromUtf8(c.reason))) << status.toStdString();
+
+    f.add({"new", "color", "#123", ""});
+    f.fake.shown.clear();
+    f.fake.answers = {false};
+    f.save();
+    ASSERT_EQ(f.fake.shown.size(), 1u);
+    EXPECT_EQ(f.fake.shown[0].kind, "question");
+    EXPECT_NE(f.fake.shown[0].text.find(f.pathText("c")), Text::npos);
+    EXPECT_EQ(f.savedBytes("c"), c.bytes);
+
+    f.fake.answers = {true};
+    f.save();
+    EXPECT_EQ(f.fake.shown.back().kind, "information");
+    EXPECT_NE(f.savedBytes("c").find("<color name=\"new\">#123</color>"), std::string::npos);
+  }
+}
+
+TEST(StyleEditingWindow, AUtf16FileWithItsMarkIsReadAndSavedAsUtf8) {
+  StyleFixture f;
+  std::string bytes = "\xFF\xFE";
+  for (char c : std::string("<MIUI_Theme_Values><!-- c --><color name=\"a\">#fff</color></MIUI_Theme_Values>"))
+    bytes += std::string{c, '\0'};
+  f.writeComponent("c", bytes);
+  f.open();
+  f.choose("c");
+  EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", ""}}));
+  EXPECT_TRUE(f.w().状态条1窗格1->text().isEmpty());
+  f.save();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_EQ(f.savedBytes("c"), kBom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n"
+                                      "    <!-- c -->\r\n    <color name=\"a\">#fff</color>\r\n</MIUI_Theme_Values>");
+}
+
+TEST(StyleEditingWindow, AFileWithoutReadPermissionIsNotWipedUnasked) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  StyleFixture f;
+  f.writeComponent("c", "<MIUI_Theme_Values><color name=\"a\">#fff</color></MIUI_Theme_Values>");
+  const fs::path file = f.project / "c" / "theme_values.xml";
+  fs::permissions(file, fs::perms::owner_write);
+  f.open();
+  f.choose("c");
+  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_TRUE(f.w().状态条1窗格1->text().contains(QString::fromUtf8("无法读取")));
+  f.fake.answers = {false};
+  f.save();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "question");
+  fs::permissions(file, fs::perms::owner_all);
+  EXPECT_EQ(f.savedBytes("c"), "<MIUI_Theme_Values><color name=\"a\">#fff</color></MIUI_Theme_Values>");
 }
 
 }  // namespace
