@@ -51,12 +51,15 @@ bool unwrapCdata(Text& value) {
 // A "]]>" typed into the value is split across two sections.
 Text wrapCdata(const Text& value) {
   Text out = kCdataOpen;
-  for (std::size_t i = 0; i < value.size(); ++i) {
+  for (std::size_t i = 0; i < value.size();) {
     if (value.compare(i, 3, kCdataClose) == 0) {
       out += "]]]]><![CDATA[>";
-      i += 2;
+      i += 3;
     } else {
-      out += value[i];
+      // A two-byte character whose second byte is "]" is copied whole.
+      const std::size_t length = (static_cast<unsigned char>(value[i]) & 0x80) ? 2 : 1;
+      out += value.substr(i, length);
+      i += length;
     }
   }
   return out + kCdataClose;
@@ -81,7 +84,10 @@ ThemeDescription parseDescription(const Text& text) {
     const std::string_view whole = std::string_view(text).substr(token.begin, token.end - token.begin);
     switch (token.kind) {
       case TokenKind::Text:
-        if (where == Inside && !xml::isBlank(whole)) keep(Text(xml::trimBlank(whole)));
+        // Holding a "<", it is the unfinished rest of a broken file.
+        if (where == Inside && !xml::isBlank(whole) && whole.find('<') == std::string_view::npos &&
+            xml::wholeCharacters(whole))
+          keep(Text(xml::trimBlank(whole)));
         break;
       case TokenKind::Instruction:
         // The declaration is written anew, with the encoding the file is saved in.
@@ -122,10 +128,18 @@ ThemeDescription parseDescription(const Text& text) {
           *fields(d)[static_cast<std::size_t>(field)] = std::move(value);
         } else if (where == Prolog) {
           where = token.selfClosing ? Epilog : Inside;
-          d.rootName = Text(token.name);
-          d.rootAttributes = Text(xml::tagText(text, token).substr(token.name.size()));
+          // A broken root tag gives way to the program's own.
+          const std::string_view attributes = xml::tagText(text, token).substr(token.name.size());
+          std::vector<xml::Attribute> parsed;
+          if (token.name.find('<') == std::string_view::npos && xml::wholeCharacters(token.name) &&
+              xml::parseAttributes(attributes, parsed)) {
+            d.rootName = Text(token.name);
+            d.rootAttributes = Text(attributes);
+          }
           rootEnd = token.match;
         } else {
+          // Without its own end tag it cannot be kept well-formed; what it held is read on.
+          if (!token.selfClosing && token.match == -1) break;
           const int close = token.selfClosing ? -1 : token.match;
           keep(slice(text, token.begin, close == -1 ? token.end : tokens[static_cast<std::size_t>(close)].end));
           if (close != -1) {

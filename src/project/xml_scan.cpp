@@ -1,5 +1,6 @@
 #include "project/xml_scan.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -97,6 +98,8 @@ std::vector<Token> tokenize(const Text& text) {
     if (kind == TokenKind::StartTag) {
       token->name = nameAt(text, open + 1, end - 1);
       token->selfClosing = end - open >= 3 && text[end - 2] == '/';
+      // A lead byte before the "/" may have carried the name over it.
+      token->name = token->name.substr(0, std::min(token->name.size(), tagText(text, *token).size()));
     } else if (kind == TokenKind::EndTag) {
       token->name = nameAt(text, open + 2, end - 1);
     }
@@ -134,8 +137,20 @@ bool isBlank(std::string_view text) {
 
 std::string_view trimBlank(std::string_view text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
+  // Stepping, so that a space after a lead byte stays with it.
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t next = (static_cast<unsigned char>(text[i]) & 0x80) ? i + 2 : i + 1;
+    if (!isSpace(text[i])) end = std::min(next, text.size());
+    i = next;
+  }
+  return text.substr(0, end);
+}
+
+bool wholeCharacters(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) i += (static_cast<unsigned char>(text[i]) & 0x80) ? 2 : 1;
+  return i == text.size();
 }
 
 bool parseAttributes(std::string_view s, std::vector<Attribute>& attributes) {

@@ -29,6 +29,8 @@ std::string_view tagText(const Text& text, const Token& tag);
 // Whether the text is only spaces, tabs and line breaks.
 bool isBlank(std::string_view text);
 std::string_view trimBlank(std::string_view text);
+// Whether every lead byte has its second byte within the text.
+bool wholeCharacters(std::string_view text);
 
 struct Attribute {
   std::string_view name, value, whole;  // whole: name, "=", quoted value as written

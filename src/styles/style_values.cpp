@@ -86,11 +86,15 @@ StyleValuesDocument parseStyleValuesDocument(const Text& text) {
   for (int t = 0; t < count; ++t) {
     const Token& token = tokens[static_cast<std::size_t>(t)];
     switch (token.kind) {
-      case TokenKind::Text:
-        // Outside the root it cannot stand in a well-formed file.
-        if (where == Inside && !xml::isBlank(std::string_view(text).substr(token.begin, token.end - token.begin)))
-          keep(Text(xml::trimBlank(std::string_view(text).substr(token.begin, token.end - token.begin))));
+      case TokenKind::Text: {
+        // Outside the root it cannot stand in a well-formed file; holding a "<",
+        // it is the unfinished rest of a broken one.
+        const std::string_view piece = std::string_view(text).substr(token.begin, token.end - token.begin);
+        if (where == Inside && !xml::isBlank(piece) && piece.find('<') == std::string_view::npos &&
+            xml::wholeCharacters(piece))
+          keep(Text(xml::trimBlank(piece)));
         break;
+      }
       case TokenKind::Instruction:
         // The declaration is written anew, with the encoding the file is saved in.
         if (where == Prolog && text.compare(token.begin, 5, "<?xml") == 0 && token.end - token.begin > 5) {
@@ -131,10 +135,18 @@ StyleValuesDocument parseStyleValuesDocument(const Text& text) {
           document.entries.push_back(std::move(entry));
         } else if (where == Prolog) {
           where = token.selfClosing ? Epilog : Inside;
-          document.rootName = Text(token.name);
-          document.rootAttributes = Text(xml::tagText(text, token).substr(token.name.size()));
+          // A broken root tag gives way to the program's own.
+          const std::string_view attributes = xml::tagText(text, token).substr(token.name.size());
+          std::vector<xml::Attribute> parsed;
+          if (token.name.find('<') == std::string_view::npos && xml::wholeCharacters(token.name) &&
+              xml::parseAttributes(attributes, parsed)) {
+            document.rootName = Text(token.name);
+            document.rootAttributes = Text(attributes);
+          }
           rootEnd = token.match;
         } else {
+          // Without its own end tag it cannot be kept well-formed; what it held is read on.
+          if (!token.selfClosing && token.match == -1) break;
           const int close = token.selfClosing ? -1 : token.match;
           const std::size_t end = close == -1 ? token.end : tokens[static_cast<std::size_t>(close)].end;
           keep(slice(text, token.begin, end));
