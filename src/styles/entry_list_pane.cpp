@@ -95,7 +95,8 @@ void fillRow(QTableWidget* list, int row, const StyleEntry& entry) {
   setCell(list, row, ValueColumn, entry.value);
   setCell(list, row, ScopeColumn, entry.scope);
   QTableWidgetItem* name = list->item(row, NameColumn);
-  name->setData(kAttributesRole, QByteArray(entry.attributes.data(), static_cast<qsizetype>(entry.attributes.size())));
+  if (!entry.attributes.empty())
+    name->setData(kAttributesRole, QByteArray(entry.attributes.data(), static_cast<qsizetype>(entry.attributes.size())));
   name->setData(kLoadedIndexRole, entry.loadedIndex);
   updateSwatch(list, row);
 }
