@@ -36,8 +36,11 @@ bool survivesSaving(const ThemeDescription& d) {
 }
 
 void checkRead(const Text& fileText, const ThemeDescription& d) {
-  for (const Text* field : fieldsOf(d))
-    fuzz::check(field->empty() || fileText.find(*field) != Text::npos, "a field is no piece of the file");
+  // A field unwrapped from CDATA sections back to back is their contents joined.
+  const auto fields = fieldsOf(d);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    fuzz::check(((d.cdataFields >> i) & 1u) || fields[i]->empty() || fileText.find(*fields[i]) != Text::npos,
+                "a field is no piece of the file");
   for (const Text& other : d.others) fuzz::check(fileText.find(other) != Text::npos, "a kept element is no piece of the file");
   // Saved once, the file is in the program's form: saving it again changes nothing.
   if (!survivesSaving(d)) return;

@@ -38,8 +38,10 @@ bool unwrapCdata(Text& value) {
   std::size_t at = 0;
   while (at < value.size()) {
     if (value.compare(at, kCdataOpen.size(), kCdataOpen) != 0) return false;
-    const std::size_t close = value.find(kCdataClose, at + kCdataOpen.size());
-    if (close == Text::npos) return false;
+    // Stepping over two-byte characters, whose second byte may be a "]".
+    const int found = textFind(value, kCdataClose, static_cast<int>(at + kCdataOpen.size()) + 1);
+    if (found == -1) return false;
+    const std::size_t close = static_cast<std::size_t>(found - 1);
     inner += value.substr(at + kCdataOpen.size(), close - at - kCdataOpen.size());
     at = close + kCdataClose.size();
   }
