@@ -123,11 +123,10 @@ XmlFileText decodeXmlFileBytes(const ByteBlock& bytes, Fallback fallback) {
 
 XmlFileText readXmlFile(const FsPath& file, Fallback fallback) {
   if (!entryExists(file)) return {};
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || !isFile(file)) {
-    if (fd >= 0) ::close(fd);
-    return {Text(), ReadFault::Unreadable};
-  }
+  // A folder, a pipe or a dangling link stands where the file should be.
+  if (!isFile(file) && entryKind(file) != EntryKind::Link) return {Text(), ReadFault::Unreadable};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {Text(), ReadFault::Unreadable};
   ::close(fd);
   return decodeXmlFileBytes(readWholeFile(fromFsName(file)), fallback);
 }
