@@ -1,6 +1,7 @@
 #include "project/xml_scan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <unordered_map>
 
@@ -145,6 +146,22 @@ std::string_view trimBlank(std::string_view text) {
     i = next;
   }
   return text.substr(0, end);
+}
+
+bool isPlainName(std::string_view name) {
+  if (name.empty() || !wholeCharacters(name)) return false;
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char b = static_cast<unsigned char>(name[i]);
+    if (b & 0x80) {
+      // Neither byte of a two-byte character may be markup.
+      if (i + 1 < name.size() && std::string_view("<>/\"'=").find(name[i + 1]) != std::string_view::npos) return false;
+      i += 2;
+      continue;
+    }
+    if (!std::isalnum(b) && b != '-' && b != '_' && b != '.' && b != ':') return false;
+    ++i;
+  }
+  return true;
 }
 
 bool wholeCharacters(std::string_view text) {

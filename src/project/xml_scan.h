@@ -31,6 +31,9 @@ bool isBlank(std::string_view text);
 std::string_view trimBlank(std::string_view text);
 // Whether every lead byte has its second byte within the text.
 bool wholeCharacters(std::string_view text);
+// An element name that is written back as it stands: letters, digits, "-", "_",
+// "." and ":", and whole two-byte characters holding no markup.
+bool isPlainName(std::string_view name);
 
 struct Attribute {
   std::string_view name, value, whole;  // whole: name, "=", quoted value as written

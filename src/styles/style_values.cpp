@@ -138,7 +138,7 @@ StyleValuesDocument parseStyleValuesDocument(const Text& text) {
           // A broken root tag gives way to the program's own.
           const std::string_view attributes = xml::tagText(text, token).substr(token.name.size());
           std::vector<xml::Attribute> parsed;
-          if (token.name.find('<') == std::string_view::npos && xml::wholeCharacters(token.name) &&
+          if (xml::isPlainName(token.name) &&
               xml::parseAttributes(attributes, parsed)) {
             document.rootName = Text(token.name);
             document.rootAttributes = Text(attributes);

@@ -188,6 +188,10 @@ TEST(StyleValues, AFileOfOnlyEntriesIsWrittenInTheProgramsOwnForm) {
                            "  <color name=\"a\"/>\n</MIUI_Theme_Values>\n";
   EXPECT_EQ(formatStyleValuesDocument(parseStyleValuesDocument(file)),
             kHeader + "    <dimen name=\"b\" package=\"android\">2dp</dimen>\r\n    <color name=\"a\"></color>\r\n" + kFooter);
+  // An element left open cannot be kept well-formed: what it held is read on.
+  EXPECT_EQ(formatStyleValuesDocument(parseStyleValuesDocument(
+                "<MIUI_Theme_Values><style name=\"s\"><color name=\"a\">1</color></MIUI_Theme_Values>")),
+            kHeader + "    <color name=\"a\">1</color>\r\n" + kFooter);
   // Bare entries without a root get the program's root.
   EXPECT_EQ(formatStyleValuesDocument(parseStyleValuesDocument("<bool name=\"x\">1</bool>")),
             kHeader + "    <bool name=\"x\">1</bool>\r\n" + kFooter);
