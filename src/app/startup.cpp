@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "package/extract_tool.h"
+#include "package/unpack.h"
 #include "project/file_system.h"
 
 namespace quillora {
@@ -38,6 +39,7 @@ void runStartupSteps(AppState& state, const Text& programFolder, const Text& too
   state.previewWidth = 480;
   state.previewHeight = 800;
   deployExtractor(programFolder, toolTarget);
+  removeUnpackLeftovers(themesFolder(programFolder));
   detectEditor(state, editorPath);
 }
 

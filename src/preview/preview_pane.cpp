@@ -25,7 +25,7 @@ void loadPreview(MainWindow& window) {
   window.纵向滚动条1->setValue(0);
   if (entryExists(toFsPath(file))) {
     window.state.previewPicture = window.动画框1->createPicture(0, 0);
-    window.动画框1->setPicture(window.state.previewPicture, readWholeFile(file));
+    window.动画框1->setPicture(window.state.previewPicture, readWholeFile(file, kPictureReadLimit));
   }
   window.分组框预览->show();
 }

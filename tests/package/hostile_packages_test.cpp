@@ -159,7 +159,7 @@ struct Row {
   std::function<std::string(const World&)> package;
   int result;
   Text failure;                // the last status when the result is 0
-  bool markerInside = false;   // the tool writes the payload inside the project
+  bool markerInside = false;   // a refusal for safety: the tool would have written the payload inside
 };
 
 std::string withDescription(std::vector<BuiltEntry> entries, bool windows = false) {
@@ -224,11 +224,13 @@ std::vector<Row> rows() {
        1, ""},
       {"a link alone", "Red.mtz", [](const World& w) { return withDescription({{"l", w.outside.string(), kLink}}); },
        1, ""},
-      {"description.xml a link to a file outside, with the tool made to run", "Red.mtz",
+      // Our reader writes a link entry as a plain file, and the unsafe name after
+      // it does not hand the package to the tool, which would make the link.
+      {"description.xml a link to a file outside, then an unsafe name", "Red.mtz",
        [m](const World& w) {
          return buildStoredZip({{"description.xml", w.sentinel.string(), kLink}, {"../" + m, "escaped"}});
        },
-       0, kNoDescription},
+       1, "", true},
       // Component archives that are hostile themselves.
       {"a component archive with traversal", "Red.mtz",
        hostile({{"com.evil", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"},
@@ -341,9 +343,10 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
       if (earlier == Earlier::AnsweredYes) {
         EXPECT_FALSE(fs::exists(project / "notes.txt")) << "replaced on Yes";
       }
-      // The payload the tool kept, with its climbing parts dropped, proves the fallback ran.
+      // After a refusal for safety the tool never runs: it would keep the
+      // payload with its climbing parts dropped.
       if (row.markerInside) {
-        EXPECT_FALSE(namesWith(snapshot(project), marker()).empty());
+        EXPECT_EQ(namesWith(snapshot(project), marker()), std::set<std::string>{});
       }
     }
   }
