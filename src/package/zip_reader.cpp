@@ -411,8 +411,15 @@ bool leavesRoomAt(int folder, std::uint64_t bytes, std::uint64_t entries) {
 }
 
 bool leavesRoom(const Text& folder, std::uint64_t bytes, std::uint64_t entries) {
-  Descriptor fd(::open(toFsPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return !fd.valid() || leavesRoomAt(fd.get(), bytes, entries);
+  // A folder not made yet lands on the file system of its nearest existing parent.
+  FsPath path = toFsPath(folder);
+  for (;;) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) return leavesRoomAt(fd.get(), bytes, entries);
+    std::size_t slash = path.find_last_of('/');
+    if (slash == FsPath::npos || path.size() <= 1) return true;
+    path = slash == 0 ? FsPath("/") : path.substr(0, slash);
+  }
 }
 
 int extractResultCode(ExtractEnd end) {
