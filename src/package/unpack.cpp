@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -156,6 +157,10 @@ void removeUnpackLeftovers(const Text& themes) {
     if (entry.kind != EntryKind::Folder) continue;
     const FsPath path = joinFsPath(fsThemes, entry.name);
     if (entry.name.rfind(kStagingPrefix, 0) == 0) {
+      // The tool may have left it without owner permissions; it must open to be locked.
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
+        ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
       if (UniqueFd held = lockFolder(path)) removeTree(path);  // in use by a running unpack otherwise
     } else if (entry.name.rfind(kSetAsidePrefix, 0) == 0 && entry.name.size() > kSetAsidePrefix.size()) {
       // An unpack ended between setting the old project aside and putting the new
