@@ -51,7 +51,7 @@ bool extractWithTool(const Text& archive, const Text& targetFolder, const Text& 
   // Without a directory the tool's output cannot be bounded in advance, so it does not run.
   std::optional<ArchivePlan> plan = planArchive(archive);
   if (!plan) return true;
-  if (!leavesRoom(targetFolder, plan->totalSize + plan->entries * 4096, plan->entries)) return false;
+  if (!leavesRoom(targetFolder, plan->bytesNeeded(), plan->inodesNeeded())) return false;
 
   char* argv[] = {tool.data(),          const_cast<char*>("-o"), const_cast<char*>("-qq"), archivePath.data(),
                   const_cast<char*>("-d"), folderPath.data(),      nullptr};

@@ -41,8 +41,6 @@ struct Entry {
   std::optional<std::int64_t> modified, accessed;
 };
 
-using Descriptor = UniqueFd;
-
 void readTimestampField(const std::uint8_t* extra, std::size_t length, Entry& entry) {
   std::size_t at = 0;
   while (at + 4 <= length) {
@@ -220,11 +218,11 @@ class Extraction {
       base = folder_.get();
       if (start == count) return base;
     }
-    Descriptor current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    UniqueFd current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = start; i < count && current.valid(); ++i) {
       const char* name = components[i].c_str();
       if (create && ::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return -1;
-      current = Descriptor(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      current = UniqueFd(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     if (!current.valid()) return -1;
     folder_ = std::move(current);
@@ -242,7 +240,7 @@ class Extraction {
     int parent = openFolder(root, components, components.size() - 1, true);
     if (parent < 0) return ExtractEnd::CannotWrite;
     const char* name = components.back().c_str();
-    Descriptor out(::openat(parent, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    UniqueFd out(::openat(parent, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     bool replaced = !out.valid() && errno == EEXIST;
     if (replaced) {
       // What is there is replaced: a link by a file, a read-only file made writable first.
@@ -253,7 +251,7 @@ class Extraction {
         if (S_ISLNK(existing.st_mode)) ::unlinkat(parent, name, 0);
         else if (S_ISREG(existing.st_mode) && !(existing.st_mode & S_IWUSR)) ::fchmodat(parent, name, writableMode(), 0);
       }
-      out = Descriptor(::openat(parent, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+      out = UniqueFd(::openat(parent, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     }
     if (!out.valid()) return ExtractEnd::CannotWrite;
     ExtractEnd written = entry.method == methodStored ? copyStored(out.get(), entry) : inflateData(out.get(), entry);
@@ -331,7 +329,7 @@ class Extraction {
   dev_t archiveDevice_;
   ino_t archiveInode_;
   mode_t ordinaryMode_;
-  Descriptor folder_;
+  UniqueFd folder_;
   std::vector<FsPath> folderPath_;
   z_stream stream_{};
   bool inflating_ = false;
@@ -369,6 +367,9 @@ Survey surveyDirectory(int fd, std::uint64_t fileSize, const Directory& director
     survey.plan.entries += 1;
     survey.plan.totalSize += entry->size;
     survey.plan.largestSize = std::max(survey.plan.largestSize, entry->size);
+    // Every separator may start a folder: deep paths cost inodes of their own.
+    survey.plan.folders += static_cast<std::uint64_t>(std::count_if(
+        entry->name.begin(), entry->name.end(), [](char c) { return c == '/' || c == '\\'; }));
     // The local name may differ in length (the local header is checked later): only the fixed header counts here.
     survey.spans.push_back({entry->localStart, entry->localStart + localHeaderSize + entry->compressedSize});
   }
@@ -414,7 +415,7 @@ bool leavesRoom(const Text& folder, std::uint64_t bytes, std::uint64_t entries) 
   // A folder not made yet lands on the file system of its nearest existing parent.
   FsPath path = toFsPath(folder);
   for (;;) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) return leavesRoomAt(fd.get(), bytes, entries);
     std::size_t slash = path.find_last_of('/');
     if (slash == FsPath::npos || path.size() <= 1) return true;
@@ -439,9 +440,9 @@ bool toolMayTakeOver(ExtractEnd end) {
 namespace {
 
 // Opens the archive without waiting: a FIFO or device never blocks the caller.
-Descriptor openArchive(const FsPath& path, struct stat& info) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return Descriptor();
+UniqueFd openArchive(const FsPath& path, struct stat& info) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return UniqueFd();
   return fd;
 }
 
@@ -449,7 +450,7 @@ Descriptor openArchive(const FsPath& path, struct stat& info) {
 
 std::optional<ArchivePlan> planArchive(const Text& archive) {
   struct stat info {};
-  Descriptor source = openArchive(toFsPath(archive), info);
+  UniqueFd source = openArchive(toFsPath(archive), info);
   if (!source.valid()) return std::nullopt;
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
   std::optional<Directory> directory = findDirectory(source.get(), archiveSize);
@@ -465,13 +466,13 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
   struct stat info {};
   if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
 
-  Descriptor root(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd root(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root.valid()) {
     if (!makeFolders(targetPath)) return {End::NoTarget, {}};
-    root = Descriptor(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    root = UniqueFd(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid()) return {End::NoTarget, {}};
   }
-  Descriptor source = openArchive(archivePath, info);
+  UniqueFd source = openArchive(archivePath, info);
   if (!source.valid()) return {End::NotArchive, {}};
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
   if (!passesBeginningCheck(source.get())) return {End::NotArchive, {}};
@@ -481,8 +482,8 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
   // Everything the directory declares is weighed before anything is written.
   const Survey survey = surveyDirectory(source.get(), archiveSize, *directory);
   if (survey.overlapping) return {End::Overlap, {}};
-  std::uint64_t declaredLeft = survey.plan.totalSize + blockOverhead(survey.plan.entries);
-  std::uint64_t entriesLeft = survey.plan.entries;
+  std::uint64_t declaredLeft = survey.plan.bytesNeeded();
+  std::uint64_t entriesLeft = survey.plan.inodesNeeded();
   if (!leavesRoomAt(root.get(), declaredLeft, entriesLeft)) return {End::NoRoom, {}};
 
   Extraction extraction(source.get(), info);

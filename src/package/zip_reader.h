@@ -43,6 +43,10 @@ struct ArchivePlan {
   std::uint64_t totalSize = 0;
   std::uint64_t largestSize = 0;
   std::uint64_t entries = 0;
+  std::uint64_t folders = 0;  // at most this many made for the entries' paths
+  // The bytes and inodes the extraction may take at most, counting a block per file and folder.
+  std::uint64_t bytesNeeded() const { return totalSize + (entries + folders) * 4096; }
+  std::uint64_t inodesNeeded() const { return entries + folders; }
 };
 std::optional<ArchivePlan> planArchive(const Text& archive);
 

@@ -347,6 +347,17 @@ TEST_F(ZipReaderTest, AnArchiveThatWouldLeaveTooLittleRoomWritesNothing) {
   EXPECT_EQ(explain(buildArchive(many)).end, ExtractEnd::NoRoom) << "inodes run out before bytes";
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
 
+  // A few entries of deep paths: the folders they need count too.
+  std::vector<EntrySpec> deep;
+  for (int i = 0; i < 3; ++i) {
+    std::string path = std::to_string(i);
+    for (int level = 0; level < 300; ++level) path += "/d";
+    deep.push_back(file(path + "/f", "", 0));
+  }
+  fs::remove_all(target);
+  EXPECT_EQ(explain(buildArchive(deep)).end, ExtractEnd::NoRoom);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
+
   fs::remove_all(target);
   EXPECT_EQ(explain(buildArchive({file("fits.txt", std::string(20000, 'f'))})).end, ExtractEnd::Done);
 }
