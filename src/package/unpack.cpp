@@ -154,9 +154,8 @@ void moveEntriesOver(const FsPath& from, const FsPath& to) {
 void removeUnpackLeftovers(const Text& themes) {
   const FsPath fsThemes = toFsPath(themes);
   for (const ListedEntry& entry : listFolder(fsThemes)) {
-    if (entry.kind != EntryKind::Folder) continue;
     const FsPath path = joinFsPath(fsThemes, entry.name);
-    if (entry.name.rfind(kStagingPrefix, 0) == 0) {
+    if (entry.kind == EntryKind::Folder && entry.name.rfind(kStagingPrefix, 0) == 0) {
       // The tool may have left it without owner permissions; it must open to be locked.
       struct stat info {};
       if (::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
