@@ -14,6 +14,7 @@
 #include "package/unpack.h"
 #include "package_test_zip.h"
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -37,7 +38,7 @@ const Text kInvalidName = "主题包文件名无效！";
 const Text kCancelled = "用户取消";
 const Text kNoDescription = "未找到description.xml，非法的mtz文件！";
 
-Text text(const fs::path& path) { return textFromUtf8(path.string()); }
+using test::text;
 
 // Every payload a package tries to smuggle out carries this name, unique to the
 // run, so that it can be looked for in every folder above the project.

@@ -16,6 +16,7 @@
 #include "package/zip_writer.h"
 #include "package_test_zip.h"
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/small_mount.h"
 
@@ -33,8 +34,7 @@ using test::treeOf;
 using test::writeBytes;
 using test::writeTree;
 
-// A path as the program takes it: a text of the system code page.
-Text text(const fs::path& path) { return textFromUtf8(path.string()); }
+using test::text;
 
 const Tree kContacts = {{"theme_values.xml", "<MIUI_Theme_Values/>"}, {"res/", ""}, {"res/a.png", "\x89PNG a"}};
 const Tree kIcons = {{"icon.png", "\x89PNG icon"}};
@@ -294,7 +294,9 @@ TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
     ASSERT_FALSE(u.statuses.empty());
     const Text prefix = "组件名无效，非法的mtz文件：";
     EXPECT_EQ(u.statuses.back().rfind(prefix, 0), 0u) << u.statuses.back();
-    if (!c.named.empty()) EXPECT_EQ(u.statuses.back(), prefix + c.named);
+    if (!c.named.empty()) {
+      EXPECT_EQ(u.statuses.back(), prefix + c.named);
+    }
     EXPECT_EQ(treeOf(u.themes), Tree{}) << "no project and no staging folder is left";
   }
 }
