@@ -173,8 +173,11 @@ void removeUnpackLeftovers(const Text& themes) {
 
 int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context) {
   const Text name = projectNameOf(packagePath);
-  // These names would make the themes folder, or the folder above it, the project.
-  if (name.empty() || name == "." || name == "..") {
+  // These names would make the themes folder, or the folder above it, the
+  // project, or give it the name of a folder that clean-up removes.
+  const FsPath ownName = toFsPath(name);
+  if (name.empty() || name == "." || name == ".." || ownName.rfind(kStagingPrefix, 0) == 0 ||
+      ownName.rfind(kSetAsidePrefix, 0) == 0) {
     report(context, kInvalidName);
     return 0;
   }

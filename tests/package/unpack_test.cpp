@@ -147,8 +147,9 @@ TEST(UnpackPackage, ExpandsRootArchivesAndKeepsEverythingElse) {
   }
 }
 
+// Also names of the folders unpacking keeps aside, which a later clean-up removes.
 TEST(UnpackPackage, RefusesNamesThatWouldMakeTheThemesFolderTheProject) {
-  for (const std::string file : {".mtz", "noext", "..mtz", "...mtz", "a.d/red"}) {
+  for (const std::string file : {".mtz", "noext", "..mtz", "...mtz", "a.d/red", ".unpacking.mtz", ".replaced-Keep.mtz"}) {
     SCOPED_TRACE(file);
     Unpacking u;
     writeTree(u.themes / "Keep", {{"description.xml", "keep"}});
