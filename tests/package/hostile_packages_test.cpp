@@ -268,6 +268,30 @@ std::vector<Row> rows() {
        0, kNoDescription},
       {"a package of four bytes", "Red.mtz", [](const World&) { return std::string("PK\x03\x04", 4); }, 0,
        kNoDescription},
+      // Bombs and names that packing would misread.
+      {"a thousand entries sharing one local header", "Red.mtz",
+       [](const World&) {
+         std::string one = buildStoredZip({{"description.xml", std::string(5000, 'd')}});
+         const std::size_t at = one.find("PK\x01\x02", 0, 4);
+         const std::string central = one.substr(at, one.size() - 22 - at);
+         std::string out = one.substr(0, at), directory;
+         for (int i = 0; i < 1000; ++i) directory += central;
+         out += directory + one.substr(one.size() - 22);
+         const auto put = [&out](std::size_t offset, std::uint32_t value, int bytes) {
+           for (int b = 0; b < bytes; ++b) out[out.size() - 22 + offset + b] = static_cast<char>(value >> (8 * b));
+         };
+         put(8, 1000, 2);
+         put(10, 1000, 2);
+         put(12, static_cast<std::uint32_t>(directory.size()), 4);
+         return out;
+       },
+       0, kNoDescription},
+      {"a component named Temp", "Red.mtz",
+       hostile({{"Temp", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 0,
+       "组件名无效，非法的mtz文件：Temp"},
+      {"a description.xml that is an archive", "Red.mtz",
+       [](const World&) { return buildStoredZip({{"description.xml", buildStoredZip({{"a", "a"}})}}); }, 0,
+       kNoDescription},
       // Names that leave no project name, or one that looks like a path.
       {".mtz", ".mtz", [](const World&) { return wholePackage(); }, 0, kInvalidName},
       {"noext", "noext", [](const World&) { return wholePackage(); }, 0, kInvalidName},
