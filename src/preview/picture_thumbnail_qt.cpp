@@ -45,7 +45,7 @@ bool isNinePatch(const FsPath& path) {
 QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
   const std::optional<FsPath> file = findDrawablePicture(componentFolder, value);
   if (!file) return {};
-  const ByteBlock bytes = readWholeFile(fromFsName(*file));
+  const ByteBlock bytes = readWholeFile(fromFsName(*file), kPictureReadLimit);
   QImage image = isWebp(bytes) ? decodeWebp(bytes) : decodePictureWithAlpha(bytes);
   if (!image.isNull() && isNinePatch(*file) && image.width() > 2 && image.height() > 2)
     image = image.copy(1, 1, image.width() - 2, image.height() - 2);

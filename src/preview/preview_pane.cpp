@@ -43,7 +43,7 @@ void loadPreview(MainWindow& window) {
   const char* note = "壁纸不存在";
   if (entryExists(toFsPath(file))) {
     window.state.previewPicture = group.动画框1->createPicture(0, 0);
-    group.动画框1->setPicture(window.state.previewPicture, readWholeFile(file));
+    group.动画框1->setPicture(window.state.previewPicture, readWholeFile(file, kPictureReadLimit));
     note = group.动画框1->hasPicture(window.state.previewPicture) ? "" : "无法显示壁纸";
   }
   // A missing and an undecodable wallpaper would both be plain grey.

@@ -3,6 +3,8 @@
 // loaded into it and saved from it.
 #include <QWidget>
 
+#include "project/description.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -30,6 +32,10 @@ class DescriptionPage : public QWidget {
   QLineEdit* 编辑框分辨率 = nullptr;
   QPushButton* 按钮保存摘要 = nullptr;
   QPushButton* 按钮刷新摘要 = nullptr;
+
+  // What the last load read beside the five fields (written back by a save) and
+  // whether the file was read whole; its five fields are unused.
+  ThemeDescription loadedDescription;
 };
 
 void loadDescription(MainWindow& window);

@@ -100,7 +100,8 @@ void commitStyleEntry(EntryWindow& dialog) {
   } else {
     setEntryName(list, target, name);
   }
-  const Text scope = fromQString(dialog.组合框作用范围->currentText()) == "android" ? Text("android") : Text();
+  // Kept as typed: it is written back as the package attribute.
+  const Text scope = fromQString(dialog.组合框作用范围->currentText());
   setEntryKindValueScope(list, target, kind, value, scope);
   dialog.accept();
 }

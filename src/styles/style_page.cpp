@@ -62,7 +62,8 @@ void listStyleComponents(MainWindow& window) {
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
-  page.超级列表框样式条目->setRowCount(0);
+  window.页样式编辑->超级列表框样式条目->setRowCount(0);
+  page.loadedStyleValues = StyleValuesDocument{};
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
     const FsPath& listed = component.listedName;
     selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
@@ -78,16 +79,32 @@ void loadStyleValues(MainWindow& window) {
   page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
   QTableWidget* list = page.超级列表框样式条目;
   list->setRowCount(0);
+  page.loadedStyleValues = StyleValuesDocument{};
   if (!styleValuesFileExists(file->fsPath)) return;
-  replaceEntryRows(list, readStyleValuesFile(file->fsPath));
+  StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
+  replaceEntryRows(list, document.entries);
+  // The rows are the entries' only store; the document keeps the rest.
+  document.entries.clear();
+  QLabel* status = window.状态条1窗格1;
+  if (document.fault != ReadFault::None)
+    status->setText(toQString(readFaultStatus(file->shownPath, document.fault)));
+  else if (status->text().contains(toQString(file->shownPath)))
+    status->clear();  // that file reads whole now
+  page.loadedStyleValues = std::move(document);
 }
 
 void saveStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return;
-  if (writeStyleValuesFile(file->fsPath, entryRows(window.页样式编辑->超级列表框样式条目)))
+  StyleValuesDocument document = window.页样式编辑->loadedStyleValues;
+  if (document.fault != ReadFault::None &&
+      !window.dialogs.question("保存"_text, readFaultQuestion(file->shownPath, document.fault), true))
+    return;
+  document.entries = entryRows(window.页样式编辑->超级列表框样式条目);
+  if (writeStyleValuesDocument(file->fsPath, document)) {
+    window.页样式编辑->loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
     window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
-  else
+  } else
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
 }
 

@@ -6,6 +6,8 @@
 
 #include "project/paths.h"
 
+#include "styles/style_values.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -31,6 +33,10 @@ class StylePage : public QWidget {
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
   QTableWidget* 超级列表框样式条目 = nullptr;
+
+  // What the last load read beside the rows (written back by a save) and whether
+  // the file was read whole; the rows are the entries' only store.
+  StyleValuesDocument loadedStyleValues;
 };
 
 // Refills the selector from the open project's folder, shows the hint and
