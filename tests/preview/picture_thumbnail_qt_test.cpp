@@ -1,6 +1,7 @@
 // Reading the pictures that drawable values name, as the entry dialog and the
 // entry list show them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -66,6 +67,11 @@ TEST(DrawablePictureReading, DecodesByContentKeepsAlphaAndDropsANinePatchBorder)
   EXPECT_EQ(readDrawablePicture(component.text(), "@drawable/photo").size(), QSize(5, 7));
   EXPECT_TRUE(readDrawablePicture(component.text(), "@drawable/text").isNull());
   EXPECT_TRUE(readDrawablePicture(component.text(), "@drawable/none").isNull());
+  // A picture the user may not read is no picture, and nothing worse; root reads it.
+  const fs::path locked = res / "drawable-mdpi" / "locked.png";
+  test::writeBytes(locked, encoded(grey(2, 2), "png"));
+  fs::permissions(locked, fs::perms::none);
+  EXPECT_EQ(readDrawablePicture(component.text(), "@drawable/locked").isNull(), ::geteuid() != 0);
   EXPECT_TRUE(readDrawablePicture(component.text(), "#ff0000").isNull());
 
   // The thumbnail keeps the aspect ratio in its square, transparent around.
