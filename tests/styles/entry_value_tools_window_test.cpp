@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QTimer>
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs_qt.h"
 #include "app/qt_text_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
@@ -132,6 +136,32 @@ TEST(EntryValueTools, ThePickerWritesItsColourShapedLikeTheValueItReplaces) {
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(list->item(1, 2)->text(), "#7f00ff00");
   EXPECT_TRUE(f.fake.shown.empty());
+}
+
+TEST(EntryValueTools, TheProgramsPickerIsQtsColourDialogWithAlpha) {
+  const Dialogs qt = makeQtDialogs(nullptr);
+  struct Seen {
+    bool alpha = false;
+    QString caption;
+    QRgb first = 0;
+  } seen;
+  auto answer = [&seen](std::optional<QColor> choice) {
+    QTimer::singleShot(0, [&seen, choice] {
+      auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      seen = {dialog->testOption(QColorDialog::ShowAlphaChannel), dialog->windowTitle(), dialog->currentColor().rgba()};
+      if (!choice) return dialog->reject();
+      dialog->setCurrentColor(*choice);
+      dialog->accept();
+    });
+  };
+  answer(QColor(0x12, 0x34, 0x56, 0x78));
+  EXPECT_EQ(qt.pickColour("选择颜色"_text, 0x80FF8000u), std::optional<std::uint32_t>(0x78123456u));
+  EXPECT_TRUE(seen.alpha);
+  EXPECT_EQ(seen.caption, "选择颜色");
+  EXPECT_EQ(seen.first, 0x80FF8000u);
+  answer(std::nullopt);
+  EXPECT_EQ(qt.pickColour("选择颜色"_text, 0xFFFFFFFFu), std::nullopt);
 }
 
 TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStillTakesIt) {
