@@ -1,4 +1,5 @@
 #include "package/zip_writer.h"
+#include "package/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -487,6 +488,46 @@ TEST_F(ZipWriterTest, NamesAreSystemCodePageBytesAndMayExceed259Bytes) {
   EXPECT_TRUE(names.count("字体/主题.txt")) << "the same as a text literal";
   EXPECT_TRUE(names.count(longFolder + "/" + longFile));
   for (const CentralRecord& c : a.centrals) EXPECT_EQ(c.flags & 0x0800, 0) << c.name;
+}
+
+// Packing a tree and extracting it again gives the same tree, whatever its names
+// hold: spaces, two- and four-byte characters, bytes that are not UTF-8, and names
+// as long as the file system takes. (A "\" inside a name is read back as a folder
+// separator, as archives made on Windows need, so it cannot come back as it was.)
+TEST_F(ZipWriterTest, TreesOfAwkwardNamesComeBackWhole) {
+  const std::vector<std::string> pieces = {
+      "with space inside", utf8(u8"字体"), utf8(u8"\U0001F600 emoji"), "\xFF\xFE raw",
+      "bad\xC3(utf8", "tab\there", std::string(255, 'n'), [] {
+        std::string s;
+        for (int i = 0; i < 85; ++i) s += utf8(u8"主");
+        return s;  // 255 bytes on disk, 170 in the archive
+      }()};
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    ScratchFolder dir;
+    const fs::path tree = dir.path() / "tree";
+    fs::create_directories(tree);
+    std::vector<fs::path> folders = {tree};
+    for (int n = 0; n < 20; ++n) {
+      const fs::path parent = folders[random() % folders.size()];
+      std::string name = pieces[random() % pieces.size()];
+      if (name.size() < 250) name += " " + std::to_string(n);
+      if (fs::exists(fs::symlink_status(parent / name))) continue;
+      if (random() % 3 == 0) {
+        fs::create_directory(parent / name);
+        folders.push_back(parent / name);
+      } else {
+        writeBytes(parent / name, random() % 2 ? randomBytes(random() % 40000, seed * 100 + n) : textBytes(3000));
+      }
+    }
+    const std::string zip = dir / "tree.zip";
+    ASSERT_EQ(compressPath(tree.string(), zip), 1);
+    const fs::path back = dir.path() / "back";
+    fs::create_directories(back);
+    ASSERT_EQ(extractArchive(zip, back.string()), 1);
+    EXPECT_EQ(snapshotTree(back), snapshotTree(tree));
+  }
 }
 
 }  // namespace
