@@ -1,5 +1,6 @@
 #include "package/pack.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -58,7 +59,14 @@ struct PackedFolder {
 // Whether every file below the source arrived in the copy at its full size:
 // the copy may be done by a callback that reports nothing.
 bool copiedWhole(const FsPath& from, const FsPath& to) {
-  for (const ListedEntry& entry : listFolder(from)) {
+  const std::vector<ListedEntry> entries = listFolder(from);
+  if (entries.empty()) {
+    // Empty, or unreadable (and so not copied either).
+    DIR* dir = ::opendir(from.c_str());
+    if (!dir) return false;
+    ::closedir(dir);
+  }
+  for (const ListedEntry& entry : entries) {
     const FsPath source = joinFsPath(from, entry.name);
     const FsPath target = joinFsPath(to, entry.name);
     if (entry.kind == EntryKind::Folder) {
@@ -142,10 +150,10 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     const Text target = joinPath(work, folder.lowerName);
     if (folder.resource) {
       report(context, "复制" + folder.lowerName);
+      bool copied = true;  // the window's copy reports nothing: what arrived tells
       if (context.copyFolder) context.copyFolder(source, target);
-      else copyTree(toFsPath(source), toFsPath(target));
-      // Whatever did the copy, what counts is what arrived.
-      if (!copiedWhole(toFsPath(source), toFsPath(target))) return fail(source);
+      else copied = copyTree(toFsPath(source), toFsPath(target));
+      if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) return fail(source);
     } else {
       report(context, "压缩" + folder.lowerName);
       // Lower-cased names are unique here, so the archive goes straight to its name.

@@ -309,7 +309,7 @@ FsPath archiveTarget(const FsPath& path) {
 }
 
 // Writes the archive under a temporary name beside the target and puts it in
-// place only once it is complete and on disk, so that an earlier archive stays
+// place only once it is complete (and on disk, when it replaces one), so that an earlier archive stays
 // whole whatever stops the work. A read-only archive is never replaced.
 int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)>& fill) {
   const FsPath target = archiveTarget(archive);
@@ -329,7 +329,10 @@ int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)
     abandonReplacement(replacement);
     return zipFailure;
   }
-  return commitReplacement(replacement) ? zipSuccess : zipFailure;
+  // The flush keeps an earlier archive whole through a crash. A new one has
+  // nothing to keep, and most are work files read once and deleted: forcing
+  // those onto the disk would cost more than the whole packing otherwise does.
+  return commitReplacement(replacement, exists) ? zipSuccess : zipFailure;
 }
 
 }  // namespace

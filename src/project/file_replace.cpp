@@ -43,8 +43,8 @@ bool beginReplacement(const FsPath& target, const struct stat* existing, Replace
   return true;
 }
 
-bool commitReplacement(Replacement& replacement) {
-  bool ok = ::fsync(replacement.fd.get()) == 0;
+bool commitReplacement(Replacement& replacement, bool flush) {
+  bool ok = !flush || ::fsync(replacement.fd.get()) == 0;
   ok = replacement.fd.closeChecked() && ok;
   ok = ok && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
   if (!ok) abandonReplacement(replacement);

@@ -22,9 +22,9 @@ struct Replacement {
 
 // false when no file can be created beside the target (errno tells why).
 bool beginReplacement(const FsPath& target, const struct stat* existing, Replacement& out);
-// Flushes, closes and renames over the target; on any failure the temporary
-// file is removed and the target is as it was.
-bool commitReplacement(Replacement& replacement);
+// Flushes (when asked), closes and renames over the target; on any failure the
+// temporary file is removed and the target is as it was.
+bool commitReplacement(Replacement& replacement, bool flush = true);
 void abandonReplacement(Replacement& replacement);
 
 }  // namespace quillora

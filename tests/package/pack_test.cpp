@@ -190,7 +190,8 @@ std::set<Text> splitNames(const Text& list) {
 std::map<std::string, std::uintmax_t> shapeOf(const fs::path& root) {
   std::map<std::string, std::uintmax_t> shape;
   if (!fs::exists(root)) return shape;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it)
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
+       it != fs::end(it); ++it)
     shape[fs::relative(it->path(), root).string()] = it->is_regular_file() ? it->file_size() : 0;
   return shape;
 }
@@ -228,6 +229,8 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailed) {
        [](const fs::path& project) { fs::permissions(project / "framework-res/secret.png", fs::perms::none); }},
       {"an unreadable file in a resource folder", {{"fonts/secret.ttf", "no"}}, {"fonts"}, true,
        [](const fs::path& project) { fs::permissions(project / "fonts/secret.ttf", fs::perms::none); }},
+      {"an unreadable folder in a resource folder", {{"fonts/inner/a.ttf", "no"}}, {"fonts"}, true,
+       [](const fs::path& project) { fs::permissions(project / "fonts/inner", fs::perms::none); }},
       {"a copy that did nothing", {{"boots/boot.zip", "PK"}}, {"boots"}, false, nullptr, nullptr,
        [](const Text&, const Text&) {}},
       {"a full disk under the package", {{"framework-res/noise.bin", test::randomBytes(600000, 5)}},
@@ -272,6 +275,8 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailed) {
     EXPECT_EQ(readBytes(package), "the package from yesterday");
     EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1) << "nothing left beside the package";
     EXPECT_EQ(shapeOf(p.project), projectBefore) << "no work folder left, nothing else changed";
+    std::error_code ignored;  // so that the scratch folder can go
+    fs::permissions(p.project / "fonts/inner", fs::perms::owner_all, ignored);
   }
 }
 
