@@ -52,14 +52,15 @@ QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
   return image;
 }
 
-QPixmap pictureThumbnail(const QImage& picture, int side) {
+QImage pictureThumbnail(const QImage& picture, int side) {
   if (picture.isNull() || side <= 0) return {};
   const PictureFit fit = fitPicture(picture.width(), picture.height(), side, side);
-  QPixmap thumbnail(side, side);
+  QImage thumbnail(side, side, QImage::Format_ARGB32_Premultiplied);
   thumbnail.fill(Qt::transparent);
   QPainter painter(&thumbnail);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(fit.x, fit.y, fit.width, fit.height), picture);
+  painter.end();
   return thumbnail;
 }
 

@@ -2,7 +2,6 @@
 // The picture a drawable value names in its component, read and decoded as
 // the preview decodes a wallpaper, for showing it beside the value.
 #include <QImage>
-#include <QPixmap>
 
 #include "project/paths.h"
 
@@ -14,7 +13,8 @@ namespace quillora {
 QImage readDrawablePicture(const FsPath& componentFolder, const Text& value);
 
 // The picture scaled into a square of side pixels, keeping its aspect ratio,
-// centred on a transparent ground; a null pixmap for a null picture.
-QPixmap pictureThumbnail(const QImage& picture, int side);
+// centred on a transparent ground; a null image for a null picture. An image,
+// not a pixmap, so that it can be made away from the GUI thread.
+QImage pictureThumbnail(const QImage& picture, int side);
 
 }  // namespace quillora

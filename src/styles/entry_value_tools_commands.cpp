@@ -67,7 +67,7 @@ void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
     label->hide();
     return;
   }
-  label->setPixmap(pictureThumbnail(picture, label->width()));
+  label->setPixmap(QPixmap::fromImage(pictureThumbnail(picture, label->width())));
   label->setToolTip(QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height()));
   label->show();
 }

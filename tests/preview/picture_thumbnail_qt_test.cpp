@@ -75,7 +75,7 @@ TEST(DrawablePictureReading, DecodesByContentKeepsAlphaAndDropsANinePatchBorder)
   EXPECT_TRUE(readDrawablePicture(component.text(), "#ff0000").isNull());
 
   // The thumbnail keeps the aspect ratio in its square, transparent around.
-  const QImage thumb = pictureThumbnail(glass, 30).toImage();
+  const QImage thumb = pictureThumbnail(glass, 30);
   ASSERT_EQ(thumb.size(), QSize(30, 30));
   EXPECT_EQ(qAlpha(thumb.pixel(15, 2)), 0);
   EXPECT_NEAR(qAlpha(thumb.pixel(15, 15)), 128, 2);
