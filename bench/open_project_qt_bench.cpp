@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTableView>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("components %d, entries %d, open %.4f s, load %.4f s, peak %ld KiB\n", selector->count(),
-              window.页样式编辑->超级列表框样式条目->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
+              window.页样式编辑->超级列表框样式条目->model()->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
   std::printf("RESULT %.6f %.6f %ld\n", openSeconds, loadSeconds, usage.ru_maxrss);
   return 0;
 }

@@ -6,7 +6,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace quillora {
 
@@ -27,7 +27,7 @@ class StylePage : public QWidget {
   QPushButton* 按钮添加条目 = nullptr;
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
-  QTableWidget* 超级列表框样式条目 = nullptr;
+  QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
 };
 
 // Refills the selector from the open project's folder, shows the hint and
