@@ -64,5 +64,14 @@ int main(int argc, char** argv) {
   std::printf("components %d, entries %d, open %.4f s, load %.4f s, peak %ld KiB\n", selector->count(),
               window.页样式编辑->超级列表框样式条目->model()->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
   std::printf("RESULT %.6f %.6f %ld\n", openSeconds, loadSeconds, usage.ru_maxrss);
+
+  // Ten times the rows, after the peak is taken: filling stays linear in their number.
+  std::vector<StyleEntry> tenTimes;
+  tenTimes.reserve(entries.size() * 10);
+  for (int copy = 0; copy < 10; ++copy) tenTimes.insert(tenTimes.end(), entries.begin(), entries.end());
+  clock.restart();
+  replaceEntryRows(window.页样式编辑->超级列表框样式条目, std::move(tenTimes));
+  application.processEvents();
+  std::printf("fill the list with %zu entries %.4f s\n", entries.size() * 10, clock.nsecsElapsed() / 1e9);
   return 0;
 }
