@@ -5,6 +5,17 @@
 
 namespace quillora {
 
+namespace {
+
+// Abandoning happens on the GUI thread too, so the answer holds while the call runs.
+template <typename Shared>
+bool abandonedOnGuiThread(Shared& shared) {
+  std::lock_guard lock(shared.mutex);
+  return shared.abandoned;
+}
+
+}  // namespace
+
 PipelineThread::PipelineThread(QObject& receiver) : receiver_(receiver) {}
 
 PipelineThread::~PipelineThread() {
@@ -25,8 +36,9 @@ void PipelineThread::start(std::function<void()> work, std::function<void()> fin
     // Queued behind every status the work posted, so the window sees them all first.
     QMetaObject::invokeMethod(
         &receiver_,
-        [this, finished = std::move(finished)] {
-          if (worker_.joinable()) worker_.join();  // it has nothing left to do but return
+        [this, shared = shared_, finished = std::move(finished)] {
+          if (abandonedOnGuiThread(*shared)) return;  // `this` is gone
+          if (worker_.joinable()) worker_.join();     // it has nothing left to do but return
           finished();
         },
         Qt::QueuedConnection);
@@ -48,6 +60,7 @@ void PipelineThread::runAndWait(std::function<void()> call) {
   QMetaObject::invokeMethod(
       &receiver_,
       [shared, slot, call = std::move(call)] {
+        if (abandonedOnGuiThread(*shared)) return;
         call();
         {
           std::lock_guard done(shared->mutex);
@@ -76,7 +89,7 @@ void PipelineThread::postLatest(std::function<void()> call) {
           shared->latest = nullptr;
           shared->latestOnItsWay = false;
         }
-        if (latest) latest();
+        if (latest && !abandonedOnGuiThread(*shared)) latest();
       },
       Qt::QueuedConnection);
 }

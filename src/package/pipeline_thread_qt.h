@@ -15,8 +15,8 @@ namespace quillora {
 
 class PipelineThread {
  public:
-  // `receiver` lives on the GUI thread and outlives nothing but this object;
-  // what is posted to it runs there.
+  // What is posted to `receiver` runs on its thread, the GUI thread; once this
+  // object is gone nothing posted runs, even if `receiver` lives on.
   explicit PipelineThread(QObject& receiver);
   // Abandons every call still waiting (they get their fallback) and waits for
   // the work to end.

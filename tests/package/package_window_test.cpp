@@ -356,8 +356,8 @@ TEST(PipelineThread, AWorkerWaitingForTheGuiThreadGetsItsFallbackWhenTheWindowGo
   while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker now waits for the event loop
   thread.reset();  // never ran the loop: must neither hang nor run the call
-  receiver.reset();
   QCoreApplication::processEvents();
+  receiver.reset();
   EXPECT_EQ(answer, 0);
   EXPECT_FALSE(ranOnGui);
   EXPECT_FALSE(finished);
