@@ -344,13 +344,14 @@ TEST(PipelineThread, ProgressReachesTheGuiThreadAsItsLatestValueAndFinishedComes
 TEST(PipelineThread, AWorkerWaitingForTheGuiThreadGetsItsFallbackWhenTheWindowGoes) {
   auto receiver = std::make_unique<QObject>();
   auto thread = std::make_unique<PipelineThread>(*receiver);
+  PipelineThread* worker = thread.get();  // the worker never reads the owning pointer itself
   std::atomic<bool> asked{false};
   bool ranOnGui = false, finished = false;
   std::atomic<int> answer{-1};
   thread->start(
       [&] {
         asked = true;
-        answer = thread->onGuiThread<bool>([&] { return ranOnGui = true; }, false) ? 1 : 0;
+        answer = worker->onGuiThread<bool>([&] { return ranOnGui = true; }, false) ? 1 : 0;
       },
       [&] { finished = true; });
   while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
