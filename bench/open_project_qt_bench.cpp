@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTableView>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
   openProject(window, project + "/description.xml");
   const double openSeconds = clock.nsecsElapsed() / 1e9;
 
+  // The user chooses the component on the style page, where the list is shown
+  // and painted.
+  window.选择夹1->setCurrentIndex(1);
+  application.processEvents();
   clock.restart();
   QComboBox* selector = window.页样式编辑->组合框样式目录;
   selector->setCurrentIndex(selector->findText("com.example.big"));
