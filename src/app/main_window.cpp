@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/dialogs_qt.h"
 #include "app/opened_file_pane.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
@@ -54,7 +54,7 @@ void addStyleEntry(MainWindow& window) {
 
 void editStyleEntry(MainWindow& window, EditTrigger trigger) {
   if (!componentSelected(window)) return;
-  QTableWidget* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑->超级列表框样式条目;
   const int row = selectedEntryRow(list);
   if (row == -1) {
     if (trigger == EditTrigger::Button)
@@ -66,7 +66,7 @@ void editStyleEntry(MainWindow& window, EditTrigger trigger) {
 
 void deleteStyleEntry(MainWindow& window) {
   if (!componentSelected(window)) return;
-  QTableWidget* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑->超级列表框样式条目;
   const int row = selectedEntryRow(list);
   if (row == -1) {
     window.dialogs.warning("删除样式条目"_text, "请先选择要删除的样式条目！"_text);
@@ -74,7 +74,7 @@ void deleteStyleEntry(MainWindow& window) {
   }
   const Text question = "确认要删除"_text + entryRow(list, row).name + "条目吗？"_text;
   if (!window.dialogs.question("删除样式条目"_text, question, false)) return;
-  list->removeRow(row);
+  removeEntryRow(list, row);
   // The view would select the next row by itself; a second delete must not find one.
   list->clearSelection();
 }
@@ -88,7 +88,7 @@ void commitStyleEntry(EntryWindow& dialog) {
   if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, dialog.组合框条目类型);
   if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
 
-  QTableWidget* list = dialog.owner.页样式编辑->超级列表框样式条目;
+  QTableView* list = dialog.owner.页样式编辑->超级列表框样式条目;
   const int found = findEntryRowByName(list, name);
   int target = dialog.editedRow;
   if (found != -1 && found != dialog.editedRow) {

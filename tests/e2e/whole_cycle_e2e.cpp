@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 
@@ -202,7 +202,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     ASSERT_GE(row, 0);
     clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
   });
-  script.then("the entries are loaded", [&] { return window.页样式编辑->超级列表框样式条目->rowCount() == 2; },
+  script.then("the entries are loaded", [&] { return window.页样式编辑->超级列表框样式条目->model()->rowCount() == 2; },
               [&] { clickAt(centreOf(window.页样式编辑->按钮添加条目)); });
   script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
@@ -212,7 +212,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     clickAt(centreOf(dialog->按钮确定));
   });
   script.then("the entry is added",
-              [&] { return !visibleTopLevel<EntryWindow>() && window.页样式编辑->超级列表框样式条目->rowCount() == 3; },
+              [&] { return !visibleTopLevel<EntryWindow>() && window.页样式编辑->超级列表框样式条目->model()->rowCount() == 3; },
               [&] { clickAt(centreOf(window.页样式编辑->按钮保存项目)); });
   confirmMessage(script, &styleMessage);
 
