@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <filesystem>
 #include <optional>
@@ -23,6 +23,7 @@
 #include "app/qt_text_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "styles/style_value_check.h"
@@ -132,9 +133,9 @@ TEST(EntryValueTools, ThePickerWritesItsColourShapedLikeTheValueItReplaces) {
   d->动作选择颜色->trigger();
   d->编辑框条目名称->setText("b");
   d->按钮确定->click();
-  QTableWidget* list = f.window->页样式编辑->超级列表框样式条目;
-  ASSERT_EQ(list->rowCount(), 2);
-  EXPECT_EQ(list->item(1, 2)->text(), "#7f00ff00");
+  QTableView* list = f.window->页样式编辑->超级列表框样式条目;
+  ASSERT_EQ(entryRowCount(list), 2);
+  EXPECT_EQ(entryRow(list, 1).value, "#7f00ff00");
   EXPECT_TRUE(f.fake.shown.empty());
 }
 
@@ -218,9 +219,9 @@ TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStill
   type(d, "color", "#ff12345");
   d->编辑框条目名称->setText("bad");
   d->按钮确定->click();
-  QTableWidget* list = f.window->页样式编辑->超级列表框样式条目;
-  ASSERT_EQ(list->rowCount(), 2);
-  EXPECT_EQ(list->item(1, 2)->text(), "#ff12345");
+  QTableView* list = f.window->页样式编辑->超级列表框样式条目;
+  ASSERT_EQ(entryRowCount(list), 2);
+  EXPECT_EQ(entryRow(list, 1).value, "#ff12345");
   EXPECT_TRUE(f.fake.shown.empty());
 }
 
