@@ -1,5 +1,9 @@
 #include "package/pack_window.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressDialog>
@@ -42,6 +46,22 @@ void copyWithProgress(const FsPath& from, const FsPath& to, QProgressDialog& pro
 
 }  // namespace
 
+Text packageSizeText(std::uint64_t bytes) {
+  char text[64];
+  if (bytes < 1024) std::snprintf(text, sizeof text, "%llu 字节", static_cast<unsigned long long>(bytes));
+  else if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
+  else if (bytes < std::uint64_t{1024} * 1024 * 1024) std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
+  else std::snprintf(text, sizeof text, "%.2f GB", bytes / 1073741824.0);
+  return fromQString(QString::fromUtf8(text));
+}
+
+Text finishedPackStatus(const Text& packagePath) {
+  struct stat info {};
+  if (::stat(toFsPath(packagePath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "封包完成"_text;
+  return "封包完成："_text + packagePath + "（"_text + packageSizeText(static_cast<std::uint64_t>(info.st_size)) +
+         "）"_text;
+}
+
 void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
   const FsPath source = toFsPath(from);
   if (!isFolder(source)) return;
@@ -58,6 +78,7 @@ void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
 PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
+  进度条状态 = addPipelineProgress(*this);
   wireCommands(*this);
 }
 
@@ -65,6 +86,10 @@ PackWindow::~PackWindow() = default;
 
 void PackWindow::runPack() {
   PackContext context;
+  // Counts come much faster than the window draws: only the latest is shown.
+  context.progress = [this](std::uint64_t done, std::uint64_t total) {
+    thread_.postLatest([this, done, total] { showPipelineProgress(进度条状态, done, total); });
+  };
   context.setStatus = [this](const Text& status) {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
@@ -78,6 +103,11 @@ void PackWindow::runPack() {
   thread_.start([this, context, state] { pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;
+                  // Where the package went and how large it came out; the label may be too narrow for it.
+                  if (标签状态->text() == QStringLiteral("封包完成")) {
+                    showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
+                    标签状态->setToolTip(标签状态->text());
+                  }
                   按钮关闭->show();
                 });
 }

@@ -1,9 +1,15 @@
 #include "styles/style_page.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTableView>
 
@@ -13,6 +19,7 @@
 #include "project/encoding.h"
 #include "styles/component_rule.h"
 #include "styles/entry_list_qt.h"
+#include "styles/style_value_check.h"
 #include "styles/style_values_file.h"
 
 namespace quillora {
@@ -30,15 +37,40 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮添加条目 = formButton(this, "按钮添加条目", "添加条目", 88, 80);
   按钮编辑条目 = formButton(this, "按钮编辑条目", "编辑条目", 160, 80);
   按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
+  编辑框搜索条目 = placed(new QLineEdit(this), "编辑框搜索条目", 304, 82, 144, 20);
+  编辑框搜索条目->setPlaceholderText(QStringLiteral("搜索"));
+  编辑框搜索条目->setClearButtonEnabled(true);
   超级列表框样式条目 = placed(new QTableView(this), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
+  超级列表框样式条目->installEventFilter(this);
+}
+
+// The list is resized by the window's layout; the search box follows its right edge.
+bool StylePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == 超级列表框样式条目 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    const int right = 超级列表框样式条目->geometry().right();
+    const int left = 按钮删除条目->geometry().right() + 9;
+    编辑框搜索条目->setGeometry(left, 编辑框搜索条目->y(), std::max(0, right - left + 1), 编辑框搜索条目->height());
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+Text invalidValuesStatus(int count) { return std::to_string(count) + " 个条目的值与类型不符"_text; }
+
+void focusEntrySearch(MainWindow& window) {
+  if (!window.分组框编辑->isVisible()) return;
+  window.选择夹1->setCurrentWidget(window.页样式编辑);
+  QLineEdit* box = window.页样式编辑->编辑框搜索条目;
+  box->setFocus(Qt::ShortcutFocusReason);
+  box->selectAll();
 }
 
 namespace {
 
 struct SelectedFile {
-  Text shownPath;  // what the label and the messages show
-  FsPath fsPath;   // what reaches the file: built from the listed folder name
+  Text shownPath;         // what the label and the messages show
+  FsPath fsPath;          // what reaches the file: built from the listed folder name
+  FsPath componentFolder;  // the folder that holds it
 };
 
 // Nothing when no component is selected.
@@ -49,8 +81,9 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
   const Text shown = fromQString(selector->itemText(index));
   const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
   const Text& project = window.state.projectFolder;
-  return SelectedFile{styleValuesPath(project, shown),
-                      styleValuesFsPath(project, listed.isEmpty() ? toFsPath(shown) : listed.toStdString())};
+  const FsPath listedName = listed.isEmpty() ? toFsPath(shown) : listed.toStdString();
+  return SelectedFile{styleValuesPath(project, shown), styleValuesFsPath(project, listedName),
+                      joinFsPath(toFsPath(project), listedName)};
 }
 
 }  // namespace
@@ -62,6 +95,7 @@ void listStyleComponents(MainWindow& window) {
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
+  setEntryComponentFolder(page.超级列表框样式条目, FsPath());
   clearEntryRows(page.超级列表框样式条目);
   page.loadedStyleValues = StyleValuesDocument{};
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
@@ -78,16 +112,23 @@ void loadStyleValues(MainWindow& window) {
   StylePage& page = *window.页样式编辑;
   page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
   QTableView* list = page.超级列表框样式条目;
+  setEntryComponentFolder(list, file->componentFolder);
   clearEntryRows(list);
   page.loadedStyleValues = StyleValuesDocument{};
+  QLabel* status = window.状态条1窗格1;
+  // A count from the component loaded before says nothing of this one.
+  if (status->text().endsWith(toQString(invalidValuesStatus(0).substr(1)))) status->clear();
   if (!styleValuesFileExists(file->fsPath)) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
+  const int invalid = countInvalidStyleValues(document.entries);
   replaceEntryRows(list, std::move(document.entries));
   // The rows are the entries' only store; the document keeps the rest.
   document.entries.clear();
-  QLabel* status = window.状态条1窗格1;
-  if (document.fault != ReadFault::None)
-    status->setText(toQString(readFaultStatus(file->shownPath, document.fault)));
+  Text shown;
+  if (document.fault != ReadFault::None) shown = readFaultStatus(file->shownPath, document.fault);
+  if (invalid > 0) shown += (shown.empty() ? "" : "；"_text) + invalidValuesStatus(invalid);
+  if (!shown.empty())
+    status->setText(toQString(shown));
   else if (status->text().contains(toQString(file->shownPath)))
     status->clear();  // that file reads whole now
   page.loadedStyleValues = std::move(document);

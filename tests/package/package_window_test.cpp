@@ -224,10 +224,14 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   EXPECT_EQ(recorder.seen.first(), QString::fromStdString(package));
   EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("复制wallpaper")));
   EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("压缩com.android.contacts")));
-  EXPECT_EQ(recorder.seen.mid(recorder.seen.size() - 2),
-            (QStringList{QString::fromUtf8("压缩主题包"), QString::fromUtf8("封包完成")}));
+  EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("压缩主题包")));
   EXPECT_TRUE(recorder.sawProgress) << "the folder copy shows its progress";
-  EXPECT_EQ(dialog->标签状态->text(), QString::fromUtf8("封包完成"));
+  // The last status names the package and its size.
+  const QString finished = QString::fromUtf8("封包完成：") + QString::fromStdString(package) + QString::fromUtf8("（") +
+                           QString::number(std::filesystem::file_size(package)) + QString::fromUtf8(" 字节）");
+  EXPECT_EQ(recorder.seen.last(), finished);
+  EXPECT_EQ(dialog->标签状态->text(), finished);
+  EXPECT_EQ(dialog->进度条状态->value(), dialog->进度条状态->maximum()) << "the last step ends full";
   EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
 
   const auto entries = test::zipFileEntries(package);
