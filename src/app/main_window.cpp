@@ -178,8 +178,6 @@ void MainWindow::wireCommands() {
     setEntrySearchText(style->超级列表框样式条目, fromQString(text));
   });
   connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
-  connect(new QShortcut(Qt::Key_Escape, style->编辑框搜索条目, nullptr, nullptr, Qt::WidgetShortcut),
-          &QShortcut::activated, style->编辑框搜索条目, &QLineEdit::clear);
   connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
   // User actions only: valueChanged would also report the positions that the
   // program sets.

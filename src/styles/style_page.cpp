@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -43,10 +44,17 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   超级列表框样式条目 = placed(new QTableView(this), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
   超级列表框样式条目->installEventFilter(this);
+  编辑框搜索条目->installEventFilter(this);
 }
 
 // The list is resized by the window's layout; the search box follows its right edge.
+// Escape in the search box clears it, as search boxes do.
 bool StylePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == 编辑框搜索条目 && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !编辑框搜索条目->text().isEmpty()) {
+    编辑框搜索条目->clear();
+    return true;
+  }
   if (watched == 超级列表框样式条目 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     const int right = 超级列表框样式条目->geometry().right();
     const int left = 按钮删除条目->geometry().right() + 9;
