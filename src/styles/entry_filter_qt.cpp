@@ -76,6 +76,10 @@ void EntryFilterModel::keepInSight(const QModelIndex& first, const QModelIndex& 
 
 void EntryFilterModel::setSearchText(const Text& text) {
   if (text == search_) return;
+  // A reset rather than a re-filter: removing and inserting thousands of
+  // scattered rows one range at a time costs the view far more than laying
+  // out the rows anew.
+  beginResetModel();
   search_ = text;
   asciiSearch_ = isAscii(text);
   asciiLowerSearch_.clear();
@@ -83,7 +87,7 @@ void EntryFilterModel::setSearchText(const Text& text) {
     for (unsigned char c : text) asciiLowerSearch_ += static_cast<char>(folded(c));
   wideSearch_ = asciiSearch_ ? QString() : toQString(text);
   kept_.clear();
-  invalidateRowsFilter();
+  endResetModel();
 }
 
 void EntryFilterModel::cycleSort(int column) {

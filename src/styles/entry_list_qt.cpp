@@ -153,7 +153,14 @@ EntryFilterModel* entryFilter(const QTableView* list) {
 }
 
 void setEntrySearchText(QTableView* list, const Text& text) {
-  if (EntryFilterModel* filter = entryFilter(list)) filter->setSearchText(text);
+  EntryFilterModel* filter = entryFilter(list);
+  if (!filter) return;
+  // The selected row stays selected while it is shown.
+  const int selected = selectedEntryRow(list);
+  filter->setSearchText(text);
+  if (selected == -1) return;
+  const QModelIndex shown = filter->mapFromSource(entryModel(list)->index(selected, 0));
+  if (shown.isValid() && shown.model() == list->model()) list->selectRow(shown.row());
 }
 
 void setEntryComponentFolder(QTableView* list, const FsPath& folder) { entryModel(list)->setComponentFolder(folder); }

@@ -123,6 +123,10 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   f.search()->setText("nothing like it");
   EXPECT_TRUE(f.shownNames().empty());
   f.search()->setText("button");
+  f.selectShown("accent");
+  f.search()->setText("accent");
+  EXPECT_EQ(selectedEntryRow(f.list()), 2) << "a selected row still shown stays selected";
+  f.search()->setText("button");
 
   // Edit and delete the second shown row, which is the file's third.
   f.selectShown("accent");
@@ -194,6 +198,9 @@ TEST(EntryFilter, HeaderClicksSortTheViewAndTheThirdRestoresTheFilesOrder) {
   EXPECT_TRUE(header->isSortIndicatorShown());
   click(0);
   EXPECT_EQ(f.shownNames(), (std::vector<std::string>{"标题颜色", "Zebra", "text_size", "ButtonColor", "accent"}));
+  f.search()->setText("t");  // the search keeps the order chosen
+  EXPECT_EQ(f.shownNames(), (std::vector<std::string>{"text_size", "ButtonColor", "accent"}));
+  f.search()->clear();
   click(0);
   EXPECT_EQ(f.shownNames(), fileOrder);
   EXPECT_FALSE(header->isSortIndicatorShown());
