@@ -65,6 +65,16 @@ bool StylePage::eventFilter(QObject* watched, QEvent* event) {
 
 Text invalidValuesStatus(int count) { return std::to_string(count) + " 个条目的值与类型不符"_text; }
 
+namespace {
+
+// A count from the component loaded before says nothing of the rows shown now.
+void clearInvalidValuesStatus(MainWindow& window) {
+  QLabel* status = window.状态条1窗格1;
+  if (status->text().endsWith(toQString(invalidValuesStatus(0).substr(1)))) status->clear();
+}
+
+}  // namespace
+
 void focusEntrySearch(MainWindow& window) {
   if (!window.分组框编辑->isVisible()) return;
   window.选择夹1->setCurrentWidget(window.页样式编辑);
@@ -105,6 +115,7 @@ void listStyleComponents(MainWindow& window) {
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
   setEntryComponentFolder(page.超级列表框样式条目, FsPath());
   clearEntryRows(page.超级列表框样式条目);
+  clearInvalidValuesStatus(window);
   page.loadedStyleValues = StyleValuesDocument{};
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
     const FsPath& listed = component.listedName;
@@ -124,8 +135,7 @@ void loadStyleValues(MainWindow& window) {
   clearEntryRows(list);
   page.loadedStyleValues = StyleValuesDocument{};
   QLabel* status = window.状态条1窗格1;
-  // A count from the component loaded before says nothing of this one.
-  if (status->text().endsWith(toQString(invalidValuesStatus(0).substr(1)))) status->clear();
+  clearInvalidValuesStatus(window);
   if (!styleValuesFileExists(file->fsPath)) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
   const int invalid = countInvalidStyleValues(document.entries);

@@ -244,6 +244,10 @@ TEST(EntryMarks, InvalidValuesAreMarkedWithTheirReasonAndCountedWhenAComponentLo
 
   f.choose("good");
   EXPECT_TRUE(f.status().isEmpty()) << "the count belongs to the component it was made for";
+  f.choose("c");
+  EXPECT_FALSE(f.status().isEmpty());
+  f.page().按钮刷新项目->click();
+  EXPECT_TRUE(f.status().isEmpty()) << "nor to an emptied list";
 }
 
 TEST(EntryMarks, TooltipsShowTheWholeTextOfACutCell) {
