@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressDialog>
@@ -47,12 +45,12 @@ void copyWithProgress(const FsPath& from, const FsPath& to, QProgressDialog& pro
 }  // namespace
 
 Text packageSizeText(std::uint64_t bytes) {
-  char text[64];
-  if (bytes < 1024) std::snprintf(text, sizeof text, "%llu 字节", static_cast<unsigned long long>(bytes));
-  else if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
-  else if (bytes < std::uint64_t{1024} * 1024 * 1024) std::snprintf(text, sizeof text, "%.1f MB", bytes / 1048576.0);
-  else std::snprintf(text, sizeof text, "%.2f GB", bytes / 1073741824.0);
-  return fromQString(QString::fromUtf8(text));
+  QString text;
+  if (bytes < 1024) text = QString::number(bytes) + QStringLiteral(" 字节");
+  else if (bytes < 1024 * 1024) text = QString::number(bytes / 1024.0, 'f', 1) + QStringLiteral(" KB");
+  else if (bytes < std::uint64_t{1024} * 1024 * 1024) text = QString::number(bytes / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+  else text = QString::number(bytes / 1073741824.0, 'f', 2) + QStringLiteral(" GB");
+  return fromQString(text);
 }
 
 Text finishedPackStatus(const Text& packagePath) {

@@ -47,14 +47,14 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   编辑框搜索条目->installEventFilter(this);
 }
 
-// The list is resized by the window's layout; the search box follows its right edge.
-// Escape in the search box clears it, as search boxes do.
 bool StylePage::eventFilter(QObject* watched, QEvent* event) {
+  // Escape in the search box clears it, as search boxes do.
   if (watched == 编辑框搜索条目 && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !编辑框搜索条目->text().isEmpty()) {
     编辑框搜索条目->clear();
     return true;
   }
+  // The list is resized by the window's layout; the search box follows its right edge.
   if (watched == 超级列表框样式条目 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     const int right = 超级列表框样式条目->geometry().right();
     const int left = 按钮删除条目->geometry().right() + 9;

@@ -246,6 +246,16 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST(PackWindow, ThePackageSizeIsShownInTheUnitThatSuitsIt) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0 字节"},          {1023, "1023 字节"},       {1024, "1.0 KB"},
+      {1536, "1.5 KB"},       {1048575, "1024.0 KB"},    {221 * 1048576ull + 400000, "221.4 MB"},
+      {3ull << 30, "3.00 GB"},
+  };
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(packageSizeText(bytes), textFromUtf8(shown)) << bytes;
+  EXPECT_EQ(finishedPackStatus("/nowhere/Red.mtz"), "封包完成"_text) << "no package, nothing to name";
+}
+
 TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
   Window w;
   auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");

@@ -205,6 +205,22 @@ TEST(EntryFilter, HeaderClicksSortTheViewAndTheThirdRestoresTheFilesOrder) {
   EXPECT_EQ(f.shownNames(), fileOrder);
   EXPECT_FALSE(header->isSortIndicatorShown());
 
+  // A double-click on a shown row edits its file row.
+  f->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+  f->选择夹1->setCurrentWidget(&f.page());
+  click(0);  // accent, ButtonColor, ...
+  QCoreApplication::processEvents();
+  const QRect second = f.list()->visualRect(f.list()->model()->index(1, 0));
+  QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, second.center());
+  QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, second.center());
+  ASSERT_NE(f.dialog(), nullptr);
+  EXPECT_EQ(f.dialog()->editedRow, 0);
+  EXPECT_EQ(f.dialog()->编辑框条目名称->text(), "ButtonColor");
+  f.dialog()->按钮取消->click();
+  click(0);
+  click(0);
+
   // Sorted by value, the command acts on the row selected, and the file keeps its order.
   click(2);
   EXPECT_EQ(f.shownNames(), (std::vector<std::string>{"标题颜色", "ButtonColor", "text_size", "Zebra", "accent"}));
