@@ -44,6 +44,7 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   超级列表框样式条目 = placed(new QTableView(this), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
   超级列表框样式条目->installEventFilter(this);
+  按钮删除条目->installEventFilter(this);
   编辑框搜索条目->installEventFilter(this);
 }
 
@@ -54,11 +55,15 @@ bool StylePage::eventFilter(QObject* watched, QEvent* event) {
     编辑框搜索条目->clear();
     return true;
   }
-  // The list is resized by the window's layout; the search box follows its right edge.
-  if (watched == 超级列表框样式条目 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+  // The window's layout resizes the list and may move the buttons: the search
+  // box stays in the buttons' row, its right edge on the list's.
+  if ((watched == 超级列表框样式条目 || watched == 按钮删除条目) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    const QRect buttons = 按钮删除条目->geometry();
+    const int left = buttons.right() + 9;
     const int right = 超级列表框样式条目->geometry().right();
-    const int left = 按钮删除条目->geometry().right() + 9;
-    编辑框搜索条目->setGeometry(left, 编辑框搜索条目->y(), std::max(0, right - left + 1), 编辑框搜索条目->height());
+    const int height = 编辑框搜索条目->height();
+    编辑框搜索条目->setGeometry(left, buttons.y() + (buttons.height() - height) / 2, std::max(0, right - left + 1), height);
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -30,7 +30,7 @@ class StylePage : public QWidget {
   QPushButton* 按钮添加条目 = nullptr;
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
-  // Beside the entry buttons, its right edge on the list's: the list keeps its place.
+  // In the entry buttons' row, its right edge on the list's: the list keeps its place.
   QLineEdit* 编辑框搜索条目 = nullptr;
   QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
 

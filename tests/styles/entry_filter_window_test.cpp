@@ -115,6 +115,16 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   EXPECT_LE(f.search()->geometry().bottom(), f.list()->y());
   EXPECT_EQ(f.search()->geometry().right(), f.list()->geometry().right());
   EXPECT_EQ(f.list()->pos(), QPoint(16, 112)) << "the list keeps its place";
+  // Moved and widened with the page, it keeps to the buttons' row and the list's edge.
+  f->show();
+  f->选择夹1->setCurrentWidget(&f.page());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+  f.page().按钮删除条目->move(232, 70);
+  f.list()->resize(600, 300);
+  EXPECT_EQ(f.search()->geometry(), QRect(304, 72, 312, 20));
+  f.page().按钮删除条目->move(232, 80);
+  f.list()->resize(432, 232);
+  EXPECT_EQ(f.search()->geometry(), QRect(304, 82, 144, 20));
 
   QTest::keyClicks(f.search(), "BUTTON");
   EXPECT_EQ(f.shownNames(), (std::vector<std::string>{"ButtonColor", "accent"})) << "by name or value, any case";
