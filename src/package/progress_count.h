@@ -1,9 +1,11 @@
 #pragma once
 // Counting one step of a pipeline for its progress callback: from 0 to the
-// step's total, never past it, and always ending at it.
+// step's total, never past it, and always ending at it. Work on several
+// threads may count at once; the callback still sees the counts in order.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace quillora {
 
@@ -15,15 +17,16 @@ class ProgressCount {
     if (callback_) callback_(0, total_);
   }
   void add(std::uint64_t amount) {
+    std::lock_guard lock(mutex_);
     done_ = std::min(total_, done_ + amount);
     if (callback_) callback_(done_, total_);
   }
   // The step is over: whatever was not counted (files that changed since they
   // were weighed) is counted now.
   void finish() {
-    if (done_ == total_ && finished_) return;
+    std::lock_guard lock(mutex_);
+    if (done_ == total_) return;  // said already
     done_ = total_;
-    finished_ = true;
     if (callback_) callback_(done_, total_);
   }
 
@@ -31,7 +34,7 @@ class ProgressCount {
   const ProgressCallback& callback_;
   std::uint64_t total_;
   std::uint64_t done_ = 0;
-  bool finished_ = false;
+  std::mutex mutex_;
 };
 
 }  // namespace quillora
