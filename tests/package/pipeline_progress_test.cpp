@@ -41,7 +41,7 @@ struct Report {
     std::vector<std::uint64_t> totals;
     for (std::size_t i = 0; i < counts.size(); ++i) {
       const Count& c = counts[i];
-      const bool starts = i == 0 || counts[i - 1].done == counts[i - 1].total && c.done == 0;
+      const bool starts = i == 0 || (counts[i - 1].done == counts[i - 1].total && c.done == 0);
       if (starts) {
         EXPECT_EQ(c.done, 0u) << "a step starts at 0";
         totals.push_back(c.total);
