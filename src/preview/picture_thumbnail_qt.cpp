@@ -13,6 +13,10 @@
 namespace quillora {
 namespace {
 
+// A drawable is an icon or a small piece of a screen: a file beyond this is
+// no picture worth reading to show beside a value.
+constexpr std::size_t kDrawableReadLimit = std::size_t{16} << 20;
+
 // Drawables are often WebP, which no wallpaper may be: it is recognised here
 // only, by its RIFF header, and read when Qt has a reader for it.
 bool isWebp(const ByteBlock& bytes) {
@@ -45,7 +49,7 @@ bool isNinePatch(const FsPath& path) {
 QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
   const std::optional<FsPath> file = findDrawablePicture(componentFolder, value);
   if (!file) return {};
-  const ByteBlock bytes = readWholeFile(fromFsName(*file), kPictureReadLimit);
+  const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
   QImage image = isWebp(bytes) ? decodeWebp(bytes) : decodePictureWithAlpha(bytes);
   if (!image.isNull() && isNinePatch(*file) && image.width() > 2 && image.height() > 2)
     image = image.copy(1, 1, image.width() - 2, image.height() - 2);

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -32,11 +33,16 @@ class StylePage : public QWidget {
   QPushButton* 按钮添加条目 = nullptr;
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
+  // In the entry buttons' row, its right edge on the list's: the list keeps its place.
+  QLineEdit* 编辑框搜索条目 = nullptr;
   QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
 
   // What the last load read beside the rows (written back by a save) and whether
   // the file was read whole; the rows are the entries' only store.
   StyleValuesDocument loadedStyleValues;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Refills the selector from the open project's folder, shows the hint and
@@ -48,5 +54,9 @@ void loadStyleValues(MainWindow& window);
 void saveStyleValues(MainWindow& window);
 // The selected component's folder as it is reached; nothing when none is selected.
 std::optional<FsPath> selectedComponentFolder(MainWindow& window);
+// Ctrl+F: the style page comes to the front with its search box focused.
+void focusEntrySearch(MainWindow& window);
+// The status pane's count of values that do not suit their kinds.
+Text invalidValuesStatus(int count);
 
 }  // namespace quillora
