@@ -18,6 +18,7 @@ namespace quillora {
 DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("页基本信息"));
   标签基本信息 = placed(new DoubleClickLabel(this), "标签基本信息", 16, 30, 432, 16);
+  标签基本信息->setTextFormat(Qt::PlainText);
   标签1 = formLabel(this, "标签1", "主题名称：", 16, 58, 64, 16);
   编辑框主题名称 = formEditBox(this, "编辑框主题名称", 80, 56, 50, false);
   标签2 = formLabel(this, "标签2", "主题作者：", 16, 90, 64, 16);
@@ -30,6 +31,55 @@ DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent) {
   编辑框分辨率 = formEditBox(this, "编辑框分辨率", 80, 184, 100, true);
   按钮保存摘要 = formButton(this, "按钮保存摘要", "保存", 80, 216);
   按钮刷新摘要 = formButton(this, "按钮刷新摘要", "刷新", 160, 216);
+  saved_ = fieldTexts();
+  for (QLineEdit* field : {编辑框主题名称, 编辑框主题作者, 编辑框主题版本, 编辑框系统版本, 编辑框分辨率}) {
+    connect(field, &QLineEdit::textChanged, this, [this] {
+      const bool unsaved = hasUnsavedEdits();
+      if (unsaved == wasUnsaved_) return;
+      wasUnsaved_ = unsaved;
+      emit unsavedChanged();
+    });
+  }
+}
+
+QStringList DescriptionPage::fieldTexts() const {
+  return {编辑框主题名称->text(), 编辑框主题作者->text(), 编辑框主题版本->text(), 编辑框系统版本->text(),
+          编辑框分辨率->text()};
+}
+
+bool DescriptionPage::hasUnsavedEdits() const { return fieldTexts() != saved_; }
+
+void DescriptionPage::markSaved() {
+  saved_ = fieldTexts();
+  if (!wasUnsaved_) return;
+  wasUnsaved_ = false;
+  emit unsavedChanged();
+}
+
+void DescriptionPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeForm();
+}
+
+void DescriptionPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  placeForm();
+}
+
+// The form's places count from the top of the tab control, the page's own
+// coordinates from below its tab bar.
+void DescriptionPage::placeForm() {
+  const int top = formTopInTabControl(this);
+  const struct {
+    QWidget* widget;
+    int x, formY;
+  } places[] = {
+      {标签基本信息, 16, 30}, {标签1, 16, 58},   {编辑框主题名称, 80, 56}, {标签2, 16, 90},
+      {编辑框主题作者, 80, 88}, {标签3, 16, 122}, {编辑框主题版本, 80, 120}, {标签4, 16, 154},
+      {编辑框系统版本, 80, 152}, {标签6, 16, 186}, {编辑框分辨率, 80, 184}, {按钮保存摘要, 80, 216},
+      {按钮刷新摘要, 160, 216},
+  };
+  for (const auto& place : places) place.widget->move(place.x, place.formY - top);
 }
 
 void loadDescription(MainWindow& window) {
@@ -42,10 +92,11 @@ void loadDescription(MainWindow& window) {
   page.编辑框主题版本->setText(toQString(d.version));
   page.编辑框系统版本->setText(toQString(d.uiVersion));
   page.编辑框分辨率->setText(toQString(d.resolution));
+  page.markSaved();
   window.分组框编辑->show();
 }
 
-void saveDescription(MainWindow& window) {
+bool saveDescription(MainWindow& window) {
   DescriptionPage& page = *window.页基本信息;
   const struct {
     QLineEdit* field;
@@ -60,7 +111,7 @@ void saveDescription(MainWindow& window) {
     if (check.field->text().isEmpty()) {
       window.dialogs.warning("保存"_text, textFromUtf8(check.message));
       check.field->setFocus();
-      return;
+      return false;
     }
   }
   ThemeDescription d;
@@ -69,10 +120,13 @@ void saveDescription(MainWindow& window) {
   d.version = fromQString(page.编辑框主题版本->text());
   d.uiVersion = fromQString(page.编辑框系统版本->text());
   d.resolution = fromQString(page.编辑框分辨率->text());
-  if (writeWholeFile(descriptionPath(window.state.projectFolder), utf8FileBytes(formatDescription(d))))
-    window.dialogs.information("保存"_text, "保存description.xml成功！"_text);
-  else
+  if (!writeWholeFile(descriptionPath(window.state.projectFolder), utf8FileBytes(formatDescription(d)))) {
     window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
+    return false;
+  }
+  page.markSaved();
+  window.dialogs.information("保存"_text, "保存description.xml成功！"_text);
+  return true;
 }
 
 }  // namespace quillora

@@ -1,6 +1,7 @@
 #pragma once
 // The basic-information page: its form, and the project's description.xml
 // loaded into it and saved from it.
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -30,9 +31,28 @@ class DescriptionPage : public QWidget {
   QLineEdit* 编辑框分辨率 = nullptr;
   QPushButton* 按钮保存摘要 = nullptr;
   QPushButton* 按钮刷新摘要 = nullptr;
+
+  // Whether the fields differ from what was last loaded or saved.
+  bool hasUnsavedEdits() const;
+  // What the fields hold now is what the file holds.
+  void markSaved();
+
+ signals:
+  void unsavedChanged();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QStringList fieldTexts() const;
+  void placeForm();
+  QStringList saved_;
+  bool wasUnsaved_ = false;
 };
 
 void loadDescription(MainWindow& window);
-void saveDescription(MainWindow& window);
+// False when nothing was written: a required field is empty or the write failed.
+bool saveDescription(MainWindow& window);
 
 }  // namespace quillora

@@ -164,6 +164,24 @@ int appendEntryRow(QTableWidget* list, const StyleEntry& entry) {
   return row;
 }
 
+void insertEntryRow(QTableWidget* list, int row, const StyleEntry& entry) {
+  list->insertRow(row);
+  fillRow(list, row, entry);
+}
+
+void removeEntryRow(QTableWidget* list, int row) { list->removeRow(row); }
+
+void setEntryRow(QTableWidget* list, int row, const StyleEntry& entry) { fillRow(list, row, entry); }
+
+void selectEntryRow(QTableWidget* list, int row) {
+  if (row < 0 || row >= list->rowCount()) {
+    list->clearSelection();
+    return;
+  }
+  list->selectRow(row);
+  list->scrollToItem(list->item(row, NameColumn));
+}
+
 void setEntryName(QTableWidget* list, int row, const Text& name) { setCell(list, row, NameColumn, name); }
 
 void setEntryKindValueScope(QTableWidget* list, int row, const Text& kind, const Text& value, const Text& scope) {

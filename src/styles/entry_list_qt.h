@@ -18,6 +18,11 @@ StyleEntry entryRow(const QTableWidget* list, int row);
 std::vector<StyleEntry> entryRows(const QTableWidget* list);
 void replaceEntryRows(QTableWidget* list, const std::vector<StyleEntry>& entries);
 int appendEntryRow(QTableWidget* list, const StyleEntry& entry);
+void insertEntryRow(QTableWidget* list, int row, const StyleEntry& entry);
+void removeEntryRow(QTableWidget* list, int row);
+void setEntryRow(QTableWidget* list, int row, const StyleEntry& entry);
+// Selects the row and scrolls it into view; a row that does not exist clears the selection.
+void selectEntryRow(QTableWidget* list, int row);
 void setEntryName(QTableWidget* list, int row, const Text& name);
 void setEntryKindValueScope(QTableWidget* list, int row, const Text& kind, const Text& value, const Text& scope);
 

@@ -46,9 +46,10 @@ EntryWindow::EntryWindow(MainWindow& window)
   外形框1->setFrameShadow(QFrame::Sunken);
   按钮确定 = placed(new QPushButton(QStringLiteral("确定"), this), "按钮确定", 56, 144, 64, 24);
   按钮取消 = placed(new QPushButton(QStringLiteral("取消"), this), "按钮取消", 152, 144, 64, 24);
-  // The form binds no key to its buttons: Enter in a box commits nothing.
+  // Return anywhere in the dialog is 确定, Escape is 取消.
   按钮确定->setAutoDefault(false);
   按钮取消->setAutoDefault(false);
+  按钮确定->setDefault(true);
   wireCommands(*this);
 }
 

@@ -1,14 +1,17 @@
 #include "styles/style_page.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUndoStack>
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
+#include "app/unsaved_edits_commands.h"
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "styles/component_rule.h"
@@ -26,12 +29,48 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮刷新项目 = formButton(this, "按钮刷新项目", "刷新项目", 311, 27);
   按钮保存项目 = formButton(this, "按钮保存项目", "保存项目", 384, 27);
   标签样式文件 = placed(new DoubleClickLabel(this), "标签样式文件", 16, 56, 432, 16);
+  标签样式文件->setTextFormat(Qt::PlainText);
   按钮刷新条目 = formButton(this, "按钮刷新条目", "刷新条目", 16, 80);
   按钮添加条目 = formButton(this, "按钮添加条目", "添加条目", 88, 80);
   按钮编辑条目 = formButton(this, "按钮编辑条目", "编辑条目", 160, 80);
   按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
   超级列表框样式条目 = placed(new QTableWidget(this), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
+  ignoreWheelWhileClosed(组合框样式目录);
+  undoStack = new QUndoStack(this);
+  connect(undoStack, &QUndoStack::cleanChanged, this, &StylePage::unsavedChanged);
+}
+
+bool StylePage::hasUnsavedEdits() const { return !undoStack->isClean(); }
+
+void StylePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeForm();
+}
+
+void StylePage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  placeForm();
+}
+
+// The form's places count from the top of the tab control, the page's own
+// coordinates from below its tab bar. Narrower than the form, the selector
+// gives up width so that both buttons beside it stay on the page.
+void StylePage::placeForm() {
+  const int top = formTopInTabControl(this);
+  auto at = [top](QWidget* widget, int x, int formY) { widget->move(x, formY - top); };
+  at(标签5, 16, 32);
+  const int selectorWidth = std::clamp(width() - 8 - 64 - 9 - 64 - 7 - 80, 96, 224);
+  组合框样式目录->setGeometry(80, 30 - top, selectorWidth, 20);
+  at(按钮刷新项目, 80 + selectorWidth + 7, 27);
+  at(按钮保存项目, 80 + selectorWidth + 80, 27);
+  at(标签样式文件, 16, 56);
+  at(按钮刷新条目, 16, 80);
+  at(按钮添加条目, 88, 80);
+  at(按钮编辑条目, 160, 80);
+  at(按钮删除条目, 232, 80);
+  at(超级列表框样式条目, 16, 112);
+  fitToPageBottom(超级列表框样式条目, this);
 }
 
 namespace {
@@ -49,8 +88,9 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
   const Text shown = fromQString(selector->itemText(index));
   const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
   const Text& project = window.state.projectFolder;
-  return SelectedFile{styleValuesPath(project, shown),
-                      styleValuesFsPath(project, listed.isEmpty() ? toFsPath(shown) : listed.toStdString())};
+  const FsPath listedName = listed.isEmpty() ? toFsPath(shown) : listed.toStdString();
+  // The path names the folder as it is on disk, not the lower-cased name.
+  return SelectedFile{styleValuesPath(project, fromFsName(listedName)), styleValuesFsPath(project, listedName)};
 }
 
 }  // namespace
@@ -63,6 +103,8 @@ void listStyleComponents(MainWindow& window) {
   selector->clear();
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
   page.超级列表框样式条目->setRowCount(0);
+  page.undoStack->clear();
+  page.loadedIndex = -1;
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
     const FsPath& listed = component.listedName;
     selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
@@ -78,17 +120,35 @@ void loadStyleValues(MainWindow& window) {
   page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
   QTableWidget* list = page.超级列表框样式条目;
   list->setRowCount(0);
+  page.undoStack->clear();
+  page.loadedIndex = page.组合框样式目录->currentIndex();
   if (!styleValuesFileExists(file->fsPath)) return;
   replaceEntryRows(list, readStyleValuesFile(file->fsPath));
 }
 
-void saveStyleValues(MainWindow& window) {
+bool saveStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
-  if (!file) return;
-  if (writeStyleValuesFile(file->fsPath, entryRows(window.页样式编辑->超级列表框样式条目)))
-    window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
-  else
+  if (!file) return false;
+  StylePage& page = *window.页样式编辑;
+  if (!writeStyleValuesFile(file->fsPath, entryRows(page.超级列表框样式条目))) {
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
+    return false;
+  }
+  page.undoStack->setClean();
+  window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
+  return true;
+}
+
+void chooseStyleComponent(MainWindow& window, int index) {
+  StylePage& page = *window.页样式编辑;
+  QComboBox* selector = page.组合框样式目录;
+  if (page.hasUnsavedEdits()) {
+    // Asked and saved with the component shown, not the one chosen.
+    selector->setCurrentIndex(page.loadedIndex);
+    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Style)) return;
+    selector->setCurrentIndex(index);
+  }
+  loadStyleValues(window);
 }
 
 }  // namespace quillora

@@ -7,6 +7,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QUndoStack;
 
 namespace quillora {
 
@@ -28,6 +29,22 @@ class StylePage : public QWidget {
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
   QTableWidget* 超级列表框样式条目 = nullptr;
+
+  // The changes of the entries shown since they were loaded; its clean state
+  // is the last load or save.
+  QUndoStack* undoStack = nullptr;
+  int loadedIndex = -1;  // the selector item whose entries the list shows
+  bool hasUnsavedEdits() const;
+
+ signals:
+  void unsavedChanged();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void placeForm();
 };
 
 // Refills the selector from the open project's folder, shows the hint and
@@ -35,7 +52,12 @@ class StylePage : public QWidget {
 void listStyleComponents(MainWindow& window);
 // Replaces the entry list with the selected component's file.
 void loadStyleValues(MainWindow& window);
-// Writes every row of the entry list into the selected component's file.
-void saveStyleValues(MainWindow& window);
+// Writes every row of the entry list into the selected component's file;
+// false when nothing was written.
+bool saveStyleValues(MainWindow& window);
+// The user chose an item of the selector: its entries replace the list once
+// unsaved edits of the list shown are settled; cancelled, the selector goes
+// back to the component shown.
+void chooseStyleComponent(MainWindow& window, int index);
 
 }  // namespace quillora

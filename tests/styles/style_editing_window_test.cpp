@@ -215,7 +215,8 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
 
   // The shown name is lower-cased; the file is still found in its own folder.
   f.choose("framework-res");
-  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("framework-res"));
+  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("Framework-Res"))
+      << "the label names the folder as it is on disk";
   ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
   f.save();
   EXPECT_TRUE(fs::exists(f.project / "Framework-Res" / "theme_values.xml"));

@@ -9,7 +9,7 @@
 namespace quillora::test {
 
 struct ShownBox {
-  std::string kind;  // "warning", "information", "error", "question"
+  std::string kind;  // "warning", "information", "error", "question", "askSave"
   Text caption, text;
   bool defaultNo = false;
 };
@@ -19,6 +19,7 @@ struct FakeDialogs {
   std::vector<FileDialogRequest> fileRequests;
   std::deque<bool> answers;      // for questions; an empty script answers No
   std::deque<Text> chosenFiles;  // for file dialogs; an empty script cancels
+  std::deque<SaveChoice> saveAnswers;  // for askSave; an empty script cancels
 
   Dialogs dialogs() {
     Dialogs d;
@@ -30,6 +31,13 @@ struct FakeDialogs {
       if (answers.empty()) return false;
       bool answer = answers.front();
       answers.pop_front();
+      return answer;
+    };
+    d.askSave = [this](const Text& c, const Text& t) {
+      shown.push_back({"askSave", c, t});
+      if (saveAnswers.empty()) return SaveChoice::Cancel;
+      SaveChoice answer = saveAnswers.front();
+      saveAnswers.pop_front();
       return answer;
     };
     auto file = [this](const FileDialogRequest& request) {
