@@ -41,6 +41,9 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   connect(undoStack, &QUndoStack::cleanChanged, this, &StylePage::unsavedChanged);
 }
 
+// The stack clears itself as it goes, and nothing around the page may hear it then.
+StylePage::~StylePage() { undoStack->blockSignals(true); }
+
 bool StylePage::hasUnsavedEdits() const { return !undoStack->isClean(); }
 
 void StylePage::resizeEvent(QResizeEvent* event) {

@@ -18,6 +18,7 @@ class StylePage : public QWidget {
   Q_OBJECT
  public:
   explicit StylePage(QWidget* parent = nullptr);
+  ~StylePage() override;
 
   QLabel* 标签5 = nullptr;
   QComboBox* 组合框样式目录 = nullptr;  // item data (Qt::UserRole): the listed folder name

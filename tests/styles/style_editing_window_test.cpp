@@ -308,7 +308,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   EXPECT_EQ(d->windowTitle(), "添加样式条目");
   EXPECT_EQ(d->editedRow, -1);
   EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(d->size(), QSize(271, 203));
+  EXPECT_EQ(d->frameGeometry().size(), QSize(271, 203)) << "the given size is the outer frame";
   EXPECT_EQ(d->minimumSize(), d->maximumSize());
   EXPECT_TRUE(d->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
