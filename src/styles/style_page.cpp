@@ -36,6 +36,7 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
   超级列表框样式条目 = placed(new QTableWidget(this), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
+  超级列表框样式条目->setTabKeyNavigation(false);  // Tab moves on to the next control
   ignoreWheelWhileClosed(组合框样式目录);
   undoStack = new QUndoStack(this);
   connect(undoStack, &QUndoStack::cleanChanged, this, &StylePage::unsavedChanged);
