@@ -1,5 +1,6 @@
-// Reading and writing a theme_values.xml of 20,000 entries: the tag scan
-// against a bare pass over the same bytes, and the writer.
+// Reading and writing a theme_values.xml of 20,000 entries with comments and
+// other elements among them: the scan against a bare pass over the same bytes,
+// and the writer.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,8 @@ Text makeFile() {
     text += "    <" + kind + " name=\"" + kind + "_name_" + n + "\"" + (i % 3 ? "" : " package=\"android\"") + ">";
     text += kind == "string" ? "\xCE\xC4\xD7\xD6 text " + n : "#ff" + n;  // two Chinese characters in code page 936
     text += "</" + kind + ">\n";
+    if (i % 100 == 0) text += "    <!-- group " + n + " -->\n";
+    if (i % 1000 == 0) text += "    <style name=\"s" + n + "\">\n        <item name=\"android:x\">1</item>\n    </style>\n";
   }
   return text + "</MIUI_Theme_Values>\n";
 }
@@ -63,10 +66,10 @@ int main() {
       ++brackets;
   });
   const double parseMs = medianMs([&] { rows = parseStyleValues(text).size(); });
-  const double loadMs = medianMs([&] { rows = readStyleValuesFile(file).size(); });
-  const std::vector<StyleEntry> entries = parseStyleValues(text);
-  const double formatMs = medianMs([&] { bytes = formatStyleValues(entries).size(); });
-  const double saveMs = medianMs([&] { writeStyleValuesFile(file, entries); });
+  const double loadMs = medianMs([&] { rows = readStyleValuesDocument(file).entries.size(); });
+  const StyleValuesDocument document = parseStyleValuesDocument(text);
+  const double formatMs = medianMs([&] { bytes = formatStyleValuesDocument(document).size(); });
+  const double saveMs = medianMs([&] { writeStyleValuesDocument(file, document); });
   std::filesystem::remove_all(folder);
 
   if (rows != static_cast<std::size_t>(kEntries) || brackets == 0) {
@@ -78,7 +81,7 @@ int main() {
   std::printf("%-44s %9.2f %9.1f\n", "find every \"<\" (memchr, the floor)", floorMs, 1.0);
   std::printf("%-44s %9.2f %9.1f\n", "parseStyleValues", parseMs, parseMs / floorMs);
   std::printf("%-44s %9.2f %9.1f\n", "read + decode + parse the file", loadMs, loadMs / floorMs);
-  std::printf("%-44s %9.2f %9.1f\n", "formatStyleValues", formatMs, formatMs / floorMs);
+  std::printf("%-44s %9.2f %9.1f\n", "formatStyleValuesDocument", formatMs, formatMs / floorMs);
   std::printf("%-44s %9.2f %9.1f\n", "format + encode + write the file (fsync)", saveMs, saveMs / floorMs);
   std::printf("(%zu bytes written)\n", bytes);
   return 0;

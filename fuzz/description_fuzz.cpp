@@ -1,6 +1,6 @@
-// description.xml from anywhere: reading must not crash, every field must be a
-// piece of the file that holds no closing marker, and what is read must survive
-// being saved and read again, as the bytes a save writes.
+// description.xml from anywhere: reading must not crash, every field and kept
+// element must be a piece of the file, a second save must give the bytes of the
+// first, and typed fields must survive being saved and read again.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "fuzz_texts.h"
 #include "project/description.h"
 #include "project/encoding.h"
+#include "project/xml_file_text.h"
 
 namespace {
 
@@ -18,31 +19,34 @@ std::array<const Text*, 5> fieldsOf(const ThemeDescription& d) {
   return {&d.title, &d.author, &d.version, &d.uiVersion, &d.resolution};
 }
 
-const std::array<Text, 5> kOpenTags = {"<title>", "<author>", "<version>", "<uiVersion>", "<resolution>"};
-
 bool sameFields(const ThemeDescription& a, const ThemeDescription& b) {
   return a.title == b.title && a.author == b.author && a.version == b.version && a.uiVersion == b.uiVersion &&
          a.resolution == b.resolution;
 }
 
-// Saving and reading back gives the same fields only when every field is made of
-// whole characters, holds no closing marker, and holds no open tag of a field
-// written after it (that tag would be found first).
+// Saving and reading back gives the same fields when every field is made of
+// whole characters and holds no markup, or when it is written wrapped in CDATA.
 bool survivesSaving(const ThemeDescription& d) {
   const auto fields = fieldsOf(d);
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (!fuzz::wholeCharacters(*fields[i]) || quillora::textFind(*fields[i], "</") != -1) return false;
-    for (std::size_t later = i + 1; later < fields.size(); ++later)
-      if (quillora::textFind(*fields[i], kOpenTags[later]) != -1) return false;
+    if (!fuzz::wholeCharacters(*fields[i])) return false;
+    if (!((d.cdataFields >> i) & 1u) && fields[i]->find('<') != Text::npos) return false;
   }
   return true;
 }
 
 void checkRead(const Text& fileText, const ThemeDescription& d) {
-  for (const Text* field : fieldsOf(d)) {
-    fuzz::check(quillora::textFind(*field, "</") == -1, "a field holds a closing marker");
-    fuzz::check(field->empty() || fileText.find(*field) != Text::npos, "a field is no piece of the file");
-  }
+  // A field unwrapped from CDATA sections back to back is their contents joined.
+  const auto fields = fieldsOf(d);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    fuzz::check(((d.cdataFields >> i) & 1u) || fields[i]->empty() || fileText.find(*fields[i]) != Text::npos,
+                "a field is no piece of the file");
+  for (const Text& other : d.others) fuzz::check(fileText.find(other) != Text::npos, "a kept element is no piece of the file");
+  // Saved once, the file is in the program's form: saving it again changes nothing.
+  if (!survivesSaving(d)) return;
+  const Text saved = quillora::formatDescription(d);
+  fuzz::check(quillora::formatDescription(quillora::parseDescription(saved)) == saved,
+              "saving a saved file again gives other bytes");
 }
 
 // The whole cycle of the program: save as file bytes, read them, decode, parse.
@@ -66,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkRead(raw, fromRaw);
   checkSaveAndLoad(fromRaw, false);
 
-  const Text decoded = quillora::decodeUtf8Bytes(quillora::ByteBlock(data, data + size));
+  const Text decoded =
+      quillora::decodeXmlFileBytes(quillora::ByteBlock(data, data + size), quillora::Fallback::Utf8).text;
   const ThemeDescription fromFile = quillora::parseDescription(decoded);
   checkRead(decoded, fromFile);
   checkSaveAndLoad(fromFile, true);
@@ -79,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkSaveAndLoad(typed, false);
   // The edit boxes hand over whole characters of the code page, as decoding makes them.
   for (Text* slot : slots) *slot = quillora::decodeUtf8Bytes(quillora::ByteBlock(slot->begin(), slot->end()));
+  checkSaveAndLoad(typed, true);
+  // The same fields as they are written when the file had them wrapped in CDATA.
+  typed.cdataFields = 0x1F;
   checkSaveAndLoad(typed, true);
   return 0;
 }

@@ -1,6 +1,6 @@
 // theme_values.xml from anywhere: the scan must not crash, every row it gives
-// must be one the file format can hold, and rows must survive a save and a load,
-// both those read from a file and those typed into the entry dialog.
+// must be a piece of the file, a second save must give the bytes of the first,
+// and rows typed into the entry dialog must survive a save and a load.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +8,13 @@
 
 #include "fuzz_texts.h"
 #include "project/encoding.h"
+#include "project/xml_file_text.h"
 #include "styles/style_values.h"
 
 namespace {
 
 using quillora::StyleEntry;
+using quillora::StyleValuesDocument;
 using quillora::Text;
 
 const std::array<Text, 7> kKinds = {"color", "integer", "string", "bool", "item", "drawable", "dimen"};
@@ -26,36 +28,42 @@ bool isKind(const Text& kind) {
 bool sameRows(const std::vector<StyleEntry>& a, const std::vector<StyleEntry>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].name != b[i].name || a[i].kind != b[i].kind || a[i].value != b[i].value || a[i].scope != b[i].scope)
+    if (a[i].name != b[i].name || a[i].kind != b[i].kind || a[i].value != b[i].value || a[i].scope != b[i].scope ||
+        a[i].attributes != b[i].attributes)
       return false;
   return true;
 }
 
-// The rows a save writes and a load gives back unchanged: accepted kinds in lower
-// case, names without a double quote or ">", values without "</", the scope
-// "android" or none, and every field made of whole characters.
+// What a typed row may hold to come back unchanged: an accepted kind in lower
+// case, a name and scope without a double quote or ">", a value without markup,
+// and every field made of whole characters.
 bool survivesSaving(const std::vector<StyleEntry>& rows) {
   for (const StyleEntry& row : rows) {
-    if (!isKind(row.kind) || (row.scope != "android" && !row.scope.empty())) return false;
-    if (quillora::textFind(row.name, "\"") != -1 || quillora::textFind(row.name, ">") != -1) return false;
-    if (quillora::textFind(row.value, "</") != -1) return false;
-    for (const Text* field : {&row.name, &row.value})
+    if (!isKind(row.kind)) return false;
+    for (const Text* field : {&row.name, &row.scope})
+      if (field->find('"') != Text::npos || field->find('>') != Text::npos) return false;
+    if (row.value.find('<') != Text::npos) return false;
+    for (const Text* field : {&row.name, &row.value, &row.scope})
       if (!fuzz::wholeCharacters(*field)) return false;
   }
   return true;
 }
 
-void checkRead(const Text& fileText, const std::vector<StyleEntry>& rows) {
-  for (const StyleEntry& row : rows) {
+void checkRead(const Text& fileText, const StyleValuesDocument& document) {
+  for (const StyleEntry& row : document.entries) {
     fuzz::check(isKind(row.kind), "a row of a kind that is not accepted");
-    fuzz::check(row.scope.empty() || row.scope == "android", "a scope other than android");
-    fuzz::check(quillora::textFind(row.value, "</") == -1, "a value holds a closing marker");
-    fuzz::check(quillora::textFind(row.name, "\"") == -1, "a name holds a double quote");
-    for (const Text* field : {&row.name, &row.value})
+    for (const Text* field : {&row.name, &row.value, &row.scope})
       fuzz::check(field->empty() || fileText.find(*field) != Text::npos, "a field is no piece of the file");
   }
-  // Whatever the scan finds is what the file format can hold.
-  fuzz::check(survivesSaving(rows), "a row read from a file cannot be saved unchanged");
+  for (const quillora::KeptPiece& piece : document.kept)
+    fuzz::check(fileText.find(piece.text) != Text::npos, "a kept piece is no piece of the file");
+  // Saved once, the file is in the program's form: saving it again changes
+  // nothing, as long as no value holds markup (a broken file's value may hold
+  // the tags of what followed it).
+  if (!survivesSaving(document.entries)) return;
+  const Text saved = quillora::formatStyleValuesDocument(document);
+  const StyleValuesDocument again = quillora::parseStyleValuesDocument(saved);
+  fuzz::check(quillora::formatStyleValuesDocument(again) == saved, "saving a saved file again gives other bytes");
 }
 
 void checkSaveAndLoad(const std::vector<StyleEntry>& rows, bool viaUtf8) {
@@ -70,19 +78,19 @@ void checkSaveAndLoad(const std::vector<StyleEntry>& rows, bool viaUtf8) {
   }
 }
 
-// Rows of the fuzzer's choosing: each takes three parts (kind chooser and scope
-// bit, name, value) of the input cut at its zero bytes.
+// Rows of the fuzzer's choosing: each takes four parts (kind chooser, name,
+// value, scope) of the input cut at its zero bytes.
 std::vector<StyleEntry> typedRows(const std::vector<Text>& parts, bool decode) {
   std::vector<StyleEntry> rows;
-  for (std::size_t i = 0; i + 2 < parts.size(); i += 3) {
+  for (std::size_t i = 0; i + 3 < parts.size(); i += 4) {
     StyleEntry row;
     const unsigned chooser = parts[i].empty() ? 0 : static_cast<unsigned char>(parts[i][0]);
     row.kind = kKinds[chooser % kKinds.size()];
-    if (chooser & 0x80) row.scope = "android";
     row.name = parts[i + 1];
     row.value = parts[i + 2];
+    row.scope = parts[i + 3];
     if (decode) {
-      for (Text* field : {&row.name, &row.value})
+      for (Text* field : {&row.name, &row.value, &row.scope})
         *field = quillora::decodeUtf8Bytes(quillora::ByteBlock(field->begin(), field->end()));
     }
     rows.push_back(row);
@@ -93,16 +101,13 @@ std::vector<StyleEntry> typedRows(const std::vector<Text>& parts, bool decode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // A file without the byte-order mark is taken as text; one with it is decoded.
   const Text raw = fuzz::textOf(data, size);
-  const std::vector<StyleEntry> fromRaw = quillora::parseStyleValues(raw);
-  checkRead(raw, fromRaw);
-  checkSaveAndLoad(fromRaw, false);
+  checkRead(raw, quillora::parseStyleValuesDocument(raw));
 
-  const Text decoded = quillora::decodeUtf8Bytes(quillora::ByteBlock(data, data + size));
-  const std::vector<StyleEntry> fromFile = quillora::parseStyleValues(decoded);
-  checkRead(decoded, fromFile);
-  checkSaveAndLoad(fromFile, true);
+  // The file as the reader decodes it, whatever its marks and bytes.
+  const quillora::ByteBlock bytes(data, data + size);
+  const Text decoded = quillora::decodeXmlFileBytes(bytes, quillora::Fallback::SystemCodePage).text;
+  checkRead(decoded, quillora::parseStyleValuesDocument(decoded));
 
   const std::vector<Text> parts = fuzz::partsOf(data, size);
   checkSaveAndLoad(typedRows(parts, false), false);

@@ -37,6 +37,10 @@ save("description", "comment-first", b"<?xml?><!-- <title>old</title> --><title>
 save("description", "cut-title", b"<?xml?><title>a</b>c</title><author></author>")
 save("description", "tag-at-start", b"<title>T</title>")
 save("description", "unclosed", b"x<title>T<author>A<version>V")
+save("description", "kept", (
+    '<?xml version="1.0"?>\n<theme version="2">\n  <!-- c -->\n  <title><![CDATA[K20 ]]]]><![CDATA[> Explorer]]></title>\n'
+    '  <designer>D</designer><titles><title locale="zh_CN">\u6d77</title></titles>\n  <author/>\n'
+    '  <version >1</version>\n  <editorVersion/>\n</theme>\n<!-- after -->').encode())
 save("description", "malformed-utf8", BOM + b"<t><title>\xc3\x28\xe2\x82\xf0\x9f\x98</title><resolution>\xed\xa0\x80</resolution>")
 
 values = [
@@ -67,6 +71,16 @@ save("style_values", "cjk-gb18030", '<MIUI_Theme_Values><string name="\u6807\u98
 save("style_values", "cjk-utf8", BOM + '<r><string name="\u6807\u9898">\u4f60\u597d\U0001F600</string></r>'.encode())
 save("style_values", "unclosed", b'<color name="a">#1<color name="b">')
 save("style_values", "utf16", '<r><color name="a">#1</color></r>'.encode("utf-16"))
+save("style_values", "utf16-no-mark", '<r><color name="a">#1</color></r>'.encode("utf-16-le"))
+save("style_values", "kept", (
+    '<?xml version="1.0"?>\n<!-- top -->\n<MIUI_Theme_Values template="LightTemplate">\n'
+    '  <!-- <color name="old">#0</color> -->\n  <dimen name="statusbar_battery_size"/>\n'
+    '  <string name="s">a<b>bold</b> <xliff:g id="n">%1$s</xliff:g><string>in</string></string>\n'
+    '  <item name="i" package="miui" type="dimen" format="float">0.5</item>\n'
+    '  <style name="Clock"><item name="android:textSize">12sp</item></style>\n'
+    '  <plurals name="p"><item quantity="one">x</item></plurals><![CDATA[<color name="c">1</color>]]>\n'
+    '  <?pi <color name="p"?>\n</MIUI_Theme_Values>\n<!-- after -->').encode())
+save("style_values", "zero-byte", b'<r><bool name="a">1</bool>\0<bool name="b">2</bool></r>')
 
 # The text target takes its last bytes for a start position, a count and a
 # flag, its first bytes (up to a lone backslash) for the pattern, and the rest

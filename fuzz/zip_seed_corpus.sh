@@ -70,6 +70,29 @@ save("cjk", ours([("\u5b57\u4f53/".encode("gb18030"), b"", 0), ("\u5b57\u4f53/\u
 link = made_by_zipfile([("l", b"../../outside", zipfile.ZIP_STORED, 0xA1FF0000),
                         ("l/evil.txt", b"evil", zipfile.ZIP_STORED, FILE)])
 save("link", link)
+
+# Bombs and lies: many central entries sharing one local header, data running
+# into the next entry, a size that lies, and a name flagged UTF-8.
+def sharing(copies):
+    single = ours([(b"a.bin", b"z" * 4000, 8)])
+    at = struct.unpack("<I", single[-6:-2])[0]
+    central = single[at:-22]
+    directory = b"".join(central[:46] + b"c%04d" % i + central[51:] for i in range(copies))
+    return single[:at] + directory + struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, copies, copies, len(directory), at, 0)
+save("shared-header", sharing(64))
+overlap = bytearray(ours([(b"a.txt", b"aaaa", 0), (b"b.txt", b"bbbb", 0)]))
+overlap[28] = 60  # the first entry's extra field swallows the second entry's header
+save("overlap", bytes(overlap))
+lying = bytearray(ours([(b"big.txt", b"x" * 3000, 8)]))
+at = struct.unpack("<I", lying[-6:-2])[0]
+lying[at + 24:at + 28] = struct.pack("<I", 100)  # declares 100 bytes, inflates to 3000
+lying[22:26] = struct.pack("<I", 100)
+save("lying-size", bytes(lying))
+flagged = bytearray(ours([("\u4e2d\u6587\u7ec4\u4ef6/a.txt".encode("utf-8"), b"u", 0)]))
+flagged[6] |= 0x08  # bit 11, in the local and the central header
+at = struct.unpack("<I", flagged[-6:-2])[0]
+flagged[at + 9] |= 0x08
+save("utf8-flag", bytes(flagged))
 PY
 
 # Archives of other tools, where they are installed.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "package/extract_tool.h"
+#include "package/unpack.h"
 #include "project/file_system.h"
 
 namespace quillora {
@@ -57,6 +58,7 @@ void runStartupSteps(AppState& state, const Text& programFolder, const Text& too
   state.previewWidth = 480;
   state.previewHeight = 800;
   deployExtractor(programFolder, toolTarget);
+  removeUnpackLeftovers(themesFolder(programFolder));
   detectEditor(state, editorPath);
 }
 

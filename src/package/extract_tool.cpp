@@ -1,11 +1,16 @@
 #include "package/extract_tool.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
+#include "package/zip_reader.h"
 #include "project/file_system.h"
 #include "project/paths.h"
 
@@ -15,28 +20,52 @@ namespace quillora {
 
 Text extractorToolPath(const Text& programFolder) { return joinPath(programFolder, "unzip"); }
 
-void extractWithTool(const Text& archive, const Text& targetFolder, const Text& programFolder) {
-  FsPath tool = toFsPath(extractorToolPath(programFolder));
-  FsPath archivePath = toFsPath(textTrim(archive));
-  FsPath folderPath = toFsPath(textTrim(targetFolder));
+namespace {
 
-  posix_spawn_file_actions_t actions;
-  if (posix_spawn_file_actions_init(&actions) != 0) return;
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void becomeTool(char* const argv[], rlim_t largestFile) {
+  ::setsid();  // no controlling terminal: a password prompt fails instead of waiting
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    if (null > 2) ::close(null);
+  }
+  struct rlimit limit = {largestFile, largestFile};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  ::signal(SIGXFSZ, SIG_DFL);
+  ::execve(argv[0], argv, environ);
+  ::_exit(127);
+}
+
+}  // namespace
+
+bool extractWithTool(const Text& archive, const Text& targetFolder, const Text& programFolder) {
+  FsPath tool = toFsPath(extractorToolPath(programFolder));
+  FsPath archivePath = toFsPath(archive);
+  FsPath folderPath = toFsPath(targetFolder);
+
+  struct stat info {};
+  if (::stat(archivePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;  // nothing to run on
+  // Without a directory the tool's output cannot be bounded in advance, so it does not run.
+  std::optional<ArchivePlan> plan = planArchive(archive);
+  if (!plan) return true;
+  if (!leavesRoom(targetFolder, plan->bytesNeeded(), plan->inodesNeeded())) return false;
+
   char* argv[] = {tool.data(),          const_cast<char*>("-o"), const_cast<char*>("-qq"), archivePath.data(),
                   const_cast<char*>("-d"), folderPath.data(),      nullptr};
-  pid_t child = 0;
-  int started = posix_spawn(&child, tool.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (started == 0) {
+  pid_t child = ::fork();
+  if (child == 0) becomeTool(argv, static_cast<rlim_t>(plan->largestSize));
+  if (child > 0) {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  // The tool creates the links an archive asks for; none may point a project elsewhere.
-  removeLinksBelow(folderPath);
+  // The tool creates the links and modes an archive asks for; a project holds
+  // neither links nor files its owner cannot read and write.
+  settleExtractedTree(folderPath);
+  return leavesRoom(targetFolder, 0, 0);
 }
 
 }  // namespace quillora

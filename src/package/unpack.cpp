@@ -1,5 +1,12 @@
 #include "package/unpack.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <set>
 #include <string>
 
 #include "app/startup.h"
@@ -7,6 +14,7 @@
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
+#include "project/file_descriptor.h"
 #include "project/files.h"
 #include "project/paths.h"
 #include "project/project_files.h"
@@ -19,6 +27,14 @@ const Text kInvalidName = "主题包文件名无效！";
 const Text kCancelled = "用户取消";
 const Text kNoDescription = "未找到description.xml，非法的mtz文件！";
 const Text kCannotInstall = "无法创建工程目录！";
+const Text kNoRoom = "磁盘空间不足，解包失败！";
+const Text kBadComponent = "组件名无效，非法的mtz文件：";
+
+const FsPath kStagingPrefix = ".unpacking";
+const FsPath kSetAsidePrefix = ".replaced-";
+
+// More would be a package made to keep the tool busy.
+constexpr int kToolRunLimit = 64;
 
 void report(const UnpackContext& context, const Text& status) {
   if (context.setStatus) context.setStatus(status);
@@ -44,8 +60,23 @@ FsPath freeName(const FsPath& folder, const FsPath& base, const FsPath& suffix, 
   return FsPath();
 }
 
-void extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder) {
-  if (extractArchive(archive, folder) == zipFailure) extractWithTool(archive, folder, programFolder);
+enum class Extraction { Done, NoRoom };
+
+struct ToolBudget {
+  int runsLeft = kToolRunLimit;
+};
+
+// The built-in reader first; the tool only for what that reader does not
+// handle, never after it refused something for safety.
+Extraction extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder, ToolBudget& budget) {
+  const ExtractOutcome outcome = extractArchiveExplained(archive, folder);
+  if (outcome.end == ExtractEnd::NoRoom) return Extraction::NoRoom;
+  if (!toolMayTakeOver(outcome.end) || budget.runsLeft <= 0) return Extraction::Done;
+  --budget.runsLeft;
+  // The tool starts from an empty folder, so no name is left in two readings.
+  const FsPath fsFolder = toFsPath(folder);
+  for (const ListedEntry& entry : listFolder(fsFolder)) removeTree(joinFsPath(fsFolder, entry.name));
+  return extractWithTool(archive, folder, programFolder) ? Extraction::Done : Extraction::NoRoom;
 }
 
 bool startsWithLocalHeader(const Text& file) {
@@ -56,7 +87,7 @@ bool startsWithLocalHeader(const Text& file) {
 // Every root file that is a ZIP archive becomes a folder of its name holding
 // the archive's entries. Only the files listed before the first expansion are
 // visited, so nothing this step makes is expanded again.
-void expandComponentArchives(const Text& folder, const UnpackContext& context) {
+Extraction expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget) {
   const FsPath fsFolder = toFsPath(folder);
   for (const ListedEntry& entry : listFolder(fsFolder)) {
     if (entry.kind != EntryKind::File) continue;
@@ -69,9 +100,36 @@ void expandComponentArchives(const Text& folder, const UnpackContext& context) {
       continue;
     makeFolder(joinFsPath(fsFolder, entry.name));
     const Text archive = joinPath(folder, fromFsName(temporary));
-    extractWithFallback(archive, joinPath(folder, name), context.programFolder);
+    const Extraction result = extractWithFallback(archive, joinPath(folder, name), context.programFolder, budget);
     removeFile(joinFsPath(fsFolder, temporary));
+    if (result == Extraction::NoRoom) return result;
   }
+  return Extraction::Done;
+}
+
+// A root folder or component archive that would be taken for the work folder,
+// or would merge with another once names are lower-cased as packing does:
+// its name as listed, or nothing when every name is sound.
+std::optional<Text> clashingComponent(const Text& folder) {
+  const FsPath fsFolder = toFsPath(folder);
+  std::set<Text> seen;
+  for (const ListedEntry& entry : listFolder(fsFolder)) {
+    const Text name = fromFsName(entry.name);
+    const bool component = entry.kind == EntryKind::Folder ||
+                           (entry.kind == EntryKind::File && startsWithLocalHeader(joinPath(folder, name)));
+    if (!component) continue;
+    const Text lower = textLower(name);
+    if (lower == "temp" || !seen.insert(lower).second) return name;
+  }
+  return std::nullopt;
+}
+
+// Holds a staging folder for as long as an unpack uses it, so that another
+// instance's clean-up leaves it alone.
+UniqueFd lockFolder(const FsPath& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return UniqueFd();
+  return fd;
 }
 
 // Moves the staged entries over a folder that already held something: files
@@ -94,10 +152,33 @@ void moveEntriesOver(const FsPath& from, const FsPath& to) {
 
 }  // namespace
 
+void removeUnpackLeftovers(const Text& themes) {
+  const FsPath fsThemes = toFsPath(themes);
+  for (const ListedEntry& entry : listFolder(fsThemes)) {
+    const FsPath path = joinFsPath(fsThemes, entry.name);
+    if (entry.kind == EntryKind::Folder && entry.name.rfind(kStagingPrefix, 0) == 0) {
+      // The tool may have left it without owner permissions; it must open to be locked.
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
+        ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
+      if (UniqueFd held = lockFolder(path)) removeTree(path);  // in use by a running unpack otherwise
+    } else if (entry.name.rfind(kSetAsidePrefix, 0) == 0 && entry.name.size() > kSetAsidePrefix.size()) {
+      // An unpack ended between setting the old project aside and putting the new
+      // one in place: where no project took its place, the old one goes back.
+      const FsPath project = joinFsPath(fsThemes, entry.name.substr(kSetAsidePrefix.size()));
+      if (!entryExists(project)) renameEntry(path, project);
+      else removeTree(path);
+    }
+  }
+}
+
 int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context) {
   const Text name = projectNameOf(packagePath);
-  // These names would make the themes folder, or the folder above it, the project.
-  if (name.empty() || name == "." || name == "..") {
+  // These names would make the themes folder, or the folder above it, the
+  // project, or give it the name of a folder that clean-up removes.
+  const FsPath ownName = toFsPath(name);
+  if (name.empty() || name == "." || name == ".." || ownName.rfind(kStagingPrefix, 0) == 0 ||
+      ownName.rfind(kSetAsidePrefix, 0) == 0) {
     report(context, kInvalidName);
     return 0;
   }
@@ -121,44 +202,62 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
 
   report(context, "创建目录...");
   makeFolder(fsThemes);
+  removeUnpackLeftovers(themes);
   // The package is checked and expanded in a hidden folder beside the project,
   // so an invalid package never costs the project, or a reused folder, anything.
-  const FsPath stagingName = freeName(fsThemes, ".unpacking", "", fsName);
-  if (stagingName.empty()) {
-    report(context, kCannotInstall);
+  const FsPath stagingName = freeName(fsThemes, kStagingPrefix, "", fsName);
+  const FsPath fsStaging = joinFsPath(fsThemes, stagingName);
+  UniqueFd held;
+  if (!stagingName.empty() && makeFolder(fsStaging)) held = lockFolder(fsStaging);
+  if (!held) {
+    // Nothing can be extracted where nothing can be made: the package is as good as missing.
+    if (!stagingName.empty()) removeTree(fsStaging);
+    report(context, stagingName.empty() ? kCannotInstall : kNoDescription);
     return 0;
   }
-  const FsPath fsStaging = joinFsPath(fsThemes, stagingName);
   const Text staging = joinPath(themes, fromFsName(stagingName));
-  makeFolder(fsStaging);
-
-  report(context, "正在解压" + name + ".mtz");
-  extractWithFallback(packagePath, staging, context.programFolder);
-
-  if (!isFile(descriptionFsPath(fsStaging))) {
-    report(context, kNoDescription);
+  auto fail = [&](const Text& status) {
+    report(context, status);
     removeTree(fsStaging);
     return 0;
-  }
+  };
 
-  expandComponentArchives(staging, context);
+  report(context, "正在解压" + name + ".mtz");
+  ToolBudget budget;
+  if (extractWithFallback(packagePath, staging, context.programFolder, budget) == Extraction::NoRoom)
+    return fail(kNoRoom);
+  if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
+  if (std::optional<Text> clash = clashingComponent(staging)) return fail(kBadComponent + *clash);
+  if (expandComponentArchives(staging, context, budget) == Extraction::NoRoom) return fail(kNoRoom);
+  // A description.xml that was itself an archive is now a folder: no package.
+  if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
 
-  // The old project is set aside rather than deleted, so a failed move can put it back.
+  // The old project is set aside rather than deleted, so a failed move can put
+  // it back; its name tells a later clean-up where it belongs.
   FsPath fsSetAside;
   if (replacing) {
-    const FsPath setAsideName = freeName(fsThemes, ".replaced", "", fsName);
+    const FsPath setAsideName = kSetAsidePrefix + fsName;
     fsSetAside = joinFsPath(fsThemes, setAsideName);
-    if (setAsideName.empty() || !renameEntry(fsProject, fsSetAside)) {
+    removeTree(fsSetAside);
+    if (setAsideName.size() > 255 || !renameEntry(fsProject, fsSetAside)) {
       fsSetAside.clear();
       removeTree(fsProject);
     }
   }
-  if (!entryExists(fsProject)) renameEntry(fsStaging, fsProject);
-  else if (isFolder(fsProject)) moveEntriesOver(fsStaging, fsProject);
+  bool installed;
+  if (!entryExists(fsProject)) {
+    installed = renameEntry(fsStaging, fsProject);
+  } else {
+    installed = isFolder(fsProject);
+    if (installed) moveEntriesOver(fsStaging, fsProject);
+  }
   removeTree(fsStaging);
 
-  if (!isFile(descriptionFsPath(fsProject))) {
-    if (!fsSetAside.empty() && !entryExists(fsProject)) renameEntry(fsSetAside, fsProject);
+  if (!installed || !isFile(descriptionFsPath(fsProject))) {
+    if (!fsSetAside.empty()) {
+      removeTree(fsProject);
+      renameEntry(fsSetAside, fsProject);
+    }
     report(context, kCannotInstall);
     return 0;
   }

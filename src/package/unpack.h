@@ -14,4 +14,9 @@ struct UnpackContext {
 
 int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context);
 
+// Removes what interrupted unpacks left in the themes folder: staging folders
+// no running unpack holds, and set-aside projects, each put back where no
+// project took its place.
+void removeUnpackLeftovers(const Text& themesFolder);
+
 }  // namespace quillora

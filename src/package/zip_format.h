@@ -23,6 +23,7 @@ constexpr std::uint16_t methodDeflated = 8;
 constexpr std::uint16_t flagEncrypted = 0x0001;
 constexpr std::uint16_t flagLevelMaximum = 0x0002;  // bit 1 with method 8: levels 8 and 9
 constexpr std::uint16_t flagDataDescriptor = 0x0008;
+constexpr std::uint16_t flagUtf8Name = 0x0800;  // bit 11: the name is UTF-8, not code-page bytes
 
 // The extended timestamp extra field ("UT").
 constexpr std::uint16_t timestampId = 0x5455;

@@ -18,12 +18,12 @@ bool isUnsafeEntryName(const Text& name) {
   return false;
 }
 
-std::optional<EntryPath> entryPath(const Text& name) {
+std::optional<EntryPath> entryPath(const Text& name, bool utf8) {
   EntryPath path;
   std::vector<FsPath>& components = path.components;
   auto take = [&](const Text& part) {
     if (part.empty() || part == ".") return true;
-    FsPath onDisk = toFsPath(part);
+    FsPath onDisk = utf8 ? part : toFsPath(part);
     if (onDisk.empty() || onDisk == "." || onDisk == ".." || onDisk.find('/') != FsPath::npos ||
         onDisk.find('\0') != FsPath::npos)
       return false;
@@ -36,7 +36,7 @@ std::optional<EntryPath> entryPath(const Text& name) {
     if (c == '/' || c == '\\') {
       if (!take(part)) return std::nullopt;
       part.clear();
-    } else if (c & 0x80 && i + 1 < name.size() && name[i + 1] != '/') {
+    } else if (!utf8 && c & 0x80 && i + 1 < name.size() && name[i + 1] != '/') {
       part += name[i];
       part += name[++i];
     } else {

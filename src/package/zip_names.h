@@ -16,9 +16,12 @@ struct EntryPath {
   bool endsInName = false;         // false for "a/", "a/." and the empty name
 };
 
-// The file-system names that lead from the target folder to the entry. A "\"
-// separates only where it is a character of its own, not the second byte of a
-// two-byte character. Nothing when some component could not be one name on disk.
-std::optional<EntryPath> entryPath(const Text& name);
+// The file-system names that lead from the target folder to the entry. A name
+// is code-page bytes unless the entry says it is UTF-8 (flag bit 11), and is
+// then taken as it stands. In code-page bytes a "\" separates only where it is
+// a character of its own, not the second byte of a two-byte character. Every
+// other byte of a component is kept, spaces at either end too. Nothing when
+// some component could not be one name on disk.
+std::optional<EntryPath> entryPath(const Text& name, bool utf8 = false);
 
 }  // namespace quillora::zip

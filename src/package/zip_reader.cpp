@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "package/zip_names.h"
 #include "package/zip_times.h"
 #include "package/zip_writer.h"
+#include "project/file_descriptor.h"
 #include "project/file_system.h"
 #include "project/paths.h"
 
@@ -32,59 +35,11 @@ struct Entry {
   std::uint64_t compressedSize = 0;
   std::uint64_t size = 0;
   std::uint32_t attributes = 0;
+  std::uint64_t localStart = 0;
   std::uint64_t dataStart = 0;
   // Times from the local "UT" field, where its flags announce them.
   std::optional<std::int64_t> modified, accessed;
 };
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  bool closeChecked() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool readAt(int fd, std::uint64_t position, void* data, std::size_t n) {
-  auto* p = static_cast<std::uint8_t*>(data);
-  while (n > 0) {
-    ssize_t got = ::pread(fd, p, n, static_cast<off_t>(position));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    position += static_cast<std::uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool writeAll(int fd, const std::uint8_t* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t written = ::write(fd, p, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    p += written;
-    n -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 void readTimestampField(const std::uint8_t* extra, std::size_t length, Entry& entry) {
   std::size_t at = 0;
@@ -114,6 +69,13 @@ struct Directory {
   std::uint32_t entries = 0;
 };
 
+// One entry's bytes, from its local header to the end of its data, as far as
+// the central directory tells; no two may share a byte.
+struct Span {
+  std::uint64_t start, end;
+  bool operator<(const Span& other) const { return start < other.start; }
+};
+
 // The end record is looked for backwards from the end, past any comment.
 std::optional<Directory> findDirectory(int fd, std::uint64_t fileSize) {
   std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 0xFFFF + endRecordSize));
@@ -140,8 +102,8 @@ std::optional<Directory> findDirectory(int fd, std::uint64_t fileSize) {
 // 16 KiB window over the directory, then its local header in one read.
 class EntryReader {
  public:
-  EntryReader(int fd, std::uint64_t fileSize, const Directory& directory)
-      : fd_(fd), fileSize_(fileSize), end_(directory.end), position_(directory.start) {
+  EntryReader(int fd, std::uint64_t fileSize, const Directory& directory, bool readLocal = true)
+      : fd_(fd), fileSize_(fileSize), end_(directory.end), position_(directory.start), readLocal_(readLocal) {
     window_.reserve(bufferSize);
   }
 
@@ -161,9 +123,14 @@ class EntryReader {
     entry.size = get32(c + 24);
     entry.attributes = get32(c + 38);
     std::uint64_t local = get32(c + 42);
+    entry.localStart = local;
     const std::uint8_t* name = view(position_ + centralHeaderSize, nameLength);
     if (!name) return std::nullopt;
     entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
+    if (!readLocal_) {
+      position_ = following;
+      return entry;
+    }
 
     // The header, the name and, as a rule, the extra field in one read.
     if (local + localHeaderSize + nameLength > fileSize_) return std::nullopt;
@@ -178,7 +145,10 @@ class EntryReader {
     if (!descriptor && (get32(l + 14) != entry.crc || get32(l + 18) != entry.compressedSize ||
                         get32(l + 22) != entry.size))
       return std::nullopt;
-    if (entry.method != methodStored && entry.method != methodDeflated) return std::nullopt;
+    if (entry.method != methodStored && entry.method != methodDeflated) {
+      unsupported_ = true;
+      return std::nullopt;
+    }
     std::size_t extraLength = get16(l + 28);
     std::uint64_t extraStart = local + localHeaderSize + nameLength;
     if (extraStart + extraLength > fileSize_) return std::nullopt;
@@ -192,6 +162,9 @@ class EntryReader {
     position_ = following;
     return entry;
   }
+
+  // Whether the last entry that could not be read named a method we lack.
+  bool metUnsupported() const { return unsupported_; }
 
  private:
   // The directory bytes [at, at + n), read anew when they are not in the window.
@@ -210,6 +183,8 @@ class EntryReader {
 
   int fd_;
   std::uint64_t fileSize_, end_, position_;
+  bool readLocal_;
+  bool unsupported_ = false;
   std::vector<std::uint8_t> window_, local_;
   std::uint64_t windowStart_ = 0;
 };
@@ -243,11 +218,11 @@ class Extraction {
       base = folder_.get();
       if (start == count) return base;
     }
-    Descriptor current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    UniqueFd current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = start; i < count && current.valid(); ++i) {
       const char* name = components[i].c_str();
       if (create && ::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return -1;
-      current = Descriptor(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      current = UniqueFd(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     if (!current.valid()) return -1;
     folder_ = std::move(current);
@@ -255,28 +230,31 @@ class Extraction {
     return folder_.get();
   }
 
-  bool writeFile(int root, const std::vector<FsPath>& components, const Entry& entry) {
-    if (components.empty() || (entry.flags & flagEncrypted)) return false;
-    if (entry.dataStart + entry.compressedSize > archiveSize_) return false;
-    if (entry.method == methodStored && entry.compressedSize != entry.size) return false;
-    int parent = openFolder(root, components, components.size() - 1, false);
-    if (parent < 0) return false;
+  ExtractEnd writeFile(int root, const std::vector<FsPath>& components, const Entry& entry) {
+    if (components.empty()) return ExtractEnd::CannotWrite;
+    if (entry.flags & flagEncrypted) return ExtractEnd::Unsupported;
+    if (entry.dataStart + entry.compressedSize > archiveSize_) return ExtractEnd::SizeLies;
+    if (entry.method == methodStored && entry.compressedSize != entry.size) return ExtractEnd::SizeLies;
+    // Archives from other tools often leave out folder entries: the parents are
+    // made here, one level at a time and never through a link.
+    int parent = openFolder(root, components, components.size() - 1, true);
+    if (parent < 0) return ExtractEnd::CannotWrite;
     const char* name = components.back().c_str();
-    Descriptor out(::openat(parent, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    UniqueFd out(::openat(parent, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     bool replaced = !out.valid() && errno == EEXIST;
     if (replaced) {
       // What is there is replaced: a link by a file, a read-only file made writable first.
       struct stat existing {};
       if (::fstatat(parent, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         // The archive being read is never the file replaced.
-        if (existing.st_dev == archiveDevice_ && existing.st_ino == archiveInode_) return false;
+        if (existing.st_dev == archiveDevice_ && existing.st_ino == archiveInode_) return ExtractEnd::CannotWrite;
         if (S_ISLNK(existing.st_mode)) ::unlinkat(parent, name, 0);
         else if (S_ISREG(existing.st_mode) && !(existing.st_mode & S_IWUSR)) ::fchmodat(parent, name, writableMode(), 0);
       }
-      out = Descriptor(::openat(parent, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+      out = UniqueFd(::openat(parent, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     }
-    if (!out.valid()) return false;
-    bool ok = entry.method == methodStored ? copyStored(out.get(), entry) : inflateData(out.get(), entry);
+    if (!out.valid()) return ExtractEnd::CannotWrite;
+    ExtractEnd written = entry.method == methodStored ? copyStored(out.get(), entry) : inflateData(out.get(), entry);
     struct timespec times[2] = {};
     if (!entry.accessed || !entry.modified) {
       std::int64_t dosTime = unixFromDos(entry.dos);  // consults the time zone: only when needed
@@ -289,39 +267,40 @@ class Extraction {
     ::futimens(out.get(), times);
     // A file created here already has the ordinary mode; a replaced one keeps its own.
     if (replaced || writableMode() != ordinaryMode_) ::fchmod(out.get(), writableMode());
-    return out.closeChecked() && ok;
+    if (!out.closeChecked() && written == ExtractEnd::Done) return ExtractEnd::CannotWrite;
+    return written;
   }
 
  private:
-  bool copyStored(int out, const Entry& entry) {
+  ExtractEnd copyStored(int out, const Entry& entry) {
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
     std::uint64_t position = entry.dataStart, left = entry.compressedSize;
     while (left > 0) {
       std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufferSize));
-      if (!readAt(archive_, position, input_, n)) return false;
+      if (!readAt(archive_, position, input_, n)) return ExtractEnd::SizeLies;
       crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(n)));
-      if (!writeAll(out, input_, n)) return false;
+      if (!writeAll(out, input_, n)) return ExtractEnd::CannotWrite;
       position += n;
       left -= n;
     }
-    return crc == entry.crc;
+    return crc == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
   }
 
-  bool inflateData(int out, const Entry& entry) {
+  ExtractEnd inflateData(int out, const Entry& entry) {
     if (!inflating_) {
-      if (inflateInit2(&stream_, -15) != Z_OK) return false;
+      if (inflateInit2(&stream_, -15) != Z_OK) return ExtractEnd::DataError;
       inflating_ = true;
     } else if (inflateReset(&stream_) != Z_OK) {
-      return false;
+      return ExtractEnd::DataError;
     }
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
     std::uint64_t position = entry.dataStart, left = entry.compressedSize, written = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
       if (stream_.avail_in == 0) {
-        if (left == 0) return false;  // the stream needs more than the entry holds
+        if (left == 0) return ExtractEnd::SizeLies;  // the stream needs more than the entry holds
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufferSize));
-        if (!readAt(archive_, position, input_, n)) return false;
+        if (!readAt(archive_, position, input_, n)) return ExtractEnd::SizeLies;
         position += n;
         left -= n;
         stream_.next_in = input_;
@@ -330,16 +309,17 @@ class Extraction {
       stream_.next_out = output_;
       stream_.avail_out = sizeof output_;
       status = inflate(&stream_, Z_NO_FLUSH);
-      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
+      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return ExtractEnd::DataError;
       std::size_t produced = sizeof output_ - stream_.avail_out;
       written += produced;
-      if (written > entry.size) return false;
+      if (written > entry.size) return ExtractEnd::SizeLies;  // a bomb stops at its declared size
       crc = static_cast<std::uint32_t>(crc32(crc, output_, static_cast<uInt>(produced)));
-      if (!writeAll(out, output_, produced)) return false;
-      if (status == Z_BUF_ERROR && stream_.avail_in != 0) return false;
+      if (!writeAll(out, output_, produced)) return ExtractEnd::CannotWrite;
+      if (status == Z_BUF_ERROR && stream_.avail_in != 0) return ExtractEnd::DataError;
     }
     stream_.avail_in = 0;
-    return written == entry.size && crc == entry.crc;
+    if (written != entry.size) return ExtractEnd::SizeLies;
+    return crc == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
   }
 
   mode_t writableMode() const { return ordinaryMode_ | S_IWUSR; }
@@ -349,7 +329,7 @@ class Extraction {
   dev_t archiveDevice_;
   ino_t archiveInode_;
   mode_t ordinaryMode_;
-  Descriptor folder_;
+  UniqueFd folder_;
   std::vector<FsPath> folderPath_;
   z_stream stream_{};
   bool inflating_ = false;
@@ -359,52 +339,190 @@ class Extraction {
 
 bool isFolderEntry(std::uint32_t attributes) { return (attributes & (unixFolder | attrFolder)) != 0; }
 
+// Only the first entry's name length matters here: the signed 32-bit value at
+// offset 24 spans the upper half of its size and its name length, so any first
+// entry with a name passes, and an archive with no entries does not.
 bool passesBeginningCheck(int fd) {
   std::uint8_t start[32];
   if (!readAt(fd, 0, start, sizeof start)) return false;
   return get32(start) == localSignature && static_cast<std::int32_t>(get32(start + 24)) >= 1;
 }
 
+struct Survey {
+  ArchivePlan plan;
+  std::vector<Span> spans;  // sorted by start
+  bool overlapping = false;
+};
+
+// The central directory alone: what it declares, and whether its entries'
+// bytes overlap one another or the directory (many entries sharing one local
+// header would write its data again and again).
+Survey surveyDirectory(int fd, std::uint64_t fileSize, const Directory& directory) {
+  Survey survey;
+  EntryReader reader(fd, fileSize, directory, false);
+  survey.spans.reserve(directory.entries);
+  for (std::uint32_t index = 0; index < directory.entries; ++index) {
+    std::optional<Entry> entry = reader.next();
+    if (!entry) break;
+    survey.plan.entries += 1;
+    survey.plan.totalSize += entry->size;
+    survey.plan.largestSize = std::max(survey.plan.largestSize, entry->size);
+    // Every separator may start a folder: deep paths cost inodes of their own.
+    survey.plan.folders += static_cast<std::uint64_t>(std::count_if(
+        entry->name.begin(), entry->name.end(), [](char c) { return c == '/' || c == '\\'; }));
+    // The local name may differ in length (the local header is checked later): only the fixed header counts here.
+    survey.spans.push_back({entry->localStart, entry->localStart + localHeaderSize + entry->compressedSize});
+  }
+  std::sort(survey.spans.begin(), survey.spans.end());
+  for (std::size_t i = 0; i < survey.spans.size(); ++i) {
+    std::uint64_t limit = i + 1 < survey.spans.size() ? survey.spans[i + 1].start : directory.start;
+    if (survey.spans[i].end > limit) survey.overlapping = true;
+  }
+  return survey;
+}
+
+// The end of the room an entry's data may take: the next entry's header, or the directory.
+std::uint64_t roomEnd(const Survey& survey, std::uint64_t localStart, std::uint64_t directoryStart) {
+  auto next = std::upper_bound(survey.spans.begin(), survey.spans.end(), Span{localStart, 0});
+  return next == survey.spans.end() ? directoryStart : next->start;
+}
+
+std::uint64_t blockOverhead(std::uint64_t entries) { return entries * 4096; }
+
+// How many bytes and entries may be written between two looks at the free room.
+constexpr std::uint64_t kRoomCheckBytes = 16u << 20;
+constexpr std::uint64_t kRoomCheckEntries = 1024;
+
 }  // namespace
 
-int extractArchive(const Text& archive, const Text& targetFolder) {
-  if (archive.empty() || targetFolder.empty()) return zipBadArgument;
+bool leavesRoomAt(int folder, std::uint64_t bytes, std::uint64_t entries) {
+  struct statvfs info {};
+  if (::fstatvfs(folder, &info) != 0) return true;  // nothing known: nothing to hold against the archive
+  const std::uint64_t block = info.f_frsize ? info.f_frsize : info.f_bsize;
+  const std::uint64_t total = static_cast<std::uint64_t>(info.f_blocks) * block;
+  const std::uint64_t free = static_cast<std::uint64_t>(info.f_bavail) * block;
+  const std::uint64_t margin = std::min<std::uint64_t>(total / 20, 64u << 20);
+  if (free < margin || bytes > free - margin) return false;
+  if (info.f_files > 0) {  // some file systems have no fixed number of inodes
+    const std::uint64_t inodeMargin = std::min<std::uint64_t>(info.f_files / 20, 64u << 10);
+    const std::uint64_t freeInodes = info.f_favail;
+    if (freeInodes < inodeMargin || entries > freeInodes - inodeMargin) return false;
+  }
+  return true;
+}
+
+bool leavesRoom(const Text& folder, std::uint64_t bytes, std::uint64_t entries) {
+  // A folder not made yet lands on the file system of its nearest existing parent.
+  FsPath path = toFsPath(folder);
+  for (;;) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) return leavesRoomAt(fd.get(), bytes, entries);
+    std::size_t slash = path.find_last_of('/');
+    if (slash == FsPath::npos || path.size() <= 1) return true;
+    path = slash == 0 ? FsPath("/") : path.substr(0, slash);
+  }
+}
+
+int extractResultCode(ExtractEnd end) {
+  switch (end) {
+    case ExtractEnd::Done:
+    case ExtractEnd::StoppedEarly:
+    case ExtractEnd::StoppedAtMethod: return zipSuccess;
+    case ExtractEnd::BadArgument: return zipBadArgument;
+    default: return zipFailure;
+  }
+}
+
+bool toolMayTakeOver(ExtractEnd end) {
+  return end == ExtractEnd::Unsupported || end == ExtractEnd::StoppedAtMethod || end == ExtractEnd::NotArchive;
+}
+
+namespace {
+
+// Opens the archive without waiting: a FIFO or device never blocks the caller.
+UniqueFd openArchive(const FsPath& path, struct stat& info) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return UniqueFd();
+  return fd;
+}
+
+}  // namespace
+
+std::optional<ArchivePlan> planArchive(const Text& archive) {
+  struct stat info {};
+  UniqueFd source = openArchive(toFsPath(archive), info);
+  if (!source.valid()) return std::nullopt;
+  std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
+  std::optional<Directory> directory = findDirectory(source.get(), archiveSize);
+  if (!directory) return std::nullopt;
+  return surveyDirectory(source.get(), archiveSize, *directory).plan;
+}
+
+ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder) {
+  using End = ExtractEnd;
+  if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
   FsPath archivePath = toFsPath(archive);
   FsPath targetPath = toFsPath(targetFolder);
   struct stat info {};
-  if (::stat(archivePath.c_str(), &info) != 0) return zipBadArgument;
+  if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
 
-  Descriptor root(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd root(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root.valid()) {
-    if (!makeFolders(targetPath)) return zipFailure;
-    root = Descriptor(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid()) return zipFailure;
+    if (!makeFolders(targetPath)) return {End::NoTarget, {}};
+    root = UniqueFd(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) return {End::NoTarget, {}};
   }
-  Descriptor source(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source.valid() || ::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode)) return zipFailure;
+  UniqueFd source = openArchive(archivePath, info);
+  if (!source.valid()) return {End::NotArchive, {}};
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
-  if (!passesBeginningCheck(source.get())) return zipFailure;
+  if (!passesBeginningCheck(source.get())) return {End::NotArchive, {}};
   std::optional<Directory> directory = findDirectory(source.get(), archiveSize);
-  if (!directory) return zipFailure;
+  if (!directory) return {End::NotArchive, {}};
+
+  // Everything the directory declares is weighed before anything is written.
+  const Survey survey = surveyDirectory(source.get(), archiveSize, *directory);
+  if (survey.overlapping) return {End::Overlap, {}};
+  std::uint64_t declaredLeft = survey.plan.bytesNeeded();
+  std::uint64_t entriesLeft = survey.plan.inodesNeeded();
+  if (!leavesRoomAt(root.get(), declaredLeft, entriesLeft)) return {End::NoRoom, {}};
 
   Extraction extraction(source.get(), info);
   EntryReader reader(source.get(), archiveSize, *directory);
+  std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
   for (std::uint32_t index = 0; index < directory->entries; ++index) {
     std::optional<Entry> entry = reader.next();
-    if (!entry) return zipSuccess;
-    if (isUnsafeEntryName(entry->name)) return zipFailure;
-    std::optional<EntryPath> path = entryPath(entry->name);
-    if (!path) return zipFailure;
+    // Where headers cannot be read the entries before them are the archive: this is no error.
+    if (!entry) return {reader.metUnsupported() ? End::StoppedAtMethod : End::StoppedEarly, {}};
+    const Text& name = entry->name;
+    if (isUnsafeEntryName(name)) return {End::UnsafeName, name};
+    std::optional<EntryPath> path = entryPath(name, (entry->flags & flagUtf8Name) != 0);
+    if (!path) return {End::CannotWrite, name};
+    if (entry->dataStart + entry->compressedSize > roomEnd(survey, entry->localStart, directory->start))
+      return {End::Overlap, name};
+    // Others may fill the disk meanwhile: the room is looked at again as we go.
+    if (bytesSinceCheck >= kRoomCheckBytes || entriesSinceCheck >= kRoomCheckEntries) {
+      if (!leavesRoomAt(root.get(), declaredLeft, entriesLeft)) return {End::NoRoom, name};
+      bytesSinceCheck = entriesSinceCheck = 0;
+    }
     const std::vector<FsPath>& components = path->components;
     if (isFolderEntry(entry->attributes)) {
-      if (extraction.openFolder(root.get(), components, components.size(), true) < 0) return zipFailure;
+      if (extraction.openFolder(root.get(), components, components.size(), true) < 0) return {End::CannotWrite, name};
     } else if (!path->endsInName) {
-      return zipFailure;  // a file entry named like a folder ("a/") cannot be created as a file
-    } else if (!extraction.writeFile(root.get(), components, *entry)) {
-      return zipFailure;
+      return {End::Unsupported, name};  // a file entry named like a folder ("a/") cannot be created as a file
+    } else {
+      End written = extraction.writeFile(root.get(), components, *entry);
+      if (written != End::Done) return {written, name};
     }
+    declaredLeft -= std::min(declaredLeft, entry->size + blockOverhead(1));
+    entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
+    bytesSinceCheck += entry->size;
+    entriesSinceCheck += 1;
   }
-  return zipSuccess;
+  return {End::Done, {}};
+}
+
+int extractArchive(const Text& archive, const Text& targetFolder) {
+  return extractResultCode(extractArchiveExplained(archive, targetFolder).end);
 }
 
 }  // namespace quillora

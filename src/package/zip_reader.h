@@ -1,9 +1,58 @@
 #pragma once
+#include <cstdint>
+#include <optional>
+
 #include "project/text.h"
 
 namespace quillora {
 
 // Extracts every entry below the target folder; returns a result code.
 int extractArchive(const Text& archive, const Text& targetFolder);
+
+// Why an extraction ended, so that callers and tests can tell the checks apart.
+enum class ExtractEnd {
+  Done,             // every entry written
+  StoppedEarly,     // an entry's headers could not be read or disagree: the ones before stay
+  StoppedAtMethod,  // an entry of a method other than stored and deflated: the ones before stay
+  BadArgument,      // an empty argument or no archive
+  NoTarget,         // the target folder cannot be created or opened
+  NotArchive,       // not a regular file, or the beginning or the directory unreadable
+  Unsupported,      // a method, encryption or entry kind this reader does not handle
+  UnsafeName,       // absolute, drive-relative or climbing out
+  Overlap,          // entries sharing bytes with each other or the directory
+  SizeLies,         // data running past, or short of, the sizes the entry declares
+  NoRoom,           // the target's file system would be left without its margin
+  CannotWrite,      // a file or folder could not be created or written
+  DataError,        // damaged compressed data or a wrong CRC-32
+};
+
+struct ExtractOutcome {
+  ExtractEnd end = ExtractEnd::Done;
+  Text entry;  // the entry that ended it, where one did
+};
+
+ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder);
+int extractResultCode(ExtractEnd end);
+// Only what this reader does not handle goes to the extractor tool, never what
+// it refused for safety.
+bool toolMayTakeOver(ExtractEnd end);
+
+// What an archive's central directory declares: for checking room before any
+// other tool extracts it.
+struct ArchivePlan {
+  std::uint64_t totalSize = 0;
+  std::uint64_t largestSize = 0;
+  std::uint64_t entries = 0;
+  std::uint64_t folders = 0;  // at most this many made for the entries' paths
+  // The bytes and inodes the extraction may take at most, counting a block per file and folder.
+  std::uint64_t bytesNeeded() const { return totalSize + (entries + folders) * 4096; }
+  std::uint64_t inodesNeeded() const { return entries + folders; }
+};
+std::optional<ArchivePlan> planArchive(const Text& archive);
+
+// True when writing `bytes` in `entries` new files below the folder leaves its
+// file system a margin of free space and inodes (5 %, at most 64 MiB and 64 Ki inodes).
+bool leavesRoom(const Text& folder, std::uint64_t bytes, std::uint64_t entries);
+bool leavesRoomAt(int folder, std::uint64_t bytes, std::uint64_t entries);
 
 }  // namespace quillora

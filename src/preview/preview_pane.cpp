@@ -42,7 +42,7 @@ void loadPreview(MainWindow& window) {
   group.纵向滚动条1->setValue(0);
   if (entryExists(toFsPath(file))) {
     window.state.previewPicture = group.动画框1->createPicture(0, 0);
-    group.动画框1->setPicture(window.state.previewPicture, readWholeFile(file));
+    group.动画框1->setPicture(window.state.previewPicture, readWholeFile(file, kPictureReadLimit));
   }
   group.show();
 }

@@ -1,14 +1,30 @@
 #pragma once
-// description.xml: read by searching for the five tags, written from a template.
+// description.xml: the five fields read from the root's elements of their
+// names, everything else of the file kept and written back after them.
+#include <vector>
+
 #include "project/text.h"
+#include "project/xml_file_text.h"
 
 namespace quillora {
 
 struct ThemeDescription {
   Text title, author, version, uiVersion, resolution;
+  Text rootName;        // empty: the file had none, and MIUI-Theme is written
+  Text rootAttributes;  // the root tag's text after its name, as written
+  // Every other element of the root (comments and text too), verbatim, in order.
+  std::vector<Text> others;
+  std::vector<Text> prolog, epilog;  // comments and the like outside the root
+  // One bit per field, in the order above: its value was wholly wrapped in CDATA.
+  unsigned cdataFields = 0;
+  ReadFault fault = ReadFault::None;  // how the file was read: a save over it asks first
 };
 
 ThemeDescription parseDescription(const Text& fileText);
 Text formatDescription(const ThemeDescription& description);
+
+// Always UTF-8 (UTF-16 and UTF-32 behind their marks); the fault notes what
+// was not read whole. A missing file gives empty fields.
+ThemeDescription readDescriptionFile(const Text& path);
 
 }  // namespace quillora

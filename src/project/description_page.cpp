@@ -86,7 +86,13 @@ void loadDescription(MainWindow& window) {
   DescriptionPage& page = *window.页基本信息;
   const Text path = descriptionPath(window.state.projectFolder);
   page.标签基本信息->setText(toQString("* 基本信息文件："_text + path));
-  const ThemeDescription d = parseDescription(decodeUtf8Bytes(readWholeFile(path)));
+  const ThemeDescription d = readDescriptionFile(path);
+  page.loadedDescription = d;
+  QLabel* status = window.状态条1窗格1;
+  if (d.fault != ReadFault::None)
+    status->setText(toQString(readFaultStatus(path, d.fault)));
+  else if (status->text().contains(toQString(path)))
+    status->clear();  // that file reads whole now
   page.编辑框主题名称->setText(toQString(d.title));
   page.编辑框主题作者->setText(toQString(d.author));
   page.编辑框主题版本->setText(toQString(d.version));
@@ -114,7 +120,10 @@ bool saveDescription(MainWindow& window) {
       return false;
     }
   }
-  ThemeDescription d;
+  // Whatever else the file held is written back with the fields.
+  ThemeDescription d = page.loadedDescription;
+  if (d.fault != ReadFault::None && !window.dialogs.question("保存"_text, readFaultQuestion(descriptionPath(window.state.projectFolder), d.fault), true))
+    return false;
   d.title = fromQString(page.编辑框主题名称->text());
   d.author = fromQString(page.编辑框主题作者->text());
   d.version = fromQString(page.编辑框主题版本->text());
@@ -124,6 +133,7 @@ bool saveDescription(MainWindow& window) {
     window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
     return false;
   }
+  page.loadedDescription.fault = ReadFault::None;  // the file now holds what the page shows
   page.markSaved();
   window.dialogs.information("保存"_text, "保存description.xml成功！"_text);
   return true;

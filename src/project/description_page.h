@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "project/description.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +33,10 @@ class DescriptionPage : public QWidget {
   QLineEdit* 编辑框分辨率 = nullptr;
   QPushButton* 按钮保存摘要 = nullptr;
   QPushButton* 按钮刷新摘要 = nullptr;
+
+  // What the last load read beside the five fields (written back by a save) and
+  // whether the file was read whole; its five fields are unused.
+  ThemeDescription loadedDescription;
 
   // Whether the fields differ from what was last loaded or saved.
   bool hasUnsavedEdits() const;

@@ -7,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+
+#include "project/file_descriptor.h"
 
 namespace quillora {
 
@@ -98,7 +101,8 @@ bool removeTree(const FsPath& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
   if (!S_ISDIR(info.st_mode)) return ::unlink(path.c_str()) == 0;
-  for (const ListedEntry& entry : listFolder(path)) removeTree(joinFsPath(path, entry.name));
+  walkFolders(path, true, [](int folder, const char* name, EntryKind) { ::unlinkat(folder, name, 0); },
+              [](int parent, const char* name) { ::unlinkat(parent, name, AT_REMOVEDIR); });
   return ::rmdir(path.c_str()) == 0;
 }
 
@@ -141,11 +145,98 @@ bool copyTree(const FsPath& from, const FsPath& to) {
 }
 
 void removeLinksBelow(const FsPath& folder) {
-  for (const ListedEntry& entry : listFolder(folder)) {
-    FsPath path = joinFsPath(folder, entry.name);
-    if (entry.kind == EntryKind::Link) ::unlink(path.c_str());
-    else if (entry.kind == EntryKind::Folder) removeLinksBelow(path);
+  walkFolders(folder, false, [](int at, const char* name, EntryKind kind) {
+    if (kind == EntryKind::Link) ::unlinkat(at, name, 0);
+  });
+}
+
+void settleExtractedTree(const FsPath& folder) {
+  walkFolders(folder, true, [](int at, const char* name, EntryKind kind) {
+    if (kind != EntryKind::File) {
+      ::unlinkat(at, name, 0);
+      return;
+    }
+    struct stat info {};
+    if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && (info.st_mode & 0600) != 0600)
+      ::fchmodat(at, name, (info.st_mode & 07777) | 0600, 0);
+  });
+}
+
+bool walkFolders(const FsPath& root, bool makeAccessible, const EntryVisit& visit, const FolderLeave& leave) {
+  auto openFolderAt = [makeAccessible](int at, const char* name) {
+    if (makeAccessible) {
+      struct stat info {};
+      if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode) &&
+          (info.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmodat(at, name, (info.st_mode & 07777) | S_IRWXU, 0);
+    }
+    return UniqueFd(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  };
+  // Lists one folder: other entries are visited at once, sub-folders kept for later.
+  auto list = [&visit](int at, std::vector<FsPath>& folders) {
+    DIR* dir = ::fdopendir(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    if (!dir) return false;
+    while (dirent* entry = ::readdir(dir)) {
+      const char* name = entry->d_name;
+      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+      EntryKind kind = EntryKind::Other;
+      if (entry->d_type == DT_DIR) kind = EntryKind::Folder;
+      else if (entry->d_type == DT_REG) kind = EntryKind::File;
+      else if (entry->d_type == DT_LNK) kind = EntryKind::Link;
+      else if (entry->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0) kind = kindOfMode(info.st_mode);
+      }
+      if (kind == EntryKind::Folder) folders.emplace_back(name);
+      else if (visit) visit(at, name, kind);
+    }
+    ::closedir(dir);
+    return true;
+  };
+
+  std::size_t slash = root.find_last_of('/');
+  FsPath parentPath = slash == FsPath::npos ? FsPath(".") : (slash == 0 ? FsPath("/") : root.substr(0, slash));
+  FsPath rootName = slash == FsPath::npos ? root : root.substr(slash + 1);
+  UniqueFd current;
+  if (!rootName.empty()) {
+    UniqueFd parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent) current = openFolderAt(parent.get(), rootName.c_str());
   }
+  if (!current) current = UniqueFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!current) return false;
+
+  // One descriptor at a time, climbing back through "..": depth is no limit,
+  // neither of paths nor of open descriptors.
+  struct Level {
+    FsPath name;
+    std::vector<FsPath> folders;
+    std::size_t next = 0;
+  };
+  std::vector<Level> levels(1);
+  bool ok = list(current.get(), levels.back().folders);
+  for (;;) {
+    Level& top = levels.back();
+    if (top.next < top.folders.size()) {
+      FsPath name = top.folders[top.next++];
+      UniqueFd child = openFolderAt(current.get(), name.c_str());
+      if (!child) {
+        ok = false;
+        continue;
+      }
+      current = std::move(child);
+      levels.push_back(Level{std::move(name), {}, 0});
+      ok = list(current.get(), levels.back().folders) && ok;
+      continue;
+    }
+    if (levels.size() == 1) break;
+    UniqueFd parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) return false;
+    current = std::move(parent);
+    FsPath name = std::move(levels.back().name);
+    levels.pop_back();
+    if (leave) leave(current.get(), name.c_str());
+  }
+  return ok;
 }
 
 }  // namespace quillora

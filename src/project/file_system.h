@@ -1,6 +1,7 @@
 #pragma once
 // Folder listing and tree operations on file-system paths. Walks never follow
 // symbolic links: a link is listed as a link and removed or skipped as one.
+#include <functional>
 #include <vector>
 
 #include "project/paths.h"
@@ -31,5 +32,18 @@ bool copyFile(const FsPath& from, const FsPath& to);  // replaces the target
 bool copyTree(const FsPath& from, const FsPath& to);  // links are not copied
 // Removes every symbolic link below the folder; the folder itself is kept.
 void removeLinksBelow(const FsPath& folder);
+// What another tool extracted made ordinary: links and anything that is not a
+// file or folder removed, every file owner-readable and -writable, every folder
+// owner-readable, -writable and -searchable.
+void settleExtractedTree(const FsPath& folder);
+
+// Walks the folder and everything below it, however deep, holding one folder
+// open at a time. `visit` gets each entry that is not a folder, with the open
+// folder it is in; `leave` gets each sub-folder after its contents, with its
+// parent. With `makeAccessible`, folders lacking owner permissions get them so
+// they can be entered. False when some folder could not be listed.
+using EntryVisit = std::function<void(int folder, const char* name, EntryKind kind)>;
+using FolderLeave = std::function<void(int parent, const char* name)>;
+bool walkFolders(const FsPath& root, bool makeAccessible, const EntryVisit& visit, const FolderLeave& leave = {});
 
 }  // namespace quillora

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "project/file_descriptor.h"
 #include "project/paths.h"
 
 namespace quillora {
@@ -33,30 +34,31 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+// Up to `limit` bytes from the start; with `whole`, the file is unreadable
+// when it holds more. Only regular files are read, and opening never waits
+// (a FIFO would block until someone writes to it).
 ByteBlock readUpTo(const FsPath& path, std::size_t limit, bool whole) {
   ByteBlock bytes;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return bytes;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return bytes;
-  }
-  if (whole) limit = SIZE_MAX;
-  bytes.resize(std::min<std::size_t>(limit, static_cast<std::size_t>(info.st_size) + 1));
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return bytes;
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  if (whole && size > limit) return bytes;  // refused before anything is allocated
+  // One byte more than the size shows whether the file grew while it was read.
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit + (whole ? 1 : 0), size + 1)));
   std::size_t used = 0;
   for (;;) {
     if (used == bytes.size()) {
       if (used >= limit) break;
-      bytes.resize(std::min(limit, bytes.size() * 2 + 4096));  // the file grew while read
+      bytes.resize(std::min(limit + (whole ? 1 : 0), bytes.size() * 2 + 4096));
     }
-    ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = readSome(fd.get(), bytes.data() + used, bytes.size() - used);
     if (got <= 0) break;
     used += static_cast<std::size_t>(got);
   }
-  ::close(fd);
-  bytes.resize(used);
+  if (whole && used > limit) return ByteBlock();
+  bytes.resize(std::min(used, limit));
   return bytes;
 }
 
@@ -84,9 +86,11 @@ bool fileHasUtf8Bom(const Text& path) {
   return start.size() == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF;
 }
 
-ByteBlock readWholeFile(const Text& path) {
+ByteBlock readWholeFile(const Text& path) { return readWholeFile(path, kXmlReadLimit); }
+
+ByteBlock readWholeFile(const Text& path, std::size_t limit) {
   if (path.empty()) return ByteBlock();
-  return readUpTo(toFsPath(path), 0, true);
+  return readUpTo(toFsPath(path), limit, true);
 }
 
 bool writeWholeFile(const Text& path, const ByteBlock& bytes) {

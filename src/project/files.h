@@ -1,13 +1,20 @@
 #pragma once
 // Whole-file access on system-code-page paths. Reads never fail (an unreadable
 // file reads as empty); a write either replaces the file whole or changes nothing.
+// Anything but a regular file is unreadable, and so is a whole file beyond its limit.
+#include <cstddef>
+
 #include "project/text.h"
 
 namespace quillora {
 
+constexpr std::size_t kXmlReadLimit = std::size_t{64} << 20;
+constexpr std::size_t kPictureReadLimit = std::size_t{256} << 20;
+
 ByteBlock readFileStart(const Text& path, int n);
 bool fileHasUtf8Bom(const Text& path);
-ByteBlock readWholeFile(const Text& path);
+ByteBlock readWholeFile(const Text& path);  // an XML file: at most kXmlReadLimit
+ByteBlock readWholeFile(const Text& path, std::size_t limit);
 bool writeWholeFile(const Text& path, const ByteBlock& bytes);
 
 }  // namespace quillora

@@ -92,7 +92,8 @@ void commitStyleEntry(EntryWindow& dialog) {
 
   QTableWidget* list = dialog.owner.页样式编辑->超级列表框样式条目;
   const int found = findEntryRowByName(list, name);
-  const Text scope = fromQString(dialog.组合框作用范围->currentText()) == "android" ? Text("android") : Text();
+  // Kept as typed: it is written back as the package attribute.
+  const Text scope = fromQString(dialog.组合框作用范围->currentText());
   EntryChange change;
   if (found != -1 && found != dialog.editedRow) {
     const Text question = "发现重复条目"_text + name + "，是否更新原有条目？"_text;

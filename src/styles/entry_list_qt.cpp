@@ -18,6 +18,9 @@ enum Column { NameColumn, KindColumn, ValueColumn, ScopeColumn, ColumnCount };
 // The cell keeps the text's own bytes beside what it shows, so a row reads back
 // exactly as it was stored even where the bytes are no valid character.
 constexpr int kTextBytesRole = Qt::UserRole;
+// The name cell also carries what the row keeps of its tag beyond the columns.
+constexpr int kAttributesRole = Qt::UserRole + 1;
+constexpr int kLoadedIndexRole = Qt::UserRole + 2;
 
 Text cellText(const QTableWidget* list, int row, int column) {
   const QTableWidgetItem* item = list->item(row, column);
@@ -91,6 +94,10 @@ void fillRow(QTableWidget* list, int row, const StyleEntry& entry) {
   setCell(list, row, KindColumn, entry.kind);
   setCell(list, row, ValueColumn, entry.value);
   setCell(list, row, ScopeColumn, entry.scope);
+  QTableWidgetItem* name = list->item(row, NameColumn);
+  if (!entry.attributes.empty())
+    name->setData(kAttributesRole, QByteArray(entry.attributes.data(), static_cast<qsizetype>(entry.attributes.size())));
+  name->setData(kLoadedIndexRole, entry.loadedIndex);
   updateSwatch(list, row);
 }
 
@@ -132,8 +139,14 @@ int selectedEntryRow(const QTableWidget* list) {
 }
 
 StyleEntry entryRow(const QTableWidget* list, int row) {
-  return {cellText(list, row, NameColumn), cellText(list, row, KindColumn), cellText(list, row, ValueColumn),
-          cellText(list, row, ScopeColumn)};
+  StyleEntry entry{cellText(list, row, NameColumn), cellText(list, row, KindColumn), cellText(list, row, ValueColumn),
+                   cellText(list, row, ScopeColumn)};
+  if (const QTableWidgetItem* name = list->item(row, NameColumn)) {
+    entry.attributes = name->data(kAttributesRole).toByteArray().toStdString();
+    const QVariant loaded = name->data(kLoadedIndexRole);
+    entry.loadedIndex = loaded.isValid() ? loaded.toInt() : -1;
+  }
+  return entry;
 }
 
 std::vector<StyleEntry> entryRows(const QTableWidget* list) {

@@ -40,7 +40,7 @@ EntryWindow::EntryWindow(MainWindow& window)
   标签3 = placed(new QLabel(QStringLiteral("条 目 值："), this), "标签3", 8, 74, 64, 16);
   编辑框条目值 = placed(new QLineEdit(this), "编辑框条目值", 72, 72, 184, 20);
   标签4 = placed(new QLabel(QStringLiteral("作用范围："), this), "标签4", 8, 104, 64, 16);
-  组合框作用范围 = typedChoice(this, "组合框作用范围", 104, {"android"});
+  组合框作用范围 = typedChoice(this, "组合框作用范围", 104, {"android", "miui"});
   外形框1 = placed(new QFrame(this), "外形框1", 8, 136, 248, 8);
   外形框1->setFrameShape(QFrame::HLine);
   外形框1->setFrameShadow(QFrame::Sunken);

@@ -109,6 +109,7 @@ void listStyleComponents(MainWindow& window) {
   page.超级列表框样式条目->setRowCount(0);
   page.undoStack->clear();
   page.loadedIndex = -1;
+  page.loadedStyleValues = StyleValuesDocument{};
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
     const FsPath& listed = component.listedName;
     selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
@@ -126,18 +127,34 @@ void loadStyleValues(MainWindow& window) {
   list->setRowCount(0);
   page.undoStack->clear();
   page.loadedIndex = page.组合框样式目录->currentIndex();
+  page.loadedStyleValues = StyleValuesDocument{};
   if (!styleValuesFileExists(file->fsPath)) return;
-  replaceEntryRows(list, readStyleValuesFile(file->fsPath));
+  StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
+  replaceEntryRows(list, document.entries);
+  // The rows are the entries' only store; the document keeps the rest.
+  document.entries.clear();
+  QLabel* status = window.状态条1窗格1;
+  if (document.fault != ReadFault::None)
+    status->setText(toQString(readFaultStatus(file->shownPath, document.fault)));
+  else if (status->text().contains(toQString(file->shownPath)))
+    status->clear();  // that file reads whole now
+  page.loadedStyleValues = std::move(document);
 }
 
 bool saveStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return false;
   StylePage& page = *window.页样式编辑;
-  if (!writeStyleValuesFile(file->fsPath, entryRows(page.超级列表框样式条目))) {
+  StyleValuesDocument document = page.loadedStyleValues;
+  if (document.fault != ReadFault::None &&
+      !window.dialogs.question("保存"_text, readFaultQuestion(file->shownPath, document.fault), true))
+    return false;
+  document.entries = entryRows(page.超级列表框样式条目);
+  if (!writeStyleValuesDocument(file->fsPath, document)) {
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
     return false;
   }
+  page.loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
   page.undoStack->setClean();
   window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
   return true;

@@ -3,6 +3,8 @@
 // component's theme_values.xml loaded into the entry list and saved from it.
 #include <QWidget>
 
+#include "styles/style_values.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -30,6 +32,10 @@ class StylePage : public QWidget {
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
   QTableWidget* 超级列表框样式条目 = nullptr;
+
+  // What the last load read beside the rows (written back by a save) and whether
+  // the file was read whole; the rows are the entries' only store.
+  StyleValuesDocument loadedStyleValues;
 
   // The changes of the entries shown since they were loaded; its clean state
   // is the last load or save.

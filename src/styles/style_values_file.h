@@ -9,10 +9,16 @@
 namespace quillora {
 
 bool styleValuesFileExists(const FsPath& file);
-// UTF-8 when the file starts with the byte-order mark, else system-code-page
-// text up to the first zero byte; an unreadable file gives no entries.
+
+// UTF-8 behind a byte-order mark or without one when it is valid UTF-8, UTF-16
+// or UTF-32 behind their marks, else system-code-page text up to the first zero
+// byte. The document notes whatever was not read whole.
+StyleValuesDocument readStyleValuesDocument(const FsPath& file);
+// UTF-8 behind the byte-order mark; true when written.
+bool writeStyleValuesDocument(const FsPath& file, const StyleValuesDocument& document);
+
+// Just the entries, and a file of just entries.
 std::vector<StyleEntry> readStyleValuesFile(const FsPath& file);
-// The program's own form, UTF-8 behind the byte-order mark; true when written.
 bool writeStyleValuesFile(const FsPath& file, const std::vector<StyleEntry>& entries);
 
 }  // namespace quillora

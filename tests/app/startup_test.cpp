@@ -52,6 +52,20 @@ TEST(Startup, NoToolAndNoEditorLeaveNothingBehind) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "unzip")));
 }
 
+// What killed unpacks left is cleaned up before the first unpack can be asked for.
+TEST(Startup, LeftoversOfInterruptedUnpacksGoAtStart) {
+  ScratchFolder dir;
+  writeBytes(dir.path() / "themes/.unpacking/description.xml", "half");
+  writeBytes(dir.path() / "themes/.replaced-Red/description.xml", "the old Red");
+  writeBytes(dir.path() / "themes/Blue/description.xml", "Blue");
+  AppState state;
+  runStartupSteps(state, dir.text(), dir / "no-tool", dir / "no-editor");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "themes/.unpacking"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "themes/.replaced-Red"));
+  EXPECT_EQ(readBytes(dir.path() / "themes/Red/description.xml"), "the old Red");
+  EXPECT_EQ(readBytes(dir.path() / "themes/Blue/description.xml"), "Blue");
+}
+
 TEST(Startup, ProgramFolderIsTheExecutablesFolder) {
   const Text folder = currentProgramFolder();
   EXPECT_EQ(folder, std::filesystem::canonical("/proc/self/exe").parent_path().string());

@@ -6,6 +6,7 @@
 
 #include "package/zip_reader.h"
 #include "package/zip_test_support.h"
+#include "support/small_mount.h"
 
 namespace quillora::test {
 namespace {
@@ -31,6 +32,16 @@ class ExtractToolTest : public ::testing::Test {
                    body + "echo done > \"$record.done\"\n");
     fs::permissions(program / "unzip", fs::perms::owner_all);
   }
+  // A real archive for the tool to be given: its largest entry is 5000 bytes.
+  static std::string smallArchive() {
+    EntrySpec a;
+    a.name = "a.txt";
+    a.content = std::string(5000, 'a');
+    EntrySpec b;
+    b.name = "b.txt";
+    b.content = "b";
+    return buildArchive({a, b});
+  }
   std::vector<std::string> recordedArguments() {
     std::vector<std::string> lines;
     std::string all = readBytes(program / "record.args"), line;
@@ -47,14 +58,15 @@ TEST_F(ExtractToolTest, TheToolLivesInTheProgramFolder) {
   EXPECT_EQ(extractorToolPath("/opt/quillora/"), "/opt/quillora/unzip");
 }
 
-TEST_F(ExtractToolTest, PathsReachTheToolAsSingleTrimmedArgumentsWithoutAShell) {
+TEST_F(ExtractToolTest, PathsReachTheToolUntrimmedAsSingleArgumentsWithoutAShell) {
   fakeTool();
-  // Spaces, quotes and shell syntax are plain characters of one argument; the
-  // system-code-page text arrives as the UTF-8 name on disk.
-  std::string archive = (scratch.path() / "my theme's $(touch pwned) ;x.mtz").string();
-  std::string folderText = (scratch.path() / "").string() + "主题 `touch pwned2`";
-  std::string folderOnDisk = (scratch.path() / "").string() + utf8(u8"主题 `touch pwned2`");
-  extractWithTool("  " + archive + " ", " " + folderText + "  ", program.string());
+  // Spaces at either end, quotes and shell syntax are plain characters of one
+  // argument; the system-code-page text arrives as the UTF-8 name on disk.
+  std::string archive = (scratch.path() / " my theme's $(touch pwned) ;x.mtz ").string();
+  writeBytes(archive, smallArchive());
+  std::string folderText = (scratch.path() / "").string() + " 主题 `touch pwned2`\u3000 ";
+  std::string folderOnDisk = (scratch.path() / "").string() + utf8(u8" 主题 `touch pwned2`\u3000 ");
+  EXPECT_TRUE(extractWithTool(archive, folderText, program.string()));
   EXPECT_EQ(recordedArguments(), (std::vector<std::string>{"-o", "-qq", archive, "-d", folderOnDisk}));
   EXPECT_EQ(readBytes(program / "record.stdout"), "/dev/null\n");
   EXPECT_EQ(readBytes(program / "record.stderr"), "/dev/null\n");
@@ -63,53 +75,117 @@ TEST_F(ExtractToolTest, PathsReachTheToolAsSingleTrimmedArgumentsWithoutAShell) 
   EXPECT_FALSE(fs::exists(scratch.path() / "pwned2"));
 }
 
-TEST_F(ExtractToolTest, LinksTheToolCreatedAreRemovedOnceItEnds) {
+// The tool may prompt for a password on the terminal: in a session of its own
+// it has none, and it can write no file beyond the largest one declared.
+TEST_F(ExtractToolTest, TheToolRunsWithoutATerminalAndWithAFileSizeLimit) {
+  fakeTool("awk '{print $6}' /proc/$$/stat > \"$record.session\"\n"
+           "echo $$ > \"$record.pid\"\n"
+           "if sh -c ': < /dev/tty' 2>/dev/null; then echo yes; else echo no; fi > \"$record.tty\"\n"
+           "grep 'Max file size' /proc/$$/limits | awk '{print $4}' > \"$record.limit\"\n");
+  std::string archive = scratch / "any.zip";
+  writeBytes(archive, smallArchive());
+  EXPECT_TRUE(extractWithTool(archive, (scratch / "target"), program.string()));
+  EXPECT_EQ(readBytes(program / "record.session"), readBytes(program / "record.pid")) << "a session leader";
+  EXPECT_EQ(readBytes(program / "record.tty"), "no\n");
+  EXPECT_EQ(readBytes(program / "record.limit"), "5000\n") << "the largest declared size";
+}
+
+TEST_F(ExtractToolTest, WhatTheToolLeavesIsMadeOrdinary) {
   fs::path outside = scratch.path() / "outside";
   writeBytes(outside / "keep.txt", "keep");
   fakeTool("mkdir -p \"$5/d/e\"\n"
            "echo kept > \"$5/d/file.txt\"\n"
+           "echo locked > \"$5/d/e/locked.txt\"\n"
            "ln -s " + outside.string() + " \"$5/escape\"\n"
            "ln -s ../../.. \"$5/d/e/up\"\n"
-           "ln -s /nowhere \"$5/d/dangling\"\n");
+           "ln -s /nowhere \"$5/d/dangling\"\n"
+           "mkfifo \"$5/d/fifo\"\n"
+           "chmod 0200 \"$5/d/file.txt\"\n"
+           "chmod 0 \"$5/d/e/locked.txt\"\n"
+           "chmod 0 \"$5/d/e\"\n"
+           "chmod 0300 \"$5/d\"\n");
   fs::path target = scratch.path() / "target";
-  extractWithTool(scratch / "any.zip", target.string(), program.string());
-  EXPECT_EQ(snapshotTree(target),
-            (std::map<std::string, std::string>{{"d", "d"}, {"d/e", "d"}, {"d/file.txt", "f:kept\n"}}));
+  std::string archive = scratch / "any.zip";
+  writeBytes(archive, smallArchive());
+  extractWithTool(archive, target.string(), program.string());
+  EXPECT_EQ(snapshotTree(target), (std::map<std::string, std::string>{
+                                      {"d", "d"}, {"d/e", "d"}, {"d/file.txt", "f:kept\n"}, {"d/e/locked.txt", "f:locked\n"}}));
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::owner_all; };
+  EXPECT_EQ(mode(target / "d"), fs::perms::owner_all);
+  EXPECT_EQ(mode(target / "d/e"), fs::perms::owner_all);
+  EXPECT_EQ(mode(target / "d/file.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode(target / "d/e/locked.txt"), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(readBytes(outside / "keep.txt"), "keep") << "only the links go, not what they point at";
 }
 
-TEST_F(ExtractToolTest, AMissingToolDoesNothing) {
+TEST_F(ExtractToolTest, AMissingToolOrArchiveDoesNothing) {
   fs::path target = scratch.path() / "target";
-  extractWithTool(scratch / "any.zip", target.string(), program.string());
+  EXPECT_TRUE(extractWithTool(scratch / "any.zip", target.string(), program.string()));
+  writeBytes(scratch / "any.zip", smallArchive());
+  EXPECT_TRUE(extractWithTool(scratch / "any.zip", target.string(), program.string()));
   EXPECT_FALSE(fs::exists(target));
+  fakeTool();
+  ASSERT_EQ(::mkfifo((scratch / "fifo.zip").c_str(), 0600), 0);
+  EXPECT_TRUE(extractWithTool(scratch / "fifo.zip", target.string(), program.string()));
+  EXPECT_FALSE(fs::exists(program / "record.args")) << "the tool never runs on what is not a file";
 }
 
-TEST_F(ExtractToolTest, TheRealToolTakesOverWhatTheBuiltInExtractionRefuses) {
-  if (!haveProgram("/usr/bin/unzip")) GTEST_SKIP() << "unzip is not installed";
+// What the archive declares must fit before the tool starts, and what the
+// tool wrote must leave the margin afterwards.
+TEST_F(ExtractToolTest, TheToolNeverFillsTheDisk) {
+  fs::path disk = scratch.path() / "disk";
+  SmallMount mount(disk, "size=1m");
+  if (!mount.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+  fakeTool("head -c 2000000 /dev/zero > \"$5/big\" 2>/dev/null\n");
+  EntrySpec declared;
+  declared.name = "big";
+  declared.content = std::string(3000000, 'b');
+  declared.method = 8;
+  std::string tooBig = scratch / "big.zip";
+  writeBytes(tooBig, buildArchive({declared}));
+  EXPECT_FALSE(extractWithTool(tooBig, (disk / "t1").string(), program.string()));
+  EXPECT_FALSE(fs::exists(program / "record.args")) << "not started";
+
+  // A lying archive: small declared sizes, and a tool that writes far more,
+  // first in one file, then in many files each within the limit.
+  std::string lying = scratch / "lying.zip";
+  writeBytes(lying, smallArchive());
+  fakeTool("head -c 120000 /dev/zero > \"$5/one\"\n");
+  fs::create_directories(disk / "t2");
+  EXPECT_TRUE(extractWithTool(lying, (disk / "t2").string(), program.string()));
+  EXPECT_LE(fs::file_size(disk / "t2/one"), 5000u);
+  fs::remove_all(disk / "t2");
+  fakeTool("i=0; while [ $i -lt 300 ]; do head -c 4000 /dev/zero > \"$5/p$i\" 2>/dev/null; i=$((i+1)); done\n");
+  fs::create_directories(disk / "t2");
+  EXPECT_FALSE(extractWithTool(lying, (disk / "t2").string(), program.string()));
+}
+
+// An archive of another tool in a method our reader lacks, with an encrypted
+// entry: the real tool takes it over, and cannot stop to ask for a password.
+TEST_F(ExtractToolTest, TheRealToolTakesOverWhatTheBuiltInReaderDoesNotSupport) {
+  if (!haveProgram("/usr/bin/unzip") || !haveProgram("/usr/bin/zip")) GTEST_SKIP() << "zip or unzip is not installed";
   fs::create_directories(program);
   fs::create_symlink("/usr/bin/unzip", program / "unzip");
-  // No folder entries, and a symbolic link entry pointing out of the target.
-  EntrySpec link;
-  link.name = "wallpaper/link";
-  link.content = "../../outside";
-  link.attributes = 0xA1FF0000;
-  EntrySpec deep;
-  deep.name = "wallpaper/default_wallpaper.jpg";
-  deep.content = std::string(5000, 'j');
-  deep.method = 8;
-  EntrySpec description;
-  description.name = "description.xml";
-  description.content = "<theme/>";
+  fs::path source = scratch.path() / "source";
+  writeBytes(source / "description.xml", "<theme/>");
+  writeBytes(source / "wallpaper/default_wallpaper.jpg", std::string(5000, 'j'));
+  writeBytes(source / "secret.txt", "secret");
   std::string archive = scratch / "theme.mtz";
-  writeBytes(archive, buildArchive({description, link, deep}));
+  CommandResult made = runCommand("cd " + shellQuoted(source.string()) + " && zip -q -D -Z bzip2 " +
+                                  shellQuoted(archive) + " description.xml wallpaper/default_wallpaper.jpg && " +
+                                  "zip -q -P pw " + shellQuoted(archive) + " secret.txt");
+  ASSERT_EQ(made.exitCode, 0) << made.output;
   fs::path target = scratch.path() / "target";
-  ASSERT_EQ(extractArchive(archive, target.string()), 0);
+  const ExtractOutcome outcome = extractArchiveExplained(archive, target.string());
+  ASSERT_TRUE(toolMayTakeOver(outcome.end)) << static_cast<int>(outcome.end);
 
-  extractWithTool(archive, target.string(), program.string());
-  EXPECT_EQ(snapshotTree(target),
-            (std::map<std::string, std::string>{{"description.xml", "f:<theme/>"},
-                                                {"wallpaper", "d"},
-                                                {"wallpaper/default_wallpaper.jpg", fileDigest(deep.content)}}));
+  EXPECT_TRUE(extractWithTool(archive, target.string(), program.string()));
+  std::map<std::string, std::string> tree = snapshotTree(target);
+  tree.erase("secret.txt");  // skipped without its password, or left empty
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{"description.xml", "f:<theme/>"},
+                                                      {"wallpaper", "d"},
+                                                      {"wallpaper/default_wallpaper.jpg", fileDigest(std::string(5000, 'j'))}}));
+  EXPECT_NE(readBytes(target / "secret.txt"), "secret");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "package/unpack.h"
 #include "package_test_zip.h"
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -37,7 +38,7 @@ const Text kInvalidName = "主题包文件名无效！";
 const Text kCancelled = "用户取消";
 const Text kNoDescription = "未找到description.xml，非法的mtz文件！";
 
-Text text(const fs::path& path) { return textFromUtf8(path.string()); }
+using test::text;
 
 // Every payload a package tries to smuggle out carries this name, unique to the
 // run, so that it can be looked for in every folder above the project.
@@ -159,7 +160,7 @@ struct Row {
   std::function<std::string(const World&)> package;
   int result;
   Text failure;                // the last status when the result is 0
-  bool markerInside = false;   // the tool writes the payload inside the project
+  bool markerInside = false;   // a refusal for safety: the tool would have written the payload inside
 };
 
 std::string withDescription(std::vector<BuiltEntry> entries, bool windows = false) {
@@ -224,11 +225,13 @@ std::vector<Row> rows() {
        1, ""},
       {"a link alone", "Red.mtz", [](const World& w) { return withDescription({{"l", w.outside.string(), kLink}}); },
        1, ""},
-      {"description.xml a link to a file outside, with the tool made to run", "Red.mtz",
+      // Our reader writes a link entry as a plain file, and the unsafe name after
+      // it does not hand the package to the tool, which would make the link.
+      {"description.xml a link to a file outside, then an unsafe name", "Red.mtz",
        [m](const World& w) {
          return buildStoredZip({{"description.xml", w.sentinel.string(), kLink}, {"../" + m, "escaped"}});
        },
-       0, kNoDescription},
+       1, "", true},
       // Component archives that are hostile themselves.
       {"a component archive with traversal", "Red.mtz",
        hostile({{"com.evil", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"},
@@ -264,6 +267,30 @@ std::vector<Row> rows() {
        },
        0, kNoDescription},
       {"a package of four bytes", "Red.mtz", [](const World&) { return std::string("PK\x03\x04", 4); }, 0,
+       kNoDescription},
+      // Bombs and names that packing would misread.
+      {"a thousand entries sharing one local header", "Red.mtz",
+       [](const World&) {
+         std::string one = buildStoredZip({{"description.xml", std::string(5000, 'd')}});
+         const std::size_t at = one.find("PK\x01\x02", 0, 4);
+         const std::string central = one.substr(at, one.size() - 22 - at);
+         std::string out = one.substr(0, at), directory;
+         for (int i = 0; i < 1000; ++i) directory += central;
+         out += directory + one.substr(one.size() - 22);
+         const auto put = [&out](std::size_t offset, std::uint32_t value, int bytes) {
+           for (int b = 0; b < bytes; ++b) out[out.size() - 22 + offset + b] = static_cast<char>(value >> (8 * b));
+         };
+         put(8, 1000, 2);
+         put(10, 1000, 2);
+         put(12, static_cast<std::uint32_t>(directory.size()), 4);
+         return out;
+       },
+       0, kNoDescription},
+      {"a component named Temp", "Red.mtz",
+       hostile({{"Temp", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 0,
+       "组件名无效，非法的mtz文件：Temp"},
+      {"a description.xml that is an archive", "Red.mtz",
+       [](const World&) { return buildStoredZip({{"description.xml", buildStoredZip({{"a", "a"}})}}); }, 0,
        kNoDescription},
       // Names that leave no project name, or one that looks like a path.
       {".mtz", ".mtz", [](const World&) { return wholePackage(); }, 0, kInvalidName},
@@ -341,9 +368,10 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
       if (earlier == Earlier::AnsweredYes) {
         EXPECT_FALSE(fs::exists(project / "notes.txt")) << "replaced on Yes";
       }
-      // The payload the tool kept, with its climbing parts dropped, proves the fallback ran.
+      // After a refusal for safety the tool never runs: it would keep the
+      // payload with its climbing parts dropped.
       if (row.markerInside) {
-        EXPECT_FALSE(namesWith(snapshot(project), marker()).empty());
+        EXPECT_EQ(namesWith(snapshot(project), marker()), std::set<std::string>{});
       }
     }
   }

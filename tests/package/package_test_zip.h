@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/scratch.h"
+#include "support/zip_bytes.h"
 
 namespace quillora::test {
 
@@ -24,15 +26,15 @@ struct BuiltEntry {
 };
 
 inline void putLe(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  if (bytes == 2) add16(out, value);
+  else add32(out, value);
 }
 
 // A stored archive with exactly the given entries, attributes and order.
 inline std::string buildStoredZip(const std::vector<BuiltEntry>& entries) {
   std::string body, central;
   for (const BuiltEntry& e : entries) {
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+    const auto crc = crcOf(e.data);
     const auto offset = static_cast<std::uint32_t>(body.size());
     const auto size = static_cast<std::uint32_t>(e.data.size());
     const auto nameLength = static_cast<std::uint32_t>(e.name.size());
@@ -82,24 +84,14 @@ struct ReadEntry {
 };
 
 inline std::uint32_t getLe(const std::string& s, std::size_t at, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(s.at(at + i));
-  return value;
+  return bytes == 2 ? le16(s, at) : le32(s, at);
 }
 
 inline std::string inflateRaw(const std::string& in, std::size_t expected) {
-  std::string out(expected, '\0');
-  z_stream z{};
-  EXPECT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int status = inflate(&z, Z_FINISH);
-  EXPECT_TRUE(status == Z_STREAM_END || (expected == 0 && status == Z_BUF_ERROR)) << "inflate " << status;
-  EXPECT_EQ(z.total_out, expected);
-  inflateEnd(&z);
-  return out;
+  const std::optional<std::string> out = rawInflate(in);
+  EXPECT_TRUE(out.has_value()) << "not one whole raw deflate stream";
+  EXPECT_EQ(out ? out->size() : 0, expected);
+  return out.value_or(std::string());
 }
 
 // Every entry of an archive held in memory, by name, from its central directory.

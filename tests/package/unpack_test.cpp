@@ -1,6 +1,11 @@
 #include "package/unpack.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <deque>
 #include <filesystem>
@@ -11,7 +16,9 @@
 #include "package/zip_writer.h"
 #include "package_test_zip.h"
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
+#include "support/small_mount.h"
 
 namespace quillora {
 namespace {
@@ -27,8 +34,7 @@ using test::treeOf;
 using test::writeBytes;
 using test::writeTree;
 
-// A path as the program takes it: a text of the system code page.
-Text text(const fs::path& path) { return textFromUtf8(path.string()); }
+using test::text;
 
 const Tree kContacts = {{"theme_values.xml", "<MIUI_Theme_Values/>"}, {"res/", ""}, {"res/a.png", "\x89PNG a"}};
 const Tree kIcons = {{"icon.png", "\x89PNG icon"}};
@@ -141,8 +147,9 @@ TEST(UnpackPackage, ExpandsRootArchivesAndKeepsEverythingElse) {
   }
 }
 
+// Also names of the folders unpacking keeps aside, which a later clean-up removes.
 TEST(UnpackPackage, RefusesNamesThatWouldMakeTheThemesFolderTheProject) {
-  for (const std::string file : {".mtz", "noext", "..mtz", "...mtz", "a.d/red"}) {
+  for (const std::string file : {".mtz", "noext", "..mtz", "...mtz", "a.d/red", ".unpacking.mtz", ".replaced-Keep.mtz"}) {
     SCOPED_TRACE(file);
     Unpacking u;
     writeTree(u.themes / "Keep", {{"description.xml", "keep"}});
@@ -252,6 +259,150 @@ TEST(UnpackPackage, ArchivesOtherToolsWriteGoThroughTheExtractorTool) {
                                 {"boots/b/c.bin", "c"}},
                                below("com.android.contacts", kContacts));
   EXPECT_EQ(treeOf(u.themes / "Red"), expected);
+}
+
+// Components that packing would turn into the work folder, or merge into one
+// once their names are lower-cased, make the package invalid: the status says which.
+TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
+  const std::string component = buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}});
+  struct Case {
+    const char* what;
+    std::vector<test::BuiltEntry> entries;
+    Text named;  // the entry the status names; empty when the package is sound
+  };
+  const std::vector<Case> cases = {
+      {"an archive named Temp", {{"Temp", component}}, "Temp"},
+      {"a folder named temp", {{"temp/", "", 0x41C00010}, {"temp/a", "a"}}, "temp"},
+      {"two archives differing in case", {{"com.Android.contacts", component}, {"com.android.contacts", component}}, ""},
+      {"an archive and a folder differing in case", {{"Fonts/a.ttf", "f"}, {"fonts", component}}, ""},
+      {"names that differ by a space at the end", {{"com.android.contacts", component}, {"com.android.contacts ", component}}, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unpacking u;
+    std::vector<test::BuiltEntry> entries = c.entries;
+    entries.insert(entries.begin(), {"description.xml", "<theme/>"});
+    writeBytes(u.downloads / "Red.mtz", buildStoredZip(entries));
+    const int result = u.unpack(text(u.downloads / "Red.mtz"));
+    if (std::string(c.named) == "-") {
+      // Every byte of a name is kept: these are two components, side by side.
+      ASSERT_EQ(result, 1);
+      EXPECT_TRUE(fs::exists(u.themes / "Red/com.android.contacts/theme_values.xml"));
+      EXPECT_TRUE(fs::exists(u.themes / "Red/com.android.contacts /theme_values.xml"));
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    ASSERT_FALSE(u.statuses.empty());
+    const Text prefix = "组件名无效，非法的mtz文件：";
+    EXPECT_EQ(u.statuses.back().rfind(prefix, 0), 0u) << u.statuses.back();
+    if (!c.named.empty()) {
+      EXPECT_EQ(u.statuses.back(), prefix + c.named);
+    }
+    EXPECT_EQ(treeOf(u.themes), Tree{}) << "no project and no staging folder is left";
+  }
+}
+
+// A description.xml that is itself an archive would be expanded into a folder:
+// the package has no description, and the project answered Yes for comes back.
+TEST(UnpackPackage, AFailedUnpackOverAProjectPutsItBack) {
+  Unpacking u;
+  const Tree old = {{"description.xml", "<title>Old</title>"}, {"notes.txt", "mine"}};
+  writeTree(u.themes / "Red", old);
+  writeBytes(u.downloads / "Red.mtz",
+             buildStoredZip({{"description.xml", buildStoredZip({{"inner.txt", "i"}})}, {"a.txt", "a"}}));
+  u.answers = {true};
+  EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
+  EXPECT_EQ(u.statuses.back(), "未找到description.xml，非法的mtz文件！");
+  EXPECT_EQ(treeOf(u.themes), below("Red", old));
+}
+
+// Leftovers of unpacks that were killed: staging folders go, and a project set
+// aside goes back where no project took its place. Depth is no obstacle.
+TEST(UnpackPackage, LeftoversOfInterruptedUnpacksAreCleanedUp) {
+  Unpacking u;
+  writeTree(u.themes / "Other", {{"description.xml", "<o/>"}});
+  fs::path deep = u.themes / ".unpacking1";
+  {
+    // 3,000 levels: longer than any path the system takes whole.
+    std::string chain = u.themes / ".unpacking1";
+    fs::create_directories(deep);
+    int fd = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < 3000 && fd >= 0; ++i) {
+      ::mkdirat(fd, "level-of-a-deep-tree", 0700);
+      int next = ::openat(fd, "level-of-a-deep-tree", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = next;
+    }
+    ASSERT_GE(fd, 0);
+    ::close(::openat(fd, "leaf", O_WRONLY | O_CREAT, 0600));
+    ::close(fd);
+  }
+  writeTree(u.themes / ".unpacking", {{"description.xml", "<half/>"}});
+  fs::permissions(u.themes / ".unpacking", fs::perms::owner_write);  // the tool's modes: no listing
+  writeTree(u.themes / ".replaced-Lost", {{"description.xml", "<lost/>"}});
+  writeTree(u.themes / ".replaced-Other", {{"description.xml", "<older/>"}});
+
+  removeUnpackLeftovers(text(u.themes));
+  EXPECT_EQ(treeOf(u.themes), (Tree{{"Lost/", ""},
+                                    {"Lost/description.xml", "<lost/>"},
+                                    {"Other/", ""},
+                                    {"Other/description.xml", "<o/>"}}));
+
+  // The next unpack cleans up too.
+  writeTree(u.themes / ".unpacking7", {{"x", "x"}});
+  writeBytes(u.downloads / "Red.mtz", buildStoredZip({{"description.xml", "<theme/>"}}));
+  ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
+  EXPECT_FALSE(fs::exists(u.themes / ".unpacking7"));
+}
+
+// Many components in a method our reader lacks start the tool a bounded
+// number of times; components it refused for safety never start it.
+TEST(UnpackPackage, RefusedComponentsDoNotStartTheToolEachTime) {
+  Unpacking u;
+  fs::remove(u.program / "unzip");
+  // A folder per run: the tool may write no file larger than the largest entry.
+  writeBytes(u.program / "unzip", "#!/bin/sh\nmkdir \"$(dirname \"$0\")/runs/$$\"\n");
+  fs::create_directories(u.program / "runs");
+  fs::permissions(u.program / "unzip", fs::perms::owner_all);
+  std::vector<test::BuiltEntry> entries = {{"description.xml", "<theme/>"}};
+  for (int i = 0; i < 300; ++i) entries.push_back({"unsafe" + std::to_string(i), buildStoredZip({{"../x", "x"}})});
+  std::string odd = buildStoredZip({{"a.txt", "a"}});
+  odd[8] = 12;  // method 12 in the local header
+  odd[odd.find("PK\x01\x02", 0, 4) + 10] = 12;  // and in the central one
+  for (int i = 0; i < 300; ++i) entries.push_back({"odd" + std::to_string(i), odd});
+  writeBytes(u.downloads / "Red.mtz", buildStoredZip(entries));
+  ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
+  const auto count = std::distance(fs::directory_iterator(u.program / "runs"), fs::directory_iterator());
+  EXPECT_GT(count, 0);
+  EXPECT_LE(count, 64);
+}
+
+// A FIFO chosen as the package is no package, and nothing waits for a writer.
+TEST(UnpackPackage, AFifoAsPackageIsRefusedWithoutBlocking) {
+  Unpacking u;
+  ASSERT_EQ(::mkfifo((u.downloads / "Red.mtz").c_str(), 0600), 0);
+  EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
+  EXPECT_EQ(u.statuses.back(), "未找到description.xml，非法的mtz文件！");
+  EXPECT_EQ(treeOf(u.themes), Tree{});
+}
+
+// A small package declaring a huge entry after description.xml: refused before
+// it is written, and the project answered Yes for stays.
+TEST(UnpackPackage, APackageThatWouldFillTheDiskFailsAndKeepsTheProject) {
+  Unpacking u;
+  test::SmallMount disk(u.themes, "size=2m");
+  if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+  const Tree old = {{"description.xml", "<title>Old</title>"}};
+  writeTree(u.themes / "Red", old);
+  std::string package = buildStoredZip({{"description.xml", "<theme/>"}, {"wallpaper.jpg", "small"}});
+  // Declare 1 GiB for the second entry in the central directory.
+  const std::size_t central = package.find("PK\x01\x02", package.find("PK\x01\x02", 0, 4) + 4, 4);
+  package[central + 24 + 3] = 0x40;
+  writeBytes(u.downloads / "Red.mtz", package);
+  u.answers = {true};
+  EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
+  EXPECT_EQ(u.statuses.back(), "磁盘空间不足，解包失败！");
+  EXPECT_EQ(treeOf(u.themes), below("Red", old));
 }
 
 }  // namespace

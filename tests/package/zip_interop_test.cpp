@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
     Peers, PeerArchiveTest,
     ::testing::Values(Peer{"InfoZipWithFolders", "zip", "zip -q -r -8 $OUT .", 1},
                       Peer{"InfoZipStored", "zip", "zip -q -r -0 $OUT .", 1},
-                      // Without folder entries the files below have no folder to go to.
-                      Peer{"InfoZipWithoutFolders", "zip", "zip -q -r -D $OUT .", 0, false, false},
+                      // Without folder entries the folders are made for the files below them.
+                      Peer{"InfoZipWithoutFolders", "zip", "zip -q -r -D $OUT .", 1, false, false},
                       Peer{"PythonZipfile", "python3",
                            "python3 -c \"import os, sys, zipfile\n"
                            "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"

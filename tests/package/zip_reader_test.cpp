@@ -8,9 +8,11 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <tuple>
 
 #include "package/zip_test_support.h"
 #include "package/zip_writer.h"
+#include "support/small_mount.h"
 
 namespace quillora::test {
 namespace {
@@ -54,7 +56,13 @@ class ZipReaderTest : public ::testing::Test {
     writeBytes(archive, bytes);
     return extractArchive(archive, target.string());
   }
-  std::map<std::string, std::string> extracted() { return snapshotTree(target); }
+  ExtractOutcome explain(const std::string& bytes) {
+    writeBytes(archive, bytes);
+    return extractArchiveExplained(archive, target.string());
+  }
+  std::map<std::string, std::string> extracted() {
+    return fs::exists(target) ? snapshotTree(target) : std::map<std::string, std::string>{};
+  }
   // Nothing but the target inside the box.
   void expectNothingOutside() {
     std::vector<std::string> inBox;
@@ -133,12 +141,11 @@ TEST_F(ZipReaderTest, TheBeginningOfTheFileIsChecked) {
   EXPECT_EQ(readBytes(target / "d" / "x"), "x");
 }
 
-TEST_F(ZipReaderTest, FoldersComeOnlyFromFolderEntriesKnownByTheirAttributes) {
-  EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), file("a/b.txt", "b")})), 0);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"first.txt", "f:1"}}));
-  fs::create_directories(target / "a");
-  EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), file("a/b.txt", "b")})), 1);
-  EXPECT_EQ(readBytes(target / "a" / "b.txt"), "b");
+TEST_F(ZipReaderTest, FolderEntriesAreKnownByTheirAttributesAndMissingParentsAreMade) {
+  // Most archives of other tools leave folder entries out.
+  EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), file("a/b/c.txt", "c")})), 1);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{
+                             {"first.txt", "f:1"}, {"a", "d"}, {"a/b", "d"}, {"a/b/c.txt", "f:c"}}));
 
   fs::remove_all(target);
   EXPECT_EQ(extract(buildArchive({folder("a/", 0), file("a/b.txt", "b")})), 0) << "a/ with attributes 0 is a file";
@@ -148,6 +155,17 @@ TEST_F(ZipReaderTest, FoldersComeOnlyFromFolderEntriesKnownByTheirAttributes) {
   // Either mark makes a folder, and the trailing "/" is not needed.
   ASSERT_EQ(extract(buildArchive({folder("u", 0x41ED0000), folder("u/d", 0x10), file("u/d/f", "f")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"u", "d"}, {"u/d", "d"}, {"u/d/f", "f:f"}}));
+}
+
+TEST_F(ZipReaderTest, AMissingParentIsNeverMadeThroughALink) {
+  fs::path outside = scratch.path() / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(target);
+  fs::create_directory_symlink(outside, target / "a");
+  const ExtractOutcome outcome = explain(buildArchive({file("a/b/c.txt", "c")}));
+  EXPECT_EQ(outcome.end, ExtractEnd::CannotWrite);
+  EXPECT_EQ(outcome.entry, "a/b/c.txt");
+  EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST_F(ZipReaderTest, ADamagedOrUnreadableEntryEndsTheExtractionWithSuccess) {
@@ -215,20 +233,29 @@ TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
   storedSizesDiffer.size = 3;
   EntrySpec encrypted = planned("x", "data", 0);
   encrypted.flags = 1;
-  const std::vector<std::pair<std::string, EntrySpec>> cases = {
-      {"wrong CRC-32, stored", wrongCrcStored},   {"wrong CRC-32, deflated", wrongCrcDeflated},
-      {"not deflate data", garbage},             {"deflate stream cut short", cutShort},
-      {"inflates past its size", longerThanSaid}, {"inflates short of its size", shorterThanSaid},
-      {"stored sizes differ", storedSizesDiffer}, {"encrypted", encrypted},
+  using End = ExtractEnd;
+  const std::vector<std::tuple<std::string, EntrySpec, End>> cases = {
+      {"wrong CRC-32, stored", wrongCrcStored, End::DataError},
+      {"wrong CRC-32, deflated", wrongCrcDeflated, End::DataError},
+      {"not deflate data", garbage, End::DataError},
+      {"deflate stream cut short", cutShort, End::SizeLies},
+      {"inflates past its size", longerThanSaid, End::SizeLies},
+      {"inflates short of its size", shorterThanSaid, End::SizeLies},
+      {"stored sizes differ", storedSizesDiffer, End::SizeLies},
+      {"encrypted", encrypted, End::Unsupported},
   };
-  for (const auto& [what, entry] : cases) {
+  for (const auto& [what, entry, end] : cases) {
     SCOPED_TRACE(what);
     fs::remove_all(target);
-    EXPECT_EQ(extract(buildArchive({file("before.txt", "b"), entry, file("after.txt", "a")})), 0);
+    const ExtractOutcome outcome = explain(buildArchive({file("before.txt", "b"), entry, file("after.txt", "a")}));
+    EXPECT_EQ(outcome.end, end);
+    EXPECT_EQ(outcome.entry, "x");
+    EXPECT_EQ(extractResultCode(outcome.end), 0);
+    EXPECT_EQ(toolMayTakeOver(outcome.end), end == End::Unsupported) << "only what the reader lacks goes to the tool";
     EXPECT_EQ(readBytes(target / "before.txt"), "b");
     EXPECT_FALSE(fs::exists(target / "after.txt"));
   }
-  // Data that runs past the end of the file.
+  // Data that runs past the end of the file, over the directory on its way.
   std::string bytes = buildArchive({file("x", "0123456789", 0)});
   ParsedArchive parsed = parseArchive(bytes);
   std::string patched = bytes;
@@ -239,7 +266,100 @@ TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
     patched[at + 1] = '\x0F';
   }
   fs::remove_all(target);
-  EXPECT_EQ(extract(patched), 0);
+  EXPECT_EQ(explain(patched).end, ExtractEnd::Overlap);
+}
+
+// Central entries that all point at one local header: each would write the
+// same data again, so the archive is refused before anything is written.
+TEST_F(ZipReaderTest, EntriesSharingBytesAreRefusedBeforeAnythingIsWritten) {
+  auto sharing = [](std::size_t copies) {
+    std::string one = buildArchive({file("a.bin", std::string(100000, 'z'))});
+    ParsedArchive parsed = parseArchive(one);
+    const std::size_t directoryAt = parsed.directoryOffset;
+    const std::size_t endAt = one.size() - 22;
+    const std::string central = one.substr(directoryAt, endAt - directoryAt);
+    std::string out = one.substr(0, directoryAt), directory;
+    for (std::size_t i = 0; i < copies; ++i) {
+      std::string copy = central;
+      std::string name = "c" + std::to_string(i);
+      name.resize(5, '_');  // the same length as "a.bin", so the local header agrees
+      copy.replace(46, 5, name);
+      directory += copy;
+    }
+    out += directory;
+    add32(out, 0x06054B50);
+    add32(out, 0);
+    add16(out, static_cast<std::uint32_t>(copies));
+    add16(out, static_cast<std::uint32_t>(copies));
+    add32(out, static_cast<std::uint32_t>(directory.size()));
+    add32(out, static_cast<std::uint32_t>(directoryAt));
+    add16(out, 0);
+    return out;
+  };
+  const ExtractOutcome outcome = explain(sharing(65535));
+  EXPECT_EQ(outcome.end, ExtractEnd::Overlap);
+  EXPECT_FALSE(toolMayTakeOver(outcome.end));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
+  fs::remove_all(target);
+  EXPECT_EQ(explain(sharing(1)).end, ExtractEnd::Done) << "one entry shares nothing";
+
+  // Data that runs into the next entry's header once the local extra field is counted.
+  EntrySpec padded = file("a.txt", "aaaa", 0);
+  std::string bytes = buildArchive({padded, file("b.txt", "bbbb", 0)});
+  bytes[28] = 40;  // the local extra length of the first entry
+  fs::remove_all(target);
+  EXPECT_EQ(explain(bytes).end, ExtractEnd::Overlap);
+}
+
+TEST_F(ZipReaderTest, AFlaggedNameIsUtf8AndAnyOtherIsSystemCodePageBytes) {
+  EntrySpec flagged = file(utf8(u8"中文组件/a.txt"), "u", 0);
+  flagged.flags = 0x0800;
+  EntrySpec plain = file("中文组件/b.txt", "p", 0);  // this file's literals are code-page bytes
+  ASSERT_EQ(extract(buildArchive({flagged, plain})), 1);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{
+                             {utf8(u8"中文组件"), "d"},
+                             {utf8(u8"中文组件/a.txt"), "f:u"},
+                             {utf8(u8"中文组件/b.txt"), "f:p"}}));
+}
+
+TEST_F(ZipReaderTest, AFifoAsArchiveIsNoArchiveAndNeverBlocks) {
+  ASSERT_EQ(::mkfifo(archive.c_str(), 0600), 0);
+  EXPECT_EQ(extractArchiveExplained(archive, target.string()).end, ExtractEnd::NotArchive);
+  EXPECT_FALSE(planArchive(archive).has_value());
+}
+
+// The margin is checked on what the directory declares, so a bomb never starts.
+TEST_F(ZipReaderTest, AnArchiveThatWouldLeaveTooLittleRoomWritesNothing) {
+  fs::create_directories(box);
+  SmallMount disk(box, "size=1m,nr_inodes=400");
+  if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+  EntrySpec huge = file("huge.bin", "small in truth", 0);
+  huge.size = 1u << 30;
+  huge.data = "small in truth";
+  const ExtractOutcome big = explain(buildArchive({file("description.xml", "<x/>", 0), huge}));
+  EXPECT_EQ(big.end, ExtractEnd::NoRoom);
+  EXPECT_FALSE(toolMayTakeOver(big.end));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
+
+  std::vector<EntrySpec> many;
+  for (int i = 0; i < 500; ++i) many.push_back(file("d" + std::to_string(i) + "/f", "", 0));
+  fs::remove_all(target);
+  EXPECT_EQ(explain(buildArchive(many)).end, ExtractEnd::NoRoom) << "inodes run out before bytes";
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
+
+  // A few entries of deep paths: the folders they need count too.
+  std::vector<EntrySpec> deep;
+  for (int i = 0; i < 3; ++i) {
+    std::string path = std::to_string(i);
+    for (int level = 0; level < 300; ++level) path += "/d";
+    deep.push_back(file(path + "/f", "", 0));
+  }
+  fs::remove_all(target);
+  EXPECT_EQ(explain(buildArchive(deep)).end, ExtractEnd::NoRoom);
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
+
+  fs::remove_all(target);
+  EXPECT_EQ(explain(buildArchive({file("fits.txt", std::string(20000, 'f'))})).end, ExtractEnd::Done);
 }
 
 TEST_F(ZipReaderTest, UnsafeNamesAreNeverWrittenAndFailTheExtraction) {

@@ -1,16 +1,34 @@
 #include "project/description.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "project/encoding.h"
+#include "support/scratch.h"
 
 namespace quillora {
 namespace {
 
-ByteBlock bytes(const std::string& s) { return ByteBlock(s.begin(), s.end()); }
+ThemeDescription fields(Text title, Text author, Text version, Text uiVersion, Text resolution) {
+  ThemeDescription d;
+  d.title = std::move(title);
+  d.author = std::move(author);
+  d.version = std::move(version);
+  d.uiVersion = std::move(uiVersion);
+  d.resolution = std::move(resolution);
+  return d;
+}
+
+void expectFields(const ThemeDescription& d, const ThemeDescription& expected, const char* label) {
+  EXPECT_EQ(d.title, expected.title) << label;
+  EXPECT_EQ(d.author, expected.author) << label;
+  EXPECT_EQ(d.version, expected.version) << label;
+  EXPECT_EQ(d.uiVersion, expected.uiVersion) << label;
+  EXPECT_EQ(d.resolution, expected.resolution) << label;
+}
 
 TEST(DescriptionFile, WrittenByteForByte) {
-  ThemeDescription d{"Ocean", "Li", "1.0", "2", ""};
+  ThemeDescription d = fields("Ocean", "Li", "1.0", "2", "");
   ByteBlock file = utf8FileBytes(formatDescription(d));
   EXPECT_EQ(file.size(), 179u);
   EXPECT_EQ(std::string(file.begin(), file.end()),
@@ -19,56 +37,100 @@ TEST(DescriptionFile, WrittenByteForByte) {
             "    <uiVersion>2</uiVersion>\r\n</MIUI-Theme>");
   d.resolution = "480";
   EXPECT_EQ(utf8FileBytes(formatDescription(d)).size(), 213u);
+  // A file of just the five elements, in any layout, comes out in the same form.
+  const Text plain = "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\n<MIUI-Theme>\n<version>1.0</version>\n"
+                     "<title>Ocean</title><author>Li</author>\n<uiVersion>2</uiVersion>\n</MIUI-Theme>\n";
+  EXPECT_EQ(utf8FileBytes(formatDescription(parseDescription(plain))).size(), 179u);
 }
 
 TEST(DescriptionFile, ValuesAreWrittenAsTypedAndReadBack) {
-  ThemeDescription d{"  ", "A & B <c>", "1.0", "-", "480-800"};
+  ThemeDescription d = fields("  ", "A & B <c>", "1.0", "-", "480-800");
   ThemeDescription back = parseDescription(decodeUtf8Bytes(utf8FileBytes(formatDescription(d))));
-  EXPECT_EQ(back.title, "  ");
-  EXPECT_EQ(back.author, "A & B <c>");
-  EXPECT_EQ(back.uiVersion, "-");
-  EXPECT_EQ(back.resolution, "480-800");
-  ThemeDescription chinese{"海洋", "李", "一", "2", ""};
+  expectFields(back, d, "typed");
+  ThemeDescription chinese = fields("海洋", "李", "一", "2", "");
   EXPECT_EQ(parseDescription(decodeUtf8Bytes(utf8FileBytes(formatDescription(chinese)))).title, "海洋");
 }
 
-TEST(DescriptionFile, ReadByTagSearch) {
+TEST(DescriptionFile, ReadFromTheRootsElements) {
   struct Case {
     const char* label;
     std::string file;
     ThemeDescription expected;
   } cases[] = {
       {"any order", "<x><version>3</version><title>T</title><uiVersion>5</uiVersion><author>A</author></x>",
-       {"T", "A", "3", "5", ""}},
-      {"</ cuts the value", "<x><title>a</b>c</title></x>", {"a", "", "", "", ""}},
-      {"entities kept", "<x><title>&amp;</title></x>", {"&amp;", "", "", "", ""}},
-      {"first open tag wins, inside a comment too", "<x><!-- <title>old</title> --><title>new</title></x>",
-       {"old", "", "", "", ""}},
-      {"open tag at position 1 does not count", "<title>T</title><author>A</author>", {"", "A", "", "", ""}},
-      {"other spelling of the tag", "<x><Title>T</Title><title a=\"1\">U</title></x>", {"", "", "", "", ""}},
-      {"no closing marker", "<x><title>T", {"", "", "", "", ""}},
+       fields("T", "A", "3", "5", "")},
+      {"a value ends at its own end tag", "<x><title>a<b>c</b>d</title></x>", fields("a<b>c</b>d", "", "", "", "")},
+      {"entities kept", "<x><title>&amp;</title></x>", fields("&amp;", "", "", "", "")},
+      {"comments are not read", "<x><!-- <title>old</title> --><title>new</title></x>", fields("new", "", "", "", "")},
+      {"the first element of a name wins", "<x><title>one</title><title>two</title></x>", fields("one", "", "", "", "")},
+      {"fields without a root", "<title>T</title><author>A</author>", fields("T", "A", "", "", "")},
+      {"other spellings of the tag", "<x><Title>T</Title><title a=\"1\">U</title></x>", fields("", "", "", "", "")},
+      {"self-closing and spaced tags", "<x><title/><author >A</author ></x>", fields("", "A", "", "", "")},
+      {"nested deeper is not a field", "<x><descriptions><title>T</title></descriptions></x>", fields("", "", "", "", "")},
+      {"no end tag at all", "<x><title>T", fields("", "", "", "", "")},
       {"empty value and line breaks kept", "<x><title></title><author>a\r\nb</author></x>",
-       {"", "a\r\nb", "", "", ""}},
-      {"a value longer than any typing limit", "<x><uiVersion>12345</uiVersion></x>", {"", "", "", "12345", ""}},
-      {"empty file", "", {"", "", "", "", ""}},
+       fields("", "a\r\nb", "", "", "")},
+      {"a value longer than any typing limit", "<x><uiVersion>12345</uiVersion></x>", fields("", "", "", "12345", "")},
+      {"wholly in CDATA", "<x><title><![CDATA[K20 Explorer]]></title><author>a<![CDATA[b]]></author></x>",
+       fields("K20 Explorer", "a<![CDATA[b]]>", "", "", "")},
+      {"empty file", "", fields("", "", "", "", "")},
   };
-  for (const Case& c : cases) {
-    ThemeDescription d = parseDescription(c.file);
-    EXPECT_EQ(d.title, c.expected.title) << c.label;
-    EXPECT_EQ(d.author, c.expected.author) << c.label;
-    EXPECT_EQ(d.version, c.expected.version) << c.label;
-    EXPECT_EQ(d.uiVersion, c.expected.uiVersion) << c.label;
-    EXPECT_EQ(d.resolution, c.expected.resolution) << c.label;
-  }
+  for (const Case& c : cases) expectFields(parseDescription(c.file), c.expected, c.label);
 }
 
-TEST(DescriptionFile, ByteOrderMarkMakesALeadingTagCount) {
-  // The mark decodes to a character of its own, so the tag is no longer at position 1.
-  EXPECT_EQ(parseDescription(decodeUtf8Bytes(bytes("\xEF\xBB\xBF<title>T</title>"))).title, "T");
-  EXPECT_EQ(parseDescription(decodeUtf8Bytes(bytes("<title>T</title>"))).title, "");
-  // Extra elements are not carried over into what is written.
-  ThemeDescription d = parseDescription("<x><designer>D</designer><title>T</title></x>");
-  EXPECT_EQ(formatDescription(d).find("designer"), Text::npos);
+TEST(DescriptionFile, EverythingElseIsKeptAfterTheFiveFields) {
+  const Text file =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<theme version=\"2\">\n"
+      "  <!-- made by hand -->\n"
+      "  <designer>D</designer>\n"
+      "  <title><![CDATA[K20 Explorer]]></title>\n"
+      "  <titles>\n    <title locale=\"zh_CN\">探索</title>\n  </titles>\n"
+      "  <author>A</author>\n  <version>1.0</version>\n  <uiVersion>10</uiVersion>\n"
+      "  <editorVersion/>\n"
+      "</theme>";
+  ThemeDescription d = parseDescription(file);
+  expectFields(d, fields("K20 Explorer", "A", "1.0", "10", ""), "kept");
+  d.title = "New ]]> title";
+  EXPECT_EQ(formatDescription(d),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<theme version=\"2\">\r\n"
+            "    <title><![CDATA[New ]]]]><![CDATA[> title]]></title>\r\n"
+            "    <author>A</author>\r\n    <version>1.0</version>\r\n    <uiVersion>10</uiVersion>\r\n"
+            "    <!-- made by hand -->\r\n    <designer>D</designer>\r\n"
+            "    <titles>\n    <title locale=\"zh_CN\">探索</title>\n  </titles>\r\n"
+            "    <editorVersion/>\r\n</theme>");
+  EXPECT_EQ(parseDescription(formatDescription(d)).title, "New ]]> title");
+}
+
+TEST(DescriptionFile, WhatWasNotReadWholeIsNoted) {
+  test::ScratchFolder scratch;
+  const std::string path = scratch / "description.xml";
+  struct Case {
+    const char* label;
+    std::string bytes;
+    Text title;
+    ReadFault fault;
+  } cases[] = {
+      {"UTF-8 with the mark", "\xEF\xBB\xBF<MIUI-Theme><title>" + textToUtf8("海洋") + "</title></MIUI-Theme>", "海洋",
+       ReadFault::None},
+      {"UTF-8 without the mark", "<MIUI-Theme><title>" + textToUtf8("海洋") + "</title></MIUI-Theme>", "海洋",
+       ReadFault::None},
+      {"bytes that are not UTF-8", "<MIUI-Theme><title>a\xFF</title></MIUI-Theme>", "a\xEF\xBF\xBD", ReadFault::BadBytes},
+      {"a zero byte", std::string("<MIUI-Theme><title>T</title>\0<author>A</author></MIUI-Theme>", 57), "T",
+       ReadFault::ZeroByte},
+  };
+  for (const Case& c : cases) {
+    test::writeBytes(path, c.bytes);
+    const ThemeDescription d = readDescriptionFile(path);
+    EXPECT_EQ(c.fault == ReadFault::BadBytes ? textToUtf8(d.title) : d.title, c.title) << c.label;
+    EXPECT_EQ(d.fault, c.fault) << c.label;
+  }
+  EXPECT_EQ(readDescriptionFile(scratch / "missing.xml").fault, ReadFault::None);
+  if (::geteuid() != 0) {  // permissions do not stop the superuser
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    EXPECT_EQ(readDescriptionFile(path).fault, ReadFault::Unreadable);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/scratch.h"
 
@@ -36,6 +37,32 @@ TEST(ReadFiles, MissingEmptyAndByteOrderMarks) {
   EXPECT_EQ(readFileStart(dir / "text", 4), bytes("\xEF\xBB\xBFh"));
   EXPECT_EQ(readFileStart(dir / "two", 4), bytes("\xEF\xBB"));
   EXPECT_TRUE(readFileStart(dir / "missing", 4).empty());
+}
+
+// Reading never blocks and never allocates what a file only claims to hold.
+TEST(ReadFiles, WhatIsNotAFileOrIsTooLargeReadsAsUnreadable) {
+  ScratchFolder dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_TRUE(readWholeFile(dir / "fifo").empty());
+  EXPECT_TRUE(readFileStart(dir / "fifo", 4).empty());
+  EXPECT_FALSE(fileHasUtf8Bom(dir / "fifo"));
+
+  // Sparse: 64 GiB that take no room on disk.
+  const std::string sparse = dir / "sparse.xml";
+  writeBytes(sparse, "\xEF\xBB\xBF<theme>");
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{64} << 30), 0);
+  EXPECT_TRUE(readWholeFile(sparse).empty());
+  EXPECT_TRUE(readWholeFile(sparse, kPictureReadLimit).empty());
+  EXPECT_TRUE(fileHasUtf8Bom(sparse)) << "the start of a large file is still read";
+
+  // The limit of each kind, to the byte.
+  const std::string edge = dir / "edge.xml";
+  writeBytes(edge, "");
+  ASSERT_EQ(::truncate(edge.c_str(), static_cast<off_t>(kXmlReadLimit)), 0);
+  EXPECT_EQ(readWholeFile(edge).size(), kXmlReadLimit);
+  ASSERT_EQ(::truncate(edge.c_str(), static_cast<off_t>(kXmlReadLimit) + 1), 0);
+  EXPECT_TRUE(readWholeFile(edge).empty());
+  EXPECT_EQ(readWholeFile(edge, kPictureReadLimit).size(), kXmlReadLimit + 1) << "a picture may be larger";
 }
 
 TEST(ReadFiles, ChinesePathsReachTheirFiles) {

@@ -11,9 +11,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/qt_text_qt.h"
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
@@ -115,7 +118,7 @@ struct StyleFixture : test::TestWindow {
 };
 
 // A component file as themes carry it: LF line ends, comments, extra attributes,
-// mixed-case element names, a string array; with the rows the scan gives.
+// mixed-case element names, string arrays; with the rows the scan gives.
 std::pair<std::string, Rows> realThemeFile(int count) {
   const char* kinds[] = {"color", "integer", "string", "bool", "item", "drawable", "dimen"};
   std::string file = kBom + "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- made for the test -->\n"
@@ -146,16 +149,15 @@ std::pair<std::string, Rows> realThemeFile(int count) {
       case 2:
         file += "    <" + element + " package=\"com.miui.home\" name=\"" + name + "\" translatable=\"false\">" + value +
                 "</" + element + ">\n";
-        rows.push_back({name, kind, value, ""});
+        rows.push_back({name, kind, value, "com.miui.home"});
         break;
       case 3:
         element[0] = static_cast<char>(std::toupper(element[0]));
         file += "    <" + element + " name=\"" + name + "\">" + value + "</" + element + ">\n";
         rows.push_back({name, kind, value, ""});
         break;
-      case 4:  // a commented-out entry is still read
+      case 4:  // a commented-out entry is no row, and stays a comment
         file += "    <!-- <" + element + " name=\"" + name + "\">" + value + "</" + element + "> -->\n";
-        rows.push_back({name, kind, value, ""});
         break;
     }
     if (i % 50 == 0)
@@ -192,7 +194,19 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   EXPECT_EQ(f.fake.shown[0].kind, "information");
   EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
   EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("com.android.systemui") + "成功！"_text);
-  EXPECT_EQ(f.savedBytes("com.android.systemui"), fileOf(rows));
+  // What was not a row is written back; the deleted row takes none of it along.
+  const std::string saved = f.savedBytes("com.android.systemui");
+  const auto count = [](const std::string& in, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = in.find(what); at != std::string::npos; at = in.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const char* kept : {"<!-- <", "<string-array", "<item>one</item>", " translatable=\"false\">"})
+    EXPECT_EQ(count(saved, kept), count(file, kept)) << kept;
+  EXPECT_EQ(count(saved, "<!-- made for the test -->\r\n<MIUI_Theme_Values xmlns:tools=\"http://schemas.android.com/tools\">"), 1);
+  EXPECT_EQ(count(saved, "name=\"color_名称_0\""), 0);
+  EXPECT_EQ(count(saved, "<bool name=\"bool_名称_3\" package=\"android\">false</bool>"), 1);
+  EXPECT_EQ(count(saved, "    <string name=\"新条目\">值 with <b></string>\r\n</MIUI_Theme_Values>"), 1);
   EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
 
   f.list()->removeRow(0);  // an unsaved change, discarded by the reload
@@ -344,8 +358,9 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   for (int i = 0; i < d->组合框条目类型->count(); ++i) kinds << d->组合框条目类型->itemText(i);
   EXPECT_EQ(kinds, QStringList({"color", "integer", "string", "bool", "item", "dimen", "drawable"}));
   EXPECT_TRUE(d->组合框条目类型->isEditable());
-  ASSERT_EQ(d->组合框作用范围->count(), 1);
+  ASSERT_EQ(d->组合框作用范围->count(), 2);
   EXPECT_EQ(d->组合框作用范围->itemText(0), "android");
+  EXPECT_EQ(d->组合框作用范围->itemText(1), "miui");
   EXPECT_TRUE(d->组合框作用范围->isEditable());
 
   // Typing keeps its letter case: nothing completes "Col" to an item of the list.
@@ -496,7 +511,7 @@ TEST(StyleEditingWindow, ADuplicateNameUpdatesTheFirstMatchingRowWhenTheUserAgre
   }
 }
 
-TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirCaseUntilReloaded) {
+TEST(StyleEditingWindow, TheScopeIsKeptAsTypedAndKindsKeepTheirCaseUntilReloaded) {
   StyleFixture f;
   fs::create_directories(f.project / "c");
   f.open();
@@ -508,9 +523,9 @@ TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirC
   f.add({"d", "Color", "#000", "x"});
   f.add({"e", "colour", "#000", ""});
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
-                                       {"b", "color", "#fff", ""},
-                                       {"c", "color", "#fff", ""},
-                                       {"d", "Color", "#000", ""},
+                                       {"b", "color", "#fff", "Android"},
+                                       {"c", "color", "#fff", "android "},
+                                       {"d", "Color", "#000", "x"},
                                        {"e", "colour", "#000", ""}}));
   // A component without a file gets one on save.
   f.save();
@@ -518,9 +533,13 @@ TEST(StyleEditingWindow, TheScopeIsAndroidOnlyWhenTypedExactlyAndKindsKeepTheirC
   EXPECT_EQ(f.fake.shown[0].kind, "information");
   f.w().页样式编辑->按钮刷新条目->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
-                                       {"b", "color", "#fff", ""},
-                                       {"c", "color", "#fff", ""},
-                                       {"d", "color", "#000", ""}}));
+                                       {"b", "color", "#fff", "Android"},
+                                       {"c", "color", "#fff", "android "},
+                                       {"d", "color", "#000", "x"}}));
+  // A kind the scan does not read is no row, but a second save keeps it.
+  f.fake.answers.clear();
+  f.save();
+  EXPECT_NE(f.savedBytes("c").find("    <colour name=\"e\">#000</colour>\r\n"), std::string::npos);
 }
 
 TEST(StyleEditingWindow, DeletingAsksAndTheLastRowLeavesAFileWithoutEntries) {
@@ -602,6 +621,90 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
   EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("c") + "失败！"_text);
   EXPECT_EQ(f.list()->rowCount(), 1);  // nothing typed is lost
+}
+
+}  // namespace
+}  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// Files that were not read whole: named in the status on loading, and a save
+// over one asks first; No leaves the file as it was.
+TEST(StyleEditingWindow, AFileNotReadWholeIsNamedOnLoadingAndSavingOverItAsksFirst) {
+  const std::string entries = "<color name=\"a\">#fff</color><color name=\"b\">#000</color>";
+  std::string utf16NoMark;
+  for (char c : "<MIUI_Theme_Values>" + entries + "</MIUI_Theme_Values>") utf16NoMark += std::string{c, '\0'};
+  struct Case {
+    const char* label;
+    std::string bytes;
+    int rows;
+    const char* reason;  // UTF-8
+  } cases[] = {
+      {"a zero byte after the first entry", std::string("<color name=\"a\">1</color>\0", 26) + entries, 1, "零字节"},
+      {"UTF-16 without its mark", utf16NoMark, 0, "UTF-16"},
+      {"bytes that do not decode", kBom + "<color name=\"a\">\xC3</color>", 1, "无法解码"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StyleFixture f;
+    f.writeComponent("c", c.bytes);
+    f.open();
+    f.choose("c");
+    EXPECT_EQ(f.list()->rowCount(), c.rows);
+    const QString status = f.w().状态条1窗格1->text();
+    EXPECT_TRUE(status.contains(toQString(f.pathText("c")))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QString::fromUtf8(c.reason))) << status.toStdString();
+
+    f.add({"new", "color", "#123", ""});
+    f.fake.shown.clear();
+    f.fake.answers = {false};
+    f.save();
+    ASSERT_EQ(f.fake.shown.size(), 1u);
+    EXPECT_EQ(f.fake.shown[0].kind, "question");
+    EXPECT_NE(f.fake.shown[0].text.find(f.pathText("c")), Text::npos);
+    EXPECT_EQ(f.savedBytes("c"), c.bytes);
+
+    f.fake.answers = {true};
+    f.save();
+    EXPECT_EQ(f.fake.shown.back().kind, "information");
+    EXPECT_NE(f.savedBytes("c").find("<color name=\"new\">#123</color>"), std::string::npos);
+  }
+}
+
+TEST(StyleEditingWindow, AUtf16FileWithItsMarkIsReadAndSavedAsUtf8) {
+  StyleFixture f;
+  std::string bytes = "\xFF\xFE";
+  for (char c : std::string("<MIUI_Theme_Values><!-- c --><color name=\"a\">#fff</color></MIUI_Theme_Values>"))
+    bytes += std::string{c, '\0'};
+  f.writeComponent("c", bytes);
+  f.open();
+  f.choose("c");
+  EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", ""}}));
+  EXPECT_TRUE(f.w().状态条1窗格1->text().isEmpty());
+  f.save();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_EQ(f.savedBytes("c"), kBom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n"
+                                      "    <!-- c -->\r\n    <color name=\"a\">#fff</color>\r\n</MIUI_Theme_Values>");
+}
+
+TEST(StyleEditingWindow, AFileWithoutReadPermissionIsNotWipedUnasked) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  StyleFixture f;
+  f.writeComponent("c", "<MIUI_Theme_Values><color name=\"a\">#fff</color></MIUI_Theme_Values>");
+  const fs::path file = f.project / "c" / "theme_values.xml";
+  fs::permissions(file, fs::perms::owner_write);
+  f.open();
+  f.choose("c");
+  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_TRUE(f.w().状态条1窗格1->text().contains(QString::fromUtf8("无法读取")));
+  f.fake.answers = {false};
+  f.save();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "question");
+  fs::permissions(file, fs::perms::owner_all);
+  EXPECT_EQ(f.savedBytes("c"), "<MIUI_Theme_Values><color name=\"a\">#fff</color></MIUI_Theme_Values>");
 }
 
 }  // namespace
