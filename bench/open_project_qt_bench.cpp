@@ -6,7 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTableWidget>
+#include <QTabWidget>
+#include <QTableView>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
   openProject(window, project + "/description.xml");
   const double openSeconds = clock.nsecsElapsed() / 1e9;
 
+  // The user chooses the component on the style page, where the list is shown
+  // and painted.
+  window.选择夹1->setCurrentIndex(1);
+  application.processEvents();
   clock.restart();
   QComboBox* selector = window.页样式编辑->组合框样式目录;
   selector->setCurrentIndex(selector->findText("com.example.big"));
@@ -62,7 +67,16 @@ int main(int argc, char** argv) {
   rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("components %d, entries %d, open %.4f s, load %.4f s, peak %ld KiB\n", selector->count(),
-              window.页样式编辑->超级列表框样式条目->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
+              window.页样式编辑->超级列表框样式条目->model()->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
   std::printf("RESULT %.6f %.6f %ld\n", openSeconds, loadSeconds, usage.ru_maxrss);
+
+  // Ten times the rows, after the peak is taken: filling stays linear in their number.
+  std::vector<StyleEntry> tenTimes;
+  tenTimes.reserve(entries.size() * 10);
+  for (int copy = 0; copy < 10; ++copy) tenTimes.insert(tenTimes.end(), entries.begin(), entries.end());
+  clock.restart();
+  replaceEntryRows(window.页样式编辑->超级列表框样式条目, std::move(tenTimes));
+  application.processEvents();
+  std::printf("fill the list with %zu entries %.4f s\n", entries.size() * 10, clock.nsecsElapsed() / 1e9);
   return 0;
 }

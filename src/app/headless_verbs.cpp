@@ -1,15 +1,14 @@
 #include "app/headless_verbs.h"
 
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <optional>
 
 #include "app/app_state.h"
 #include "package/pack.h"
 #include "package/unpack.h"
 #include "project/encoding.h"
 #include "project/paths.h"
+#include "project/project_files.h"
 
 namespace quillora {
 
@@ -18,28 +17,6 @@ namespace {
 void printLine(std::ostream& stream, const Text& line) {
   stream << textToUtf8(line) << '\n';
   stream.flush();  // a script reading the pipe sees each step as it happens
-}
-
-struct FileStamp {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  timespec modified;
-};
-
-std::optional<FileStamp> stampOf(const FsPath& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
-}
-
-// Packing reports no failure of its own; a package that is not there, or is
-// the same file it was before, was not written by this run.
-bool written(const std::optional<FileStamp>& before, const std::optional<FileStamp>& after) {
-  if (!after) return false;
-  if (!before) return true;
-  return before->device != after->device || before->inode != after->inode || before->size != after->size ||
-         before->modified.tv_sec != after->modified.tv_sec || before->modified.tv_nsec != after->modified.tv_nsec;
 }
 
 bool isFolderOrLinkToOne(const FsPath& path) {
@@ -61,7 +38,7 @@ int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& o
     return exitFailure;
   }
   std::error_code error;
-  if (!std::filesystem::is_regular_file(joinFsPath(fsProject, "description.xml"), error)) {
+  if (!std::filesystem::is_regular_file(descriptionFsPath(fsProject), error)) {
     printLine(err, "工程中没有description.xml，不能封包：" + projectFolder);
     return exitFailure;
   }
@@ -75,15 +52,10 @@ int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& o
     last = status;
     printLine(out, status);
   };
-  const FsPath fsPackage = toFsPath(packagePath);
-  const std::optional<FileStamp> before = stampOf(fsPackage);
   packProject(packagePath, state, context);
+  // Packing ends with this status only when every step worked.
   if (last != "封包完成") {
     printLine(err, last);
-    return exitFailure;
-  }
-  if (!written(before, stampOf(fsPackage))) {
-    printLine(err, "主题包未能写入：" + packagePath);
     return exitFailure;
   }
   return exitSuccess;

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QKeySequence>

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/layout.h"
 #include "app/main_window.h"

@@ -1,7 +1,12 @@
 #include "package/pack.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "package/zip_writer.h"
 #include "project/file_system.h"
@@ -41,13 +46,57 @@ bool liesInWorkFolder(const FsPath& package, const FsPath& project) {
   return startsWithPath(realPackage, realProject / kWorkFolderName);
 }
 
-// A name in the work folder that nothing holds yet, for an archive being written.
-FsPath freeArchiveName(const FsPath& folder, const FsPath& base) {
-  for (int n = 0; n < 10000; ++n) {
-    FsPath name = base + (n == 0 ? FsPath() : "." + std::to_string(n)) + ".zip";
-    if (!entryExists(joinFsPath(folder, name))) return name;
+struct PackedFolder {
+  Text listedName;  // reaches the folder, whatever its letter case
+  Text lowerName;   // what it becomes in the package
+  bool resource;
+};
+
+// Whether every file below the source arrived in the copy at its full size:
+// the copy may be done by a callback that reports nothing.
+bool copiedWhole(const FsPath& from, const FsPath& to) {
+  const std::vector<ListedEntry> entries = listFolder(from);
+  if (entries.empty()) {
+    // Empty, or unreadable (and so not copied either).
+    DIR* dir = ::opendir(from.c_str());
+    if (!dir) return false;
+    ::closedir(dir);
   }
-  return FsPath();
+  for (const ListedEntry& entry : entries) {
+    const FsPath source = joinFsPath(from, entry.name);
+    const FsPath target = joinFsPath(to, entry.name);
+    if (entry.kind == EntryKind::Folder) {
+      if (!isFolder(target) || !copiedWhole(source, target)) return false;
+    } else if (entry.kind == EntryKind::File) {
+      struct stat a {}, b {};
+      if (::lstat(source.c_str(), &a) != 0) continue;  // gone since it was listed
+      if (::lstat(target.c_str(), &b) != 0 || !S_ISREG(b.st_mode) || a.st_size != b.st_size) return false;
+    }
+  }
+  return true;
+}
+
+Text joined(const std::vector<Text>& parts) {
+  Text all;
+  for (const Text& part : parts) all += (all.empty() ? "" : "、") + part;
+  return all;
+}
+
+// Folders that cannot be packed as they are: one that would become the work
+// folder, and any whose lower-cased names meet (one would overwrite the other).
+std::vector<Text> clashingFolders(const Text& project, const std::vector<PackedFolder>& folders) {
+  std::vector<Text> clashing;
+  std::map<Text, std::vector<Text>> byName;
+  for (const PackedFolder& folder : folders) {
+    if (folder.lowerName == kWorkFolderName) clashing.push_back(joinPath(project, folder.listedName));
+    else byName[folder.lowerName].push_back(folder.listedName);
+  }
+  for (const auto& [lower, names] : byName) {
+    // A component archive named description.xml would be overwritten by the description.
+    if (names.size() < 2 && lower != "description.xml") continue;
+    for (const Text& name : names) clashing.push_back(joinPath(project, name));
+  }
+  return clashing;
 }
 
 }  // namespace
@@ -68,40 +117,54 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   }
 
   report(context, packagePath);
-  const std::vector<ListedEntry> listed = listFolder(fsProject);
-  removeTree(fsWork);
-  makeFolder(fsWork);
+  auto fail = [&](const Text& what) {
+    // What the work folder still holds is of no use; a leftover goes with the next packing.
+    (void)removeTree(fsWork);
+    report(context, "封包失败：" + what);
+  };
+  if (!isFolder(fsProject)) return fail(project);
 
-  for (const ListedEntry& entry : listed) {
+  std::vector<PackedFolder> folders;
+  for (const ListedEntry& entry : listFolder(fsProject)) {
     if (entry.kind != EntryKind::Folder) continue;
     const Text listedName = fromFsName(entry.name);
-    if (listedName == kWorkFolderName) continue;
     const Text lower = textLower(listedName);
+    if (listedName == kWorkFolderName || isVersionControlFolderName(listedName)) continue;
+    if (isResourceFolderName(lower)) folders.push_back({listedName, lower, true});
+    else if (isStyleComponentName(listedName)) folders.push_back({listedName, lower, false});
+  }
+  const std::vector<Text> clashing = clashingFolders(project, folders);
+  if (!clashing.empty()) {
+    report(context, "封包失败：" + joined(clashing));
+    return;
+  }
+
+  if (!removeTree(fsWork) || !makeFolder(fsWork)) return fail(work);
+  for (const PackedFolder& folder : folders) {
     // The listed folder is the source: names differ by case here.
-    const Text source = joinPath(project, listedName);
-    const Text target = joinPath(work, lower);
-    if (isResourceFolderName(lower)) {
-      report(context, "复制" + lower);
+    const Text source = joinPath(project, folder.listedName);
+    const Text target = joinPath(work, folder.lowerName);
+    if (folder.resource) {
+      report(context, "复制" + folder.lowerName);
+      bool copied = true;  // the window's copy reports nothing: what arrived tells
       if (context.copyFolder) context.copyFolder(source, target);
-      else copyTree(toFsPath(source), toFsPath(target));
-    } else if (isStyleComponentName(listedName)) {
-      report(context, "压缩" + lower);
-      // lower + ".zip" may be a finished component archive already.
-      const FsPath archiveName = freeArchiveName(fsWork, toFsPath(lower));
-      if (archiveName.empty()) continue;
-      compressPath(source, joinPath(work, fromFsName(archiveName)));
-      const FsPath fsTarget = toFsPath(target);
-      if (isFile(fsTarget)) removeFile(fsTarget);
-      renameEntry(joinFsPath(fsWork, archiveName), fsTarget);
+      else copied = copyTree(toFsPath(source), toFsPath(target));
+      if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) return fail(source);
+    } else {
+      report(context, "压缩" + folder.lowerName);
+      // Lower-cased names are unique here, so the archive goes straight to its name.
+      if (compressPath(source, target) != zipSuccess) return fail(source);
     }
   }
 
   // A link in its place may point anywhere: only the project's own file is packed.
   const FsPath description = descriptionFsPath(fsProject);
-  if (isFile(description)) copyFile(description, descriptionFsPath(fsWork));
+  if (isFile(description) && !copyFile(description, descriptionFsPath(fsWork)))
+    return fail(descriptionPath(project));
   report(context, "压缩主题包");
-  compressPath(work, packagePath);
-  removeTree(fsWork);
+  if (compressPath(work, packagePath) != zipSuccess) return fail(packagePath);
+  // The package is complete; a work folder that would not go is removed by the next packing.
+  (void)removeTree(fsWork);
   report(context, "封包完成");
 }
 

@@ -56,18 +56,30 @@ void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
 }
 
 PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
-    : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath) {
+    : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   wireCommands(*this);
 }
 
+PackWindow::~PackWindow() = default;
+
 void PackWindow::runPack() {
   PackContext context;
-  context.setStatus = [this](const Text& status) { showPipelineStatus(标签状态, status); };
-  context.copyFolder = [this](const Text& from, const Text& to) { copyFolderWithProgress(this, from, to); };
-  packProject(packagePath_, mainWindow_.state, context);
-  finished_ = true;
-  按钮关闭->show();
+  context.setStatus = [this](const Text& status) {
+    // Waited for, so every step stays on the label at least until the next one.
+    thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
+  };
+  // The progress dialog is a control like any other: the copy runs where it is.
+  context.copyFolder = [this](const Text& from, const Text& to) {
+    thread_.onGuiThread([this, from, to] { copyFolderWithProgress(this, from, to); });
+  };
+  // Packing only reads the state; the copy keeps the GUI thread's record its own.
+  auto state = std::make_shared<const AppState>(mainWindow_.state);
+  thread_.start([this, context, state] { pipeline(packagePath_, *state, context); },
+                [this] {
+                  finished_ = true;
+                  按钮关闭->show();
+                });
 }
 
 }  // namespace quillora

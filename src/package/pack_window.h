@@ -1,8 +1,12 @@
 #pragma once
-// The pack window: shows the package path and one status line per step, and
-// ends with its close button whatever happened.
+// The pack window: shows the package path and one status line per step while
+// the project is packed on a worker thread, and ends with its close button
+// whatever happened.
 #include <QDialog>
+#include <functional>
 
+#include "package/pack.h"
+#include "package/pipeline_thread_qt.h"
 #include "project/text.h"
 
 class QLabel;
@@ -16,9 +20,13 @@ class PackWindow : public QDialog {
   Q_OBJECT
  public:
   PackWindow(MainWindow& mainWindow, const Text& packagePath);
+  ~PackWindow() override;
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
+
+  // What runs on the worker; tests put a scripted one here before the window shows.
+  std::function<void(const Text&, const AppState&, const PackContext&)> pipeline = packProject;
 
   // The work, which the first activation starts; the window closes only once
   // it has ended.
@@ -29,6 +37,7 @@ class PackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
+  PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
 
 // Copies a folder tree (links are not copied) inside a progress dialog that

@@ -1,7 +1,6 @@
 #include "package/package_window_frame_qt.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -103,9 +102,6 @@ void guardPipelineWindow(QDialog& window, std::function<void()> startWork, const
   window.installEventFilter(new PipelineGuard(window, std::move(startWork), finished));
 }
 
-void showPipelineStatus(QLabel* status, const Text& text) {
-  status->setText(toQString(text));
-  QCoreApplication::processEvents();
-}
+void showPipelineStatus(QLabel* status, const Text& text) { status->setText(toQString(text)); }
 
 }  // namespace quillora

@@ -19,7 +19,8 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
 // close requests until `finished` is true.
 void guardPipelineWindow(QDialog& window, std::function<void()> startWork, const bool& finished);
 
-// Shows the step and lets the label be redrawn before the work goes on.
+// Shows the step; the work runs on its own thread, so the label is redrawn
+// by the event loop as soon as it changes.
 void showPipelineStatus(QLabel* status, const Text& text);
 
 }  // namespace quillora

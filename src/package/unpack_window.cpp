@@ -5,28 +5,43 @@
 
 #include "app/main_window.h"
 #include "package/package_window_frame_qt.h"
-#include "package/unpack.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
 
 namespace quillora {
 
 UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
-    : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath) {
+    : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   wireCommands(*this);
 }
 
+UnpackWindow::~UnpackWindow() = default;
+
 void UnpackWindow::runUnpack() {
   UnpackContext context;
   context.programFolder = mainWindow_.programFolder;
-  context.setStatus = [this](const Text& status) { showPipelineStatus(标签状态, status); };
-  context.askReplace = [this](const Text& question) {
-    return mainWindow_.dialogs.question("解包"_text, question, true);
+  context.setStatus = [this](const Text& status) {
+    // Waited for, so every step stays on the label at least until the next one.
+    thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
   };
-  const int result = unpackPackage(packagePath_, mainWindow_.state, context);
+  context.askReplace = [this](const Text& question) {
+    return thread_.onGuiThread<bool>([this, question] { return mainWindow_.dialogs.question("解包"_text, question, true); },
+                                     false);
+  };
+  // The work gets a copy of the state: the GUI thread's record changes only
+  // once the work has ended, and only on success.
+  auto state = std::make_shared<AppState>(mainWindow_.state);
+  auto result = std::make_shared<int>(0);
+  thread_.start([this, context, state, result] { *result = pipeline(packagePath_, *state, context); },
+                [this, state, result] { finishUnpack(*result, *state); });
+}
+
+void UnpackWindow::finishUnpack(int result, const AppState& unpacked) {
   finished_ = true;
   if (result == 1) {
+    mainWindow_.state.projectFolder = unpacked.projectFolder;
+    mainWindow_.state.projectName = unpacked.projectName;
     refreshProject(mainWindow_);
     close();
   } else {

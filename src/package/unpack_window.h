@@ -1,8 +1,12 @@
 #pragma once
-// The unpack window: shows one status line while the package is unpacked,
-// closes itself on success and otherwise waits for its close button.
+// The unpack window: shows one status line while the package is unpacked on a
+// worker thread, closes itself on success and otherwise waits for its close
+// button.
 #include <QDialog>
+#include <functional>
 
+#include "package/pipeline_thread_qt.h"
+#include "package/unpack.h"
 #include "project/text.h"
 
 class QLabel;
@@ -16,9 +20,13 @@ class UnpackWindow : public QDialog {
   Q_OBJECT
  public:
   UnpackWindow(MainWindow& mainWindow, const Text& packagePath);
+  ~UnpackWindow() override;
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
+
+  // What runs on the worker; tests put a scripted one here before the window shows.
+  std::function<int(const Text&, AppState&, const UnpackContext&)> pipeline = unpackPackage;
 
   // The work, which the first activation starts; the window closes only once
   // it has ended.
@@ -26,9 +34,12 @@ class UnpackWindow : public QDialog {
   const bool& workFinished() const { return finished_; }
 
  private:
+  void finishUnpack(int result, const AppState& unpacked);
+
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
+  PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
 
 }  // namespace quillora

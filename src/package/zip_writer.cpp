@@ -8,11 +8,17 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <vector>
 
 #include "package/zip_format.h"
 #include "package/zip_times.h"
+#include "package/zip_walk.h"
+#include "project/file_descriptor.h"
+#include "project/file_replace.h"
 #include "project/file_system.h"
 #include "project/paths.h"
 
@@ -37,26 +43,6 @@ struct CentralRecord {
 
 enum class Added { Yes, Skipped, Failed };
 
-bool writeFully(int fd, std::uint64_t position, const void* data, std::size_t n) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  while (n > 0) {
-    ssize_t written = ::pwrite(fd, p, n, static_cast<off_t>(position));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    p += written;
-    position += static_cast<std::uint64_t>(written);
-    n -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-ssize_t readSome(int fd, std::uint8_t* buffer, std::size_t n) {
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, n);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-}
-
 bool isStoredSuffix(const Text& name) {
   std::size_t dot = name.rfind('.');
   if (dot == Text::npos || name.find('/', dot) != Text::npos) return false;
@@ -75,27 +61,22 @@ class ArchiveWriter {
  public:
   ~ArchiveWriter() {
     if (deflating_) deflateEnd(&stream_);
-    if (fd_ >= 0) ::close(fd_);
   }
 
-  bool create(const FsPath& path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) return false;
+  // Writes into the open file, which is never itself added as an entry, nor is
+  // the file it is to replace.
+  void start(int fd, const struct stat* replaced) {
+    fd_ = fd;
     struct stat info {};
-    if (::fstat(fd_, &info) == 0) {
-      device_ = info.st_dev;
-      inode_ = info.st_ino;
-    }
-    return true;
+    if (::fstat(fd_, &info) == 0) own_ = {info.st_dev, info.st_ino};
+    if (replaced) replaced_ = {replaced->st_dev, replaced->st_ino};
   }
 
-  Added addFile(const FsPath& path, const Text& name, bool hidden) {
+  Added addFileAt(int folderFd, const FsPath& fsName, const Text& name, bool hidden) {
     if (!nameFits(name)) return Added::Failed;
-    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (in < 0) return errno == ENOENT || errno == ELOOP ? Added::Skipped : Added::Failed;
-    Added result = addOpenFile(in, name, hidden);
-    ::close(in);
-    return result;
+    UniqueFd in(::openat(folderFd, fsName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!in) return errno == ENOENT || errno == ELOOP ? Added::Skipped : Added::Failed;
+    return addOpenFile(in.get(), name, hidden);
   }
 
   bool addFolder(const Text& relativeName) {
@@ -119,15 +100,15 @@ class ArchiveWriter {
   }
 
   // Writes the central directory and end record for what was added; the file
-  // is cut after them, so a failed last entry leaves no bytes behind.
-  bool close() {
+  // is cut after them.
+  bool finish() {
     bool ok = end_ <= maxSize32;
     std::uint64_t directoryStart = end_;
     std::vector<std::uint8_t> block;
     block.reserve(bufferSize + centralHeaderSize + maxNameLength + centralTimestampSize);
     std::uint64_t position = directoryStart;
     auto flushBlock = [&] {
-      ok = ok && writeFully(fd_, position, block.data(), block.size());
+      ok = ok && writeAt(fd_, position, block.data(), block.size());
       position += block.size();
       block.clear();
     };
@@ -172,9 +153,7 @@ class ArchiveWriter {
     block.insert(block.end(), e, e + endRecordSize);
     flushBlock();
     ok = ok && directorySize <= maxSize32;
-    ok = ::ftruncate(fd_, static_cast<off_t>(position)) == 0 && ok;
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
+    ok = ok && ::ftruncate(fd_, static_cast<off_t>(position)) == 0;
     return ok;
   }
 
@@ -188,7 +167,8 @@ class ArchiveWriter {
     if (::statx(in, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return Added::Failed;
     if (!S_ISREG(info.stx_mode)) return Added::Skipped;
     // An archive written inside the folder it holds is never added to itself.
-    if (::makedev(info.stx_dev_major, info.stx_dev_minor) == device_ && info.stx_ino == inode_) return Added::Skipped;
+    const FileId id{::makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+    if (id == own_ || id == replaced_) return Added::Skipped;
     if (info.stx_size > maxSize32 || end_ > maxSize32) return Added::Failed;
 
     CentralRecord record;
@@ -247,8 +227,8 @@ class ArchiveWriter {
     ut[4] = 7;
     for (int i = 0; i < 3; ++i) put32(ut + 5 + 4 * i, unixTimes[i]);
     std::uint64_t at = r.offset;
-    return writeFully(fd_, at, h, sizeof h) && writeFully(fd_, at + sizeof h, r.name.data(), r.name.size()) &&
-           writeFully(fd_, at + sizeof h + r.name.size(), ut, sizeof ut);
+    return writeAt(fd_, at, h, sizeof h) && writeAt(fd_, at + sizeof h, r.name.data(), r.name.size()) &&
+           writeAt(fd_, at + sizeof h + r.name.size(), ut, sizeof ut);
   }
 
   bool copyStored(int in, std::uint64_t position, std::uint32_t& crc, std::uint64_t& size) {
@@ -258,7 +238,7 @@ class ArchiveWriter {
       if (got < 0) return false;
       if (got == 0) return true;
       crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(got)));
-      if (!writeFully(fd_, position, input_, static_cast<std::size_t>(got))) return false;
+      if (!writeAt(fd_, position, input_, static_cast<std::size_t>(got))) return false;
       position += static_cast<std::uint64_t>(got);
       size += static_cast<std::uint64_t>(got);
       if (size > maxSize32) return false;
@@ -290,7 +270,7 @@ class ArchiveWriter {
         status = deflate(&stream_, finished ? Z_FINISH : Z_NO_FLUSH);
         if (status == Z_STREAM_ERROR) return false;
         std::size_t produced = sizeof output_ - stream_.avail_out;
-        if (produced > 0 && !writeFully(fd_, position, output_, produced)) return false;
+        if (produced > 0 && !writeAt(fd_, position, output_, produced)) return false;
         position += produced;
         compressedSize += produced;
       } while (stream_.avail_out == 0 || (finished && status != Z_STREAM_END));
@@ -298,9 +278,13 @@ class ArchiveWriter {
     return compressedSize <= maxSize32;
   }
 
+  struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+  };
   int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  FileId own_, replaced_{~dev_t(0), ~ino_t(0)};
   std::uint64_t end_ = 0;  // where the next entry starts
   std::vector<CentralRecord> records_;
   z_stream stream_{};
@@ -309,66 +293,75 @@ class ArchiveWriter {
   std::uint8_t output_[bufferSize];
 };
 
-bool folderReadable(const FsPath& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
-  ::closedir(dir);
-  return true;
-}
-
-// A folder's files first, then each sub-folder's entry followed by its own walk.
-bool walkFolder(ArchiveWriter& writer, const FsPath& folder, const Text& prefix) {
-  std::vector<ListedEntry> entries = listFolder(folder);
-  if (entries.empty() && !folderReadable(folder)) return false;
-  for (const ListedEntry& entry : entries) {
-    if (entry.kind != EntryKind::File) continue;
-    Added added = writer.addFile(joinFsPath(folder, entry.name), prefix + fromFsName(entry.name), entry.name[0] == '.');
-    if (added == Added::Failed) return false;
-  }
-  for (const ListedEntry& entry : entries) {
-    if (entry.kind != EntryKind::Folder) continue;
-    Text name = prefix + fromFsName(entry.name);
-    if (!writer.addFolder(name)) return false;
-    if (!walkFolder(writer, joinFsPath(folder, entry.name), name + "/")) return false;
-  }
-  return true;
-}
-
 bool sameFile(const FsPath& a, const FsPath& b) {
   struct stat x {}, y {};
   return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The file an archive path names: a symbolic link is written through.
+FsPath archiveTarget(const FsPath& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return resolved;
+  }
+  return path;
+}
+
+// Writes the archive under a temporary name beside the target and puts it in
+// place only once it is complete (and on disk, when it replaces one), so that an earlier archive stays
+// whole whatever stops the work. A read-only archive is never replaced.
+int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)>& fill) {
+  const FsPath target = archiveTarget(archive);
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return zipFailure;
+  Replacement replacement;
+  if (!beginReplacement(target, exists ? &existing : nullptr, replacement)) return zipFailure;
+  bool ok;
+  {
+    ArchiveWriter writer;
+    writer.start(replacement.fd.get(), exists ? &existing : nullptr);
+    ok = fill(writer);
+    ok = writer.finish() && ok;
+  }
+  if (!ok) {
+    abandonReplacement(replacement);
+    return zipFailure;
+  }
+  // The flush keeps an earlier archive whole through a crash. A new one has
+  // nothing to keep, and most are work files read once and deleted: forcing
+  // those onto the disk would cost more than the whole packing otherwise does.
+  return commitReplacement(replacement, exists) ? zipSuccess : zipFailure;
 }
 
 }  // namespace
 
 int compressPath(const Text& source, const Text& archive) {
   if (source.empty() || archive.empty()) return zipBadArgument;
-  FsPath sourcePath = toFsPath(source);
-  FsPath archivePath = toFsPath(archive);
-  EntryKind kind = entryKind(sourcePath);
+  const FsPath sourcePath = toFsPath(source);
+  const FsPath archivePath = toFsPath(archive);
+  const EntryKind kind = entryKind(sourcePath);
   if (kind != EntryKind::Folder && kind != EntryKind::File) return zipBadArgument;
 
   if (kind == EntryKind::Folder) {
-    ArchiveWriter writer;
-    if (!writer.create(archivePath)) return zipFailure;
-    bool walked = walkFolder(writer, sourcePath, "");
-    bool closed = writer.close();
-    return walked && closed ? zipSuccess : zipFailure;
+    return writeArchive(archivePath, [&](ArchiveWriter& writer) {
+      TreeWalk walk;
+      walk.file = [&writer](const WalkedFile& f) {
+        return writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.') != Added::Failed;
+      };
+      walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
+      return walkFolderTree(sourcePath, walk);
+    });
   }
 
-  // Truncating the archive would destroy the very file it is meant to hold.
+  // The archive would take the place of the very file it is meant to hold.
   if (sameFile(sourcePath, archivePath)) return zipFailure;
   std::size_t slash = source.rfind('/');
-  Text name = slash == Text::npos ? source : source.substr(slash + 1);
-  ArchiveWriter writer;
-  if (!writer.create(archivePath)) return zipFailure;
-  bool added = writer.addFile(sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
-  bool closed = writer.close();
-  if (!added) {
-    removeFile(archivePath);
-    return zipFailure;
-  }
-  return closed ? zipSuccess : zipFailure;
+  const Text name = slash == Text::npos ? source : source.substr(slash + 1);
+  return writeArchive(archivePath, [&](ArchiveWriter& writer) {
+    return writer.addFileAt(AT_FDCWD, sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
+  });
 }
 
 }  // namespace quillora

@@ -11,6 +11,8 @@
 
 #include "project/file_descriptor.h"
 
+#include "project/file_descriptor.h"
+
 namespace quillora {
 
 namespace {
@@ -25,18 +27,9 @@ EntryKind kindOfMode(mode_t mode) {
 bool copyFileData(int from, int to) {
   char buffer[1 << 16];
   for (;;) {
-    ssize_t got = ::read(from, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    char* p = buffer;
-    while (got > 0) {
-      ssize_t written = ::write(to, p, static_cast<std::size_t>(got));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      p += written;
-      got -= written;
-    }
+    ssize_t got = readSome(from, buffer, sizeof buffer);
+    if (got <= 0) return got == 0;
+    if (!writeAll(to, buffer, static_cast<std::size_t>(got))) return false;
   }
 }
 
@@ -111,24 +104,18 @@ bool removeFile(const FsPath& path) { return ::unlink(path.c_str()) == 0; }
 bool renameEntry(const FsPath& from, const FsPath& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 bool copyFile(const FsPath& from, const FsPath& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (in < 0) return false;
+  // Non-blocking, so that a FIFO in a regular file's place cannot hold the copy.
+  UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!in) return false;
   struct stat info {};
-  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(in);
-    return false;
-  }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777);
-  if (out < 0) {
-    ::close(in);
-    return false;
-  }
-  bool ok = copyFileData(in, out);
+  if (::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, info.st_mode & 0777));
+  if (!out) return false;
+  bool ok = copyFileData(in.get(), out.get());
   const struct timespec times[2] = {info.st_atim, info.st_mtim};
-  ::futimens(out, times);
-  ok = ::close(out) == 0 && ok;
-  ::close(in);
-  return ok;
+  // The copy's times only inform; its content is what must arrive.
+  (void)::futimens(out.get(), times);
+  return out.closeChecked() && ok;
 }
 
 bool copyTree(const FsPath& from, const FsPath& to) {

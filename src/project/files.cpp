@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "project/file_descriptor.h"
+#include "project/file_replace.h"
 #include "project/paths.h"
 
 namespace quillora {
@@ -20,19 +21,6 @@ namespace {
 WriteFaultHook writeFault = nullptr;
 
 bool faultAt(const char* stage) { return writeFault && writeFault(stage); }
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // Up to `limit` bytes from the start; with `whole`, the file is unreadable
 // when it holds more. Only regular files are read, and opening never waits
@@ -93,39 +81,41 @@ ByteBlock readWholeFile(const Text& path, std::size_t limit) {
   return readUpTo(toFsPath(path), limit, true);
 }
 
+namespace {
+
+// Where a new file cannot be put in place (the folder is not writable, or the
+// file has other names that must see the change), the file itself is rewritten
+// and flushed; a failure part-way can leave it changed, and says so.
+bool writeInPlace(const FsPath& target, const ByteBlock& bytes) {
+  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+  if (!fd) return false;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  bool ok = !faultAt("write") && writeAll(fd.get(), bytes.data(), bytes.size()) &&
+            ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0;
+  ok = ok && !faultAt("sync") && ::fsync(fd.get()) == 0;
+  return fd.closeChecked() && ok;
+}
+
+}  // namespace
+
 bool writeWholeFile(const Text& path, const ByteBlock& bytes) {
   if (path.empty()) return false;
   const FsPath target = resolveTarget(toFsPath(path));
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
-  // Root is never refused by the kernel, so read-only is checked here.
-  if (exists && (!S_ISREG(existing.st_mode) || (existing.st_mode & S_IWUSR) == 0)) return false;
+  if (exists && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return false;
+  if (exists && existing.st_nlink > 1) return writeInPlace(target, bytes);
 
-  std::size_t slash = target.rfind('/');
-  FsPath folder = slash == FsPath::npos ? FsPath(".") : (slash == 0 ? FsPath("/") : target.substr(0, slash));
-  FsPath name = slash == FsPath::npos ? target : target.substr(slash + 1);
-  if (name.empty()) return false;
-  FsPath temporary = folder + "/." + name + ".saving-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-
-  mode_t mode;
-  if (exists) {
-    mode = existing.st_mode & 07777;
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-      // Only root may hand a file to another owner; the content matters more.
-    }
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = ::fchmod(fd, mode) == 0;
-  ok = ok && !faultAt("write") && writeAll(fd, bytes.data(), bytes.size());
+  Replacement replacement;
+  if (!beginReplacement(target, exists ? &existing : nullptr, replacement))
+    return exists && (errno == EACCES || errno == EPERM) && writeInPlace(target, bytes);
+  const int fd = replacement.fd.get();
+  bool ok = !faultAt("write") && writeAll(fd, bytes.data(), bytes.size());
   ok = ok && !faultAt("sync") && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && !faultAt("rename") && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
+  ok = replacement.fd.closeChecked() && ok;
+  ok = ok && !faultAt("rename") && ::rename(replacement.temporary.c_str(), target.c_str()) == 0;
+  if (!ok) abandonReplacement(replacement);
   return ok;
 }
 

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
@@ -43,6 +43,15 @@ void openEntryWindow(MainWindow& window, const Text& caption, int editedRow, con
   }
 }
 
+// The row with its four texts changed; whatever else it carries from the file stays.
+StyleEntry withTexts(StyleEntry entry, const Text& name, const Text& kind, const Text& value, const Text& scope) {
+  entry.name = name;
+  entry.kind = kind;
+  entry.value = value;
+  entry.scope = scope;
+  return entry;
+}
+
 void warnAndFocus(EntryWindow& dialog, const Text& text, QWidget* box) {
   dialog.owner.dialogs.warning(fromQString(dialog.windowTitle()), text);
   box->setFocus();
@@ -57,7 +66,7 @@ void addStyleEntry(MainWindow& window) {
 
 void editStyleEntry(MainWindow& window, EditTrigger trigger) {
   if (!componentSelected(window)) return;
-  QTableWidget* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑->超级列表框样式条目;
   const int row = selectedEntryRow(list);
   if (row == -1) {
     if (trigger == EditTrigger::Button)
@@ -69,7 +78,7 @@ void editStyleEntry(MainWindow& window, EditTrigger trigger) {
 
 void deleteStyleEntry(MainWindow& window) {
   if (!componentSelected(window)) return;
-  QTableWidget* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑->超级列表框样式条目;
   const int row = selectedEntryRow(list);
   if (row == -1) {
     window.dialogs.warning("删除样式条目"_text, "请先选择要删除的样式条目！"_text);
@@ -90,7 +99,7 @@ void commitStyleEntry(EntryWindow& dialog) {
   if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, dialog.组合框条目类型);
   if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
 
-  QTableWidget* list = dialog.owner.页样式编辑->超级列表框样式条目;
+  QTableView* list = dialog.owner.页样式编辑->超级列表框样式条目;
   const int found = findEntryRowByName(list, name);
   // Kept as typed: it is written back as the package attribute.
   const Text scope = fromQString(dialog.组合框作用范围->currentText());
@@ -100,14 +109,14 @@ void commitStyleEntry(EntryWindow& dialog) {
     if (!dialog.owner.dialogs.question(fromQString(dialog.windowTitle()), question, false)) return;
     change.row = found;
     change.before = entryRow(list, found);
-    change.after = StyleEntry{change.before->name, kind, value, scope};  // keeps its own name
+    change.after = withTexts(*change.before, change.before->name, kind, value, scope);  // keeps its own name
   } else if (dialog.editedRow == -1) {
-    change.row = list->rowCount();
+    change.row = entryRowCount(list);
     change.after = StyleEntry{name, kind, value, scope};
   } else {
     change.row = dialog.editedRow;
     change.before = entryRow(list, dialog.editedRow);
-    change.after = StyleEntry{name, kind, value, scope};
+    change.after = withTexts(*change.before, name, kind, value, scope);
   }
   pushEntryChange(dialog.owner.页样式编辑->undoStack, list, std::move(change));
   dialog.accept();

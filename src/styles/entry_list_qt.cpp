@@ -1,64 +1,17 @@
 #include "styles/entry_list_qt.h"
 
+#include <QAbstractProxyModel>
 #include <QColor>
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 
-#include "app/qt_text_qt.h"
-#include "styles/colour_value.h"
+#include "styles/entry_list_model_qt.h"
 
 namespace quillora {
 namespace {
-
-enum Column { NameColumn, KindColumn, ValueColumn, ScopeColumn, ColumnCount };
-
-// The cell keeps the text's own bytes beside what it shows, so a row reads back
-// exactly as it was stored even where the bytes are no valid character.
-constexpr int kTextBytesRole = Qt::UserRole;
-// The name cell also carries what the row keeps of its tag beyond the columns.
-constexpr int kAttributesRole = Qt::UserRole + 1;
-constexpr int kLoadedIndexRole = Qt::UserRole + 2;
-
-Text cellText(const QTableWidget* list, int row, int column) {
-  const QTableWidgetItem* item = list->item(row, column);
-  if (!item) return Text();
-  const QVariant bytes = item->data(kTextBytesRole);
-  if (bytes.isValid()) return bytes.toByteArray().toStdString();
-  return fromQString(item->text());
-}
-
-Qt::Alignment columnAlignment(int column) {
-  return column == NameColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
-}
-
-// An existing cell is changed in place, so the row keeps its selection.
-void setCell(QTableWidget* list, int row, int column, const Text& text) {
-  const QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
-  if (QTableWidgetItem* item = list->item(row, column)) {
-    item->setText(toQString(text));
-    item->setData(kTextBytesRole, bytes);
-    return;
-  }
-  // A new cell is filled before it joins the list, which then announces it once.
-  auto* item = new QTableWidgetItem(toQString(text));
-  item->setTextAlignment(columnAlignment(column));
-  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  item->setData(kTextBytesRole, bytes);
-  list->setItem(row, column, item);
-}
-
-// A row of kind color whose value is a colour shows it beside the text.
-void updateSwatch(QTableWidget* list, int row) {
-  QTableWidgetItem* value = list->item(row, ValueColumn);
-  if (!value) return;
-  std::optional<std::uint32_t> colour;
-  if (textLower(cellText(list, row, KindColumn)) == "color") colour = parseColourValue(cellText(list, row, ValueColumn));
-  // The view draws a colour decoration as a small swatch of it.
-  value->setData(Qt::DecorationRole, colour ? QVariant(QColor::fromRgba(*colour)) : QVariant());
-}
 
 // Drawn over a checkerboard inside a frame, so white and translucent colours
 // show as clearly as dark ones.
@@ -84,43 +37,34 @@ class SwatchDelegate : public QStyledItemDelegate {
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    const QVariant decoration = index.data(Qt::DecorationRole);
+    const QVariant decoration = index.data(EntryListModel::SwatchRole);
     if (decoration.typeId() == QMetaType::QColor) option->icon = swatchIcon(decoration.value<QColor>());
   }
 };
 
-void fillRow(QTableWidget* list, int row, const StyleEntry& entry) {
-  setCell(list, row, NameColumn, entry.name);
-  setCell(list, row, KindColumn, entry.kind);
-  setCell(list, row, ValueColumn, entry.value);
-  setCell(list, row, ScopeColumn, entry.scope);
-  QTableWidgetItem* name = list->item(row, NameColumn);
-  if (!entry.attributes.empty())
-    name->setData(kAttributesRole, QByteArray(entry.attributes.data(), static_cast<qsizetype>(entry.attributes.size())));
-  name->setData(kLoadedIndexRole, entry.loadedIndex);
-  updateSwatch(list, row);
+// A view index as a file row: through every proxy down to the model.
+int fileRow(const QTableView* list, QModelIndex index) {
+  for (auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model()); proxy;
+       proxy = qobject_cast<const QAbstractProxyModel*>(index.model()))
+    index = proxy->mapToSource(index);
+  return index.isValid() && index.model() == entryModel(list) ? index.row() : -1;
 }
 
 }  // namespace
 
-void setupEntryList(QTableWidget* list) {
-  list->setColumnCount(ColumnCount);
-  const char* titles[ColumnCount] = {"条目名称", "类型", "值", "作用范围"};
-  const int widths[ColumnCount] = {160, 60, 90, 65};
-  for (int column = 0; column < ColumnCount; ++column) {
-    auto* header = new QTableWidgetItem(QString::fromUtf8(titles[column]));
-    header->setTextAlignment(columnAlignment(column));
-    list->setHorizontalHeaderItem(column, header);
-    list->setColumnWidth(column, widths[column]);
-  }
+void setupEntryList(QTableView* list) {
+  list->setModel(new EntryListModel(list));
+  const int widths[EntryListModel::ColumnCount] = {160, 60, 90, 65};
+  for (int column = 0; column < EntryListModel::ColumnCount; ++column) list->setColumnWidth(column, widths[column]);
   list->horizontalHeader()->setVisible(true);
   list->horizontalHeader()->setStretchLastSection(false);
   list->horizontalHeader()->setSectionsClickable(false);  // nothing sorts the list
   list->horizontalHeader()->setHighlightSections(false);
   list->verticalHeader()->setVisible(false);
+  // Fixed rows let the view place any row by arithmetic, however many there are.
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
-  list->setItemDelegateForColumn(ValueColumn, new SwatchDelegate(list));
+  list->setItemDelegateForColumn(EntryListModel::ValueColumn, new SwatchDelegate(list));
   list->setSortingEnabled(false);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -133,86 +77,64 @@ void setupEntryList(QTableWidget* list) {
   list->setPalette(palette);
 }
 
-int selectedEntryRow(const QTableWidget* list) {
+EntryListModel* entryModel(const QTableView* list) {
+  QAbstractItemModel* model = list->model();
+  while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model)) model = proxy->sourceModel();
+  return qobject_cast<EntryListModel*>(model);
+}
+
+int selectedEntryRow(const QTableView* list) {
   const QModelIndexList cells = list->selectionModel()->selectedIndexes();
-  return cells.isEmpty() ? -1 : cells.first().row();
+  return cells.isEmpty() ? -1 : fileRow(list, cells.first());
 }
 
-StyleEntry entryRow(const QTableWidget* list, int row) {
-  StyleEntry entry{cellText(list, row, NameColumn), cellText(list, row, KindColumn), cellText(list, row, ValueColumn),
-                   cellText(list, row, ScopeColumn)};
-  if (const QTableWidgetItem* name = list->item(row, NameColumn)) {
-    entry.attributes = name->data(kAttributesRole).toByteArray().toStdString();
-    const QVariant loaded = name->data(kLoadedIndexRole);
-    entry.loadedIndex = loaded.isValid() ? loaded.toInt() : -1;
-  }
-  return entry;
+StyleEntry entryRow(const QTableView* list, int row) { return entryModel(list)->entry(row); }
+
+const std::vector<StyleEntry>& entryRows(const QTableView* list) { return entryModel(list)->entries(); }
+
+int entryRowCount(const QTableView* list) { return entryModel(list)->rowCount(); }
+
+void replaceEntryRows(QTableView* list, std::vector<StyleEntry> entries) {
+  entryModel(list)->replaceEntries(std::move(entries));
 }
 
-std::vector<StyleEntry> entryRows(const QTableWidget* list) {
-  const int count = list->rowCount();
-  std::vector<StyleEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  for (int row = 0; row < count; ++row) entries.push_back(entryRow(list, row));
-  return entries;
+void clearEntryRows(QTableView* list) { entryModel(list)->replaceEntries({}); }
+
+int appendEntryRow(QTableView* list, const StyleEntry& entry) { return entryModel(list)->appendEntry(entry); }
+
+void removeEntryRow(QTableView* list, int row) { entryModel(list)->removeRows(row, 1); }
+
+void setEntryName(QTableView* list, int row, const Text& name) { entryModel(list)->setName(row, name); }
+
+void setEntryKindValueScope(QTableView* list, int row, const Text& kind, const Text& value, const Text& scope) {
+  entryModel(list)->setKindValueScope(row, kind, value, scope);
 }
 
-void replaceEntryRows(QTableWidget* list, const std::vector<StyleEntry>& entries) {
-  list->setUpdatesEnabled(false);
-  list->setRowCount(0);
-  list->setRowCount(static_cast<int>(entries.size()));
-  // The view already knows the rows; telling it of every new cell on the way
-  // costs more than the cells themselves, and it repaints once at the end.
-  const bool wasBlocked = list->model()->blockSignals(true);
-  for (int row = 0; row < static_cast<int>(entries.size()); ++row) fillRow(list, row, entries[static_cast<std::size_t>(row)]);
-  list->model()->blockSignals(wasBlocked);
-  list->setUpdatesEnabled(true);
-  list->viewport()->update();
-}
+int findEntryRowByName(const QTableView* list, const Text& name) { return entryModel(list)->findByName(name); }
 
-int appendEntryRow(QTableWidget* list, const StyleEntry& entry) {
-  const int row = list->rowCount();
-  list->insertRow(row);
-  fillRow(list, row, entry);
-  return row;
-}
+void insertEntryRow(QTableView* list, int row, const StyleEntry& entry) { entryModel(list)->insertEntry(row, entry); }
 
-void insertEntryRow(QTableWidget* list, int row, const StyleEntry& entry) {
-  list->insertRow(row);
-  fillRow(list, row, entry);
-}
+void setEntryRow(QTableView* list, int row, const StyleEntry& entry) { entryModel(list)->setEntry(row, entry); }
 
-void removeEntryRow(QTableWidget* list, int row) { list->removeRow(row); }
-
-void setEntryRow(QTableWidget* list, int row, const StyleEntry& entry) { fillRow(list, row, entry); }
-
-void selectEntryRow(QTableWidget* list, int row) {
-  if (row < 0 || row >= list->rowCount()) {
+void selectEntryRow(QTableView* list, int row) {
+  EntryListModel* model = entryModel(list);
+  if (row < 0 || row >= model->rowCount()) {
     list->clearSelection();
     return;
   }
-  list->selectRow(row);
-  list->scrollToItem(list->item(row, NameColumn));
-}
-
-void setEntryName(QTableWidget* list, int row, const Text& name) { setCell(list, row, NameColumn, name); }
-
-void setEntryKindValueScope(QTableWidget* list, int row, const Text& kind, const Text& value, const Text& scope) {
-  setCell(list, row, KindColumn, kind);
-  setCell(list, row, ValueColumn, value);
-  setCell(list, row, ScopeColumn, scope);
-  updateSwatch(list, row);
-}
-
-int findEntryRowByName(const QTableWidget* list, const Text& name) {
-  const QString wanted = toQString(name);
-  const int count = list->rowCount();
-  for (int row = 0; row < count; ++row) {
-    const QTableWidgetItem* item = list->item(row, NameColumn);
-    const QString rowName = item ? item->text() : QString();
-    if (rowName.compare(wanted, Qt::CaseInsensitive) == 0) return row;
+  QModelIndex index = model->index(row, 0);
+  // Up through every proxy to what the view shows.
+  std::vector<const QAbstractProxyModel*> proxies;
+  for (auto* proxy = qobject_cast<const QAbstractProxyModel*>(list->model()); proxy;
+       proxy = qobject_cast<const QAbstractProxyModel*>(proxy->sourceModel()))
+    proxies.push_back(proxy);
+  for (auto it = proxies.rbegin(); it != proxies.rend(); ++it) index = (*it)->mapFromSource(index);
+  if (!index.isValid()) {
+    list->clearSelection();
+    return;
   }
-  return -1;
+  list->selectRow(index.row());
+  list->scrollTo(index);
 }
 
 }  // namespace quillora

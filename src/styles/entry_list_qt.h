@@ -1,33 +1,40 @@
 #pragma once
 // The entry list of the style page: the only store of a component's entries.
-// Rows are read and written here, one StyleEntry per row, in list order.
+// The view shows an EntryListModel; rows are read and written here, one
+// StyleEntry per row, in file order, whatever proxy sits in front of the model.
 #include <vector>
 
 #include "styles/style_values.h"
 
-class QTableWidget;
+class QTableView;
 
 namespace quillora {
 
-// Four columns (name, kind, value, scope), a header row, single whole-row
-// selection that stays visible without focus, grid lines, no in-place editing.
-void setupEntryList(QTableWidget* list);
+class EntryListModel;
 
-int selectedEntryRow(const QTableWidget* list);  // -1 when none
-StyleEntry entryRow(const QTableWidget* list, int row);
-std::vector<StyleEntry> entryRows(const QTableWidget* list);
-void replaceEntryRows(QTableWidget* list, const std::vector<StyleEntry>& entries);
-int appendEntryRow(QTableWidget* list, const StyleEntry& entry);
-void insertEntryRow(QTableWidget* list, int row, const StyleEntry& entry);
-void removeEntryRow(QTableWidget* list, int row);
-void setEntryRow(QTableWidget* list, int row, const StyleEntry& entry);
-// Selects the row and scrolls it into view; a row that does not exist clears the selection.
-void selectEntryRow(QTableWidget* list, int row);
-void setEntryName(QTableWidget* list, int row, const Text& name);
-void setEntryKindValueScope(QTableWidget* list, int row, const Text& kind, const Text& value, const Text& scope);
+// Four columns (name, kind, value, scope), a header row, single whole-row
+// selection that stays visible without focus, grid lines, no in-place editing;
+// the model is made here and belongs to the view.
+void setupEntryList(QTableView* list);
+EntryListModel* entryModel(const QTableView* list);
+
+int selectedEntryRow(const QTableView* list);  // the file row, -1 when none
+StyleEntry entryRow(const QTableView* list, int row);
+const std::vector<StyleEntry>& entryRows(const QTableView* list);
+int entryRowCount(const QTableView* list);
+void replaceEntryRows(QTableView* list, std::vector<StyleEntry> entries);
+void clearEntryRows(QTableView* list);
+int appendEntryRow(QTableView* list, const StyleEntry& entry);
+void removeEntryRow(QTableView* list, int row);
+void setEntryName(QTableView* list, int row, const Text& name);
+void setEntryKindValueScope(QTableView* list, int row, const Text& kind, const Text& value, const Text& scope);
+void insertEntryRow(QTableView* list, int row, const StyleEntry& entry);
+void setEntryRow(QTableView* list, int row, const StyleEntry& entry);
+// Selects the file row and scrolls it into view; a row that does not exist clears the selection.
+void selectEntryRow(QTableView* list, int row);
 
 // The first row from the top whose name equals the text without regard to
 // letter case, -1 when none.
-int findEntryRowByName(const QTableWidget* list, const Text& name);
+int findEntryRowByName(const QTableView* list, const Text& name);
 
 }  // namespace quillora

@@ -1,6 +1,6 @@
 #include "styles/entry_undo_qt.h"
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -11,7 +11,7 @@ namespace {
 
 // Turns the row at `row` from `from` into `to`, each absent meaning no row there,
 // and selects what stands there afterwards.
-void applyRow(QTableWidget* list, int row, const std::optional<StyleEntry>& from, const std::optional<StyleEntry>& to) {
+void applyRow(QTableView* list, int row, const std::optional<StyleEntry>& from, const std::optional<StyleEntry>& to) {
   if (!from && to) insertEntryRow(list, row, *to);
   else if (from && !to) removeEntryRow(list, row);
   else if (to) setEntryRow(list, row, *to);
@@ -20,18 +20,18 @@ void applyRow(QTableWidget* list, int row, const std::optional<StyleEntry>& from
 
 class EntryChangeCommand : public QUndoCommand {
  public:
-  EntryChangeCommand(QTableWidget* list, EntryChange change) : list_(list), change_(std::move(change)) {}
+  EntryChangeCommand(QTableView* list, EntryChange change) : list_(list), change_(std::move(change)) {}
   void redo() override { applyRow(list_, change_.row, change_.before, change_.after); }
   void undo() override { applyRow(list_, change_.row, change_.after, change_.before); }
 
  private:
-  QTableWidget* list_;
+  QTableView* list_;
   EntryChange change_;
 };
 
 }  // namespace
 
-void pushEntryChange(QUndoStack* stack, QTableWidget* list, EntryChange change) {
+void pushEntryChange(QUndoStack* stack, QTableView* list, EntryChange change) {
   // The command applies itself as it is pushed; the first application keeps
   // the selection as the editing commands leave it.
   auto* command = new EntryChangeCommand(list, change);

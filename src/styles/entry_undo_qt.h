@@ -6,7 +6,7 @@
 #include "styles/style_values.h"
 
 class QUndoStack;
-class QTableWidget;
+class QTableView;
 
 namespace quillora {
 
@@ -19,6 +19,6 @@ struct EntryChange {
 
 // Applies the change to the list and records it on the stack, so that undo
 // restores the row as it was.
-void pushEntryChange(QUndoStack* stack, QTableWidget* list, EntryChange change);
+void pushEntryChange(QUndoStack* stack, QTableView* list, EntryChange change);
 
 }  // namespace quillora

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUndoStack>
 
 #include "app/main_window.h"
@@ -34,7 +34,7 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮添加条目 = formButton(this, "按钮添加条目", "添加条目", 88, 80);
   按钮编辑条目 = formButton(this, "按钮编辑条目", "编辑条目", 160, 80);
   按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
-  超级列表框样式条目 = placed(new QTableWidget(this), "超级列表框样式条目", 16, 112, 432, 232);
+  超级列表框样式条目 = placed(new QTableView(this), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
   超级列表框样式条目->setTabKeyNavigation(false);  // Tab moves on to the next control
   ignoreWheelWhileClosed(组合框样式目录);
@@ -106,7 +106,7 @@ void listStyleComponents(MainWindow& window) {
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
-  page.超级列表框样式条目->setRowCount(0);
+  clearEntryRows(page.超级列表框样式条目);
   page.undoStack->clear();
   page.loadedIndex = -1;
   page.loadedStyleValues = StyleValuesDocument{};
@@ -123,14 +123,14 @@ void loadStyleValues(MainWindow& window) {
   if (!file) return;
   StylePage& page = *window.页样式编辑;
   page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
-  QTableWidget* list = page.超级列表框样式条目;
-  list->setRowCount(0);
+  QTableView* list = page.超级列表框样式条目;
+  clearEntryRows(list);
   page.undoStack->clear();
   page.loadedIndex = page.组合框样式目录->currentIndex();
   page.loadedStyleValues = StyleValuesDocument{};
   if (!styleValuesFileExists(file->fsPath)) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
-  replaceEntryRows(list, document.entries);
+  replaceEntryRows(list, std::move(document.entries));
   // The rows are the entries' only store; the document keeps the rest.
   document.entries.clear();
   QLabel* status = window.状态条1窗格1;

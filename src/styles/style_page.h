@@ -8,7 +8,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QUndoStack;
 
 namespace quillora {
@@ -31,7 +31,7 @@ class StylePage : public QWidget {
   QPushButton* 按钮添加条目 = nullptr;
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
-  QTableWidget* 超级列表框样式条目 = nullptr;
+  QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
 
   // What the last load read beside the rows (written back by a save) and whether
   // the file was read whole; the rows are the entries' only store.

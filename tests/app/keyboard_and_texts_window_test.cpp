@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTranslator>
 #include <QtTest>
 
@@ -22,6 +22,8 @@
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "app/qt_text_qt.h"
+#include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
@@ -57,7 +59,7 @@ struct Fixture : test::TestWindow {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   StylePage& style() { return *window->页样式编辑; }
-  QTableWidget* list() { return style().超级列表框样式条目; }
+  QTableView* list() { return style().超级列表框样式条目; }
   void choose(const char* name) {
     const int index = style().组合框样式目录->findText(QString::fromUtf8(name));
     style().组合框样式目录->setCurrentIndex(index);
@@ -93,7 +95,7 @@ TEST(Keyboard, TheListTakesEnterF2AndDeleteAndTabLeavesIt) {
   QTest::keyClick(f.list(), Qt::Key_Delete);
   ASSERT_FALSE(f.fake.shown.empty());
   EXPECT_EQ(f.fake.shown.back().text, "确认要删除a2条目吗？"_text);
-  EXPECT_EQ(f.list()->rowCount(), 1);
+  EXPECT_EQ(entryRowCount(f.list()), 1);
 
   f.list()->setFocus();
   QTest::keyClick(f.list(), Qt::Key_Tab);
@@ -119,7 +121,7 @@ TEST(Keyboard, ReturnInTheEntryDialogIsOk) {
     EXPECT_FALSE(d->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  EXPECT_EQ(f.list()->rowCount(), 4);
+  EXPECT_EQ(entryRowCount(f.list()), 4);
 }
 
 TEST(Keyboard, CtrlSSavesThePageShown) {
@@ -189,7 +191,7 @@ TEST(PlainTexts, NamesAreShownAsTheyAreAndTheEditorGetsTheRealBytes) {
   ASSERT_NE(odd, -1);
   selector->setCurrentIndex(odd);
   emit selector->activated(odd);
-  EXPECT_EQ(f.list()->rowCount(), 2);
+  EXPECT_EQ(entryRowCount(f.list()), 2);
   QTest::mouseDClick(f.style().标签样式文件, Qt::LeftButton);
   ASSERT_EQ(f.started.size(), 1u);
   EXPECT_EQ(f.started[0].arguments, std::vector<Text>{(f.project / oddFolder / "theme_values.xml").string()})

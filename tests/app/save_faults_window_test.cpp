@@ -5,7 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/main_window.h"
 #include "project/description_page.h"
@@ -86,7 +86,7 @@ TEST(SaveFaults, StyleValuesOnAFullFileSystem) {
   const Text path = project.string() + "/framework-res/theme_values.xml";
   expectFailureShown(w.fake, "保存"_text + path + "失败！"_text);
   EXPECT_EQ(readBytes(project / "framework-res/theme_values.xml"), kValues);
-  EXPECT_EQ(w.window->页样式编辑->超级列表框样式条目->rowCount(), 5001);
+  EXPECT_EQ(w.window->页样式编辑->超级列表框样式条目->model()->rowCount(), 5001);
 }
 
 TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -19,6 +19,8 @@
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "app/qt_text_qt.h"
+#include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
@@ -50,14 +52,14 @@ struct Fixture : test::TestWindow {
 
   StylePage& style() { return *window->页样式编辑; }
   DescriptionPage& basic() { return *window->页基本信息; }
-  QTableWidget* list() { return style().超级列表框样式条目; }
+  QTableView* list() { return style().超级列表框样式条目; }
   QComboBox* selector() { return style().组合框样式目录; }
   void choose(const char* name) {
     const int index = selector()->findText(QString::fromUtf8(name));
     selector()->setCurrentIndex(index);
     emit selector()->activated(index);
   }
-  QString nameAt(int row) { return list()->item(row, 0)->text(); }
+  QString nameAt(int row) { return toQString(entryRow(list(), row).name); }
   EntryWindow* dialog() {
     for (EntryWindow* d : window->findChildren<EntryWindow*>())
       if (d->isVisible()) return d;
@@ -114,7 +116,7 @@ TEST(UnsavedEdits, SwitchingComponentAsksAndCancelKeepsEverything) {
   EXPECT_EQ(f.fake.shown.back().caption, "选择项目"_text);
   EXPECT_NE(f.fake.shown.back().text.find("alpha"), Text::npos);
   EXPECT_EQ(f.selector()->currentText(), "alpha") << "the selector goes back to the component shown";
-  ASSERT_EQ(f.list()->rowCount(), 1);
+  ASSERT_EQ(entryRowCount(f.list()), 1);
   EXPECT_EQ(f.nameAt(0), "a2");
   EXPECT_TRUE(f.style().hasUnsavedEdits());
 
@@ -123,14 +125,14 @@ TEST(UnsavedEdits, SwitchingComponentAsksAndCancelKeepsEverything) {
   EXPECT_NE(f.fileOf("alpha"), before) << "saved into the component that was shown";
   EXPECT_EQ(f.fileOf("alpha").find("a1"), std::string::npos);
   EXPECT_EQ(f.selector()->currentText(), "beta");
-  ASSERT_EQ(f.list()->rowCount(), 1);
+  ASSERT_EQ(entryRowCount(f.list()), 1);
   EXPECT_EQ(f.nameAt(0), "b1");
   EXPECT_FALSE(f.style().hasUnsavedEdits());
 
   f.deleteRow(0);
   f.fake.saveAnswers.push_back(SaveChoice::Discard);
   f.choose("alpha");
-  EXPECT_EQ(f.list()->rowCount(), 1) << "alpha as saved";
+  EXPECT_EQ(entryRowCount(f.list()), 1) << "alpha as saved";
   EXPECT_EQ(f.fileOf("beta"), kValuesB) << "discarded, not written";
   EXPECT_EQ(f.asked(), 3);
 }
@@ -163,7 +165,7 @@ TEST(UnsavedEdits, EveryReloadAsksOnlyForItsOwnPage) {
     ASSERT_EQ(f.asked(), 1);
     EXPECT_EQ(f.fake.shown.back().caption, textFromUtf8(c.caption));
     if (c.descriptionEdited) EXPECT_EQ(f.basic().编辑框主题作者->text(), "Zhao");
-    else EXPECT_EQ(f.list()->rowCount(), 1);
+    else EXPECT_EQ(entryRowCount(f.list()), 1);
 
     f.fake.saveAnswers.push_back(SaveChoice::Discard);
     c.button(f)->click();
@@ -241,7 +243,7 @@ TEST(UnsavedEdits, TheWheelOverTheClosedSelectorDoesNothing) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(f.selector(), &wheel);
   EXPECT_EQ(f.selector()->currentText(), "alpha");
-  EXPECT_EQ(f.list()->rowCount(), 1);
+  EXPECT_EQ(entryRowCount(f.list()), 1);
   EXPECT_EQ(f.asked(), 0);
 }
 
@@ -252,7 +254,7 @@ TEST(EntryUndo, AddEditAndDeleteAreUndoneAndRedone) {
   f.choose("alpha");
   auto names = [&f] {
     QStringList n;
-    for (int r = 0; r < f.list()->rowCount(); ++r) n << f.list()->item(r, 0)->text() + "=" + f.list()->item(r, 2)->text();
+    for (int r = 0; r < entryRowCount(f.list()); ++r) n << toQString(entryRow(f.list(), r).name + "=" + entryRow(f.list(), r).value);
     return n;
   };
   const QStringList loaded = names();

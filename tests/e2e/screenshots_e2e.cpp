@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/application_qt.h"
 #include "app/main_window.h"

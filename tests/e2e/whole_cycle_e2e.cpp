@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 
@@ -232,7 +232,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     ASSERT_GE(row, 0);
     clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
   });
-  script.then("the entries are loaded", [&] { return window.页样式编辑->超级列表框样式条目->rowCount() == 2; },
+  script.then("the entries are loaded", [&] { return window.页样式编辑->超级列表框样式条目->model()->rowCount() == 2; },
               [&] { clickAt(centreOf(window.页样式编辑->按钮添加条目)); });
   script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
@@ -241,10 +241,11 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     focusAndType(dialog->编辑框条目值, "#ff336699");
     clickAt(centreOf(dialog->按钮确定));
   });
-  QTableWidget* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑->超级列表框样式条目;
   auto rowNames = [list] {
     QStringList names;
-    for (int r = 0; r < list->rowCount(); ++r) names << list->item(r, 0)->text() + "=" + list->item(r, 2)->text();
+    QAbstractItemModel* m = list->model();
+    for (int r = 0; r < m->rowCount(); ++r) names << m->index(r, 0).data().toString() + "=" + m->index(r, 2).data().toString();
     return names;
   };
   auto clickRow = [list](int row) {
@@ -253,7 +254,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   QString unsavedCaption, askedText;
   QStringList afterCancel;
   QString selectorAfterCancel;
-  script.then("the entry is added", [&] { return !visibleTopLevel<EntryWindow>() && list->rowCount() == 3; }, [&] {
+  script.then("the entry is added", [&] { return !visibleTopLevel<EntryWindow>() && list->model()->rowCount() == 3; }, [&] {
     unsavedCaption = window.windowTitle();
     clickRow(1);
   });
@@ -262,9 +263,9 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
               [&] { pressKeys(&window, "Delete"); });
   script.then("the delete question", [] { return visibleTopLevel<QMessageBox>() != nullptr; },
               [&] { clickAt(centreOf(visibleTopLevel<QMessageBox>()->button(QMessageBox::Yes))); });
-  script.then("the row is deleted", [&] { return list->rowCount() == 2 && !visibleTopLevel<QMessageBox>(); },
+  script.then("the row is deleted", [&] { return list->model()->rowCount() == 2 && !visibleTopLevel<QMessageBox>(); },
               [&] { pressKeys(&window, "ctrl+z"); });
-  script.then("undo brings it back", [&] { return list->rowCount() == 3; }, [&] { clickRow(0); });
+  script.then("undo brings it back", [&] { return list->model()->rowCount() == 3; }, [&] { clickRow(0); });
   // An edit from the keyboard: Return opens the dialog, Return commits it.
   script.then("the first row is selected", [&] { return list->selectionModel()->isRowSelected(0); },
               [&] { pressKeys(&window, "Return"); });
@@ -274,7 +275,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     focusAndType(dialog->编辑框条目值, "#ff00ff00");
     xdotool({"key", "Return"});
   });
-  script.then("the row is edited", [&] { return !visibleTopLevel<EntryWindow>() && list->item(0, 2)->text() == "#ff00ff00"; });
+  script.then("the row is edited", [&] { return !visibleTopLevel<EntryWindow>() && list->model()->index(0, 2).data().toString() == "#ff00ff00"; });
   // Another component: 取消 keeps everything, 保存 writes the shown one first.
   chooseComponent(script, window, "com.android.mms");
   script.then("the unsaved-edits question", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [&] {
@@ -298,7 +299,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     return box && box->button(QMessageBox::Ok);
   });
   confirmMessage(script, &styleMessage);
-  script.then("the other component is loaded", [&] { return !visibleTopLevel<QMessageBox>() && list->rowCount() == 1; });
+  script.then("the other component is loaded", [&] { return !visibleTopLevel<QMessageBox>() && list->model()->rowCount() == 1; });
 
   // Pack, and show that the main window takes no input while the pack window is open.
   chooseMenuItem(script, window, window.菜单封包);

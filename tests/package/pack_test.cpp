@@ -2,20 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "package/unpack.h"
 #include "package/zip_writer.h"
 #include "package_test_zip.h"
 #include "project/encoding.h"
+#include "package/zip_test_support.h"
 #include "support/scratch.h"
+#include "support/small_mount.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
 using test::buildStoredZip;
+using test::merged;
 using test::readBytes;
 using test::ReadEntry;
 using test::ScratchFolder;
@@ -76,6 +87,9 @@ const Tree kRedProject = {
     {"preview.png", "root picture"},
     {"notes.txt", "root notes"},
     {"temp/left-over.txt", "from an interrupted run"},
+    {".git/config", "the author's checkout"},
+    {".svn/entries", "an older checkout"},
+    {".hg/store/data", "and another"},
 };
 
 TEST(PackProject, BuildsThePackageFromTheProjectsFolders) {
@@ -159,6 +173,153 @@ TEST(PackProject, RefusesAPackageThatWouldBeWrittenIntoTheWorkFolder) {
     EXPECT_EQ(p.statuses, std::vector<Text>{c.status});
     EXPECT_EQ(treeOf(p.dir.path()), before) << "nothing is written or deleted";
   }
+}
+
+std::set<Text> splitNames(const Text& list) {
+  std::set<Text> names;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = list.find("、", start);
+    names.insert(list.substr(start, at == Text::npos ? Text::npos : at - start));
+    if (at == Text::npos) return names;
+    start = at + Text("、").size();
+  }
+}
+
+// Names and sizes below a folder: a 4 GiB sparse file is not read to compare it.
+std::map<std::string, std::uintmax_t> shapeOf(const fs::path& root) {
+  std::map<std::string, std::uintmax_t> shape;
+  if (!fs::exists(root)) return shape;
+  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
+       it != fs::end(it); ++it)
+    shape[fs::relative(it->path(), root).string()] = it->is_regular_file() ? it->file_size() : 0;
+  return shape;
+}
+
+// Each fault ends in a failure that names what failed; the earlier package, the
+// project and the folder the package goes to are as they were.
+TEST(PackProject, AFaultEndsInAFailureNamingWhatFailed) {
+  const bool rootUser = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    Tree extra;              // added to the project
+    std::vector<const char*> named;  // below the project, or "@package"/"@project"
+    bool ordinaryUserOnly = false;
+    std::function<void(const fs::path& project)> make = nullptr;
+    const char* diskSize = nullptr;  // the package goes onto a file system this small
+    std::function<void(const Text&, const Text&)> copyFolder = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"a component that would become the work folder", {{"Temp/theme_values.xml", "<x/>"}}, {"Temp"}},
+      {"components that differ only in case",
+       {{"Icons/a.png", "upper"}, {"icons/a.png", "lower"}},
+       {"Icons", "icons"}},
+      {"resource folders that differ only in case",
+       {{"Wallpaper/a.jpg", "upper"}, {"wallpaper/b.jpg", "lower"}},
+       {"Wallpaper", "wallpaper"}},
+      {"a component named like the description", {{"Description.xml/a", "a"}}, {"Description.xml"}},
+      {"a component file too large for the format", {}, {"framework-res"}, false,
+       [](const fs::path& project) {
+         fs::create_directories(project / "framework-res");
+         int fd = ::open((project / "framework-res/huge.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+         ASSERT_EQ(::ftruncate(fd, 0x100000000LL), 0);
+         ::close(fd);
+       }},
+      {"an unreadable file in a component", {{"framework-res/secret.png", "no"}}, {"framework-res"}, true,
+       [](const fs::path& project) { fs::permissions(project / "framework-res/secret.png", fs::perms::none); }},
+      {"an unreadable file in a resource folder", {{"fonts/secret.ttf", "no"}}, {"fonts"}, true,
+       [](const fs::path& project) { fs::permissions(project / "fonts/secret.ttf", fs::perms::none); }},
+      {"an unreadable folder in a resource folder", {{"fonts/inner/a.ttf", "no"}}, {"fonts"}, true,
+       [](const fs::path& project) { fs::permissions(project / "fonts/inner", fs::perms::none); }},
+      {"a copy that did nothing", {{"boots/boot.zip", "PK"}}, {"boots"}, false, nullptr, nullptr,
+       [](const Text&, const Text&) {}},
+      {"a full disk under the package", {{"framework-res/noise.bin", test::randomBytes(600000, 5)}},
+       {"@package"}, false, nullptr, "size=256k"},
+      {"a project folder that is gone", {}, {"@project"}, false,
+       [](const fs::path& project) { fs::remove_all(project); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.ordinaryUserOnly && rootUser) continue;
+    Packing p;
+    p.withCallbacks = false;
+    writeTree(p.project, merged({{"description.xml", "<theme/>"}, {"framework-res/theme_values.xml", "<v/>"}},
+                                c.extra));
+    if (c.make) c.make(p.project);
+    std::optional<test::SmallMount> disk;
+    const fs::path out = p.dir.path() / "out";
+    if (c.diskSize) {
+      disk.emplace(out, c.diskSize);
+      if (!disk->mounted()) continue;  // mounting needs root
+    }
+    const fs::path package = out / "Red.mtz";
+    writeBytes(package, "the package from yesterday");
+    const auto projectBefore = shapeOf(p.project);
+
+    AppState state{text(p.project), "Red", "", 480, 800, 0};
+    PackContext context;
+    context.setStatus = [&p](const Text& status) { p.statuses.push_back(status); };
+    context.copyFolder = c.copyFolder;
+    packProject(text(package), state, context);
+
+    ASSERT_FALSE(p.statuses.empty());
+    const Text failed = "封包失败：";
+    const Text& last = p.statuses.back();
+    ASSERT_EQ(last.substr(0, failed.size()), failed) << last;
+    std::set<Text> expected;
+    for (const char* name : c.named)
+      expected.insert(std::string(name) == "@package" ? text(package)
+                      : std::string(name) == "@project" ? text(p.project)
+                                                        : text(p.project / name));
+    EXPECT_EQ(splitNames(last.substr(failed.size())), expected);
+    EXPECT_EQ(readBytes(package), "the package from yesterday");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1) << "nothing left beside the package";
+    EXPECT_EQ(shapeOf(p.project), projectBefore) << "no work folder left, nothing else changed";
+    std::error_code ignored;  // so that the scratch folder can go
+    fs::permissions(p.project / "fonts/inner", fs::perms::owner_all, ignored);
+  }
+}
+
+// A kill at any moment leaves either the earlier package or the whole new one.
+TEST(PackProject, AKilledPackLeavesTheEarlierPackageWhole) {
+  Packing p;
+  Tree project = {{"description.xml", "<theme/>"}};
+  for (int i = 0; i < 12; ++i)
+    project["com.example.app" + std::to_string(i) + "/res/pic.png"] = test::randomBytes(1500000, 40 + i);
+  writeTree(p.project, project);
+  const fs::path package = p.dir.path() / "Red.mtz";
+  const std::string earlier = buildStoredZip({{"description.xml", "<theme>yesterday</theme>"}});
+  auto packInChild = [&](int killAfterMicroseconds) {
+    writeBytes(package, earlier);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      AppState state{text(p.project), "Red", "", 480, 800, 0};
+      packProject(text(package), state, PackContext{});
+      ::_exit(0);
+    }
+    if (killAfterMicroseconds >= 0) {
+      ::usleep(static_cast<useconds_t>(killAfterMicroseconds));
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  packInChild(-1);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_TRUE(unzipTestPasses(package));
+  const std::string complete = readBytes(package);
+
+  int earlierKept = 0;
+  for (int step = 1; step <= 10; ++step) {
+    SCOPED_TRACE(step);
+    packInChild(static_cast<int>(whole.count() * step / 10));
+    const std::string now = readBytes(package);
+    if (now == earlier) ++earlierKept;
+    else EXPECT_EQ(namesOf(zipFileEntries(package)), namesOf(test::zipEntries(complete)));
+    EXPECT_TRUE(now == earlier || unzipTestPasses(package));
+  }
+  EXPECT_GT(earlierKept, 0) << "some kills came before the end";
 }
 
 // A package packed from the project that a package was unpacked to holds the

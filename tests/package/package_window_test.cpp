@@ -11,8 +11,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/main_window.h"
 #include "package/pack_window.h"
+#include "package/pipeline_thread_qt.h"
 #include "package/package_commands.h"
 #include "package/unpack_window.h"
 #include "package/zip_writer.h"
@@ -236,6 +241,130 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   dialog->按钮关闭->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing) {
+  Window w;
+  writeBytes(w.programDir.path() / "themes/Red/description.xml", kDescription);
+  const std::thread::id gui = std::this_thread::get_id();
+  std::thread::id questionThread, workThread;
+  w->dialogs.question = [&, asked = w->dialogs.question](const Text& caption, const Text& text, bool defaultNo) {
+    questionThread = std::this_thread::get_id();
+    return asked(caption, text, defaultNo);
+  };
+  w.fake.answers = {true};
+
+  // A slow pipeline that waits for the test between its steps; were it run on
+  // the GUI thread, nothing below would happen until it gave up waiting.
+  std::atomic<bool> release{false};
+  const AppState* workState = nullptr;
+  bool answer = false;
+  auto* dialog = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  dialog->pipeline = [&](const Text&, AppState& state, const UnpackContext& context) {
+    workThread = std::this_thread::get_id();
+    workState = &state;
+    context.setStatus("第一步"_text);
+    for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    answer = context.askReplace("Red工程已经存在，是否替换原有工程？"_text);
+    context.setStatus("第二步"_text);
+    state.projectFolder = w.programDir / "themes/Red";
+    state.projectName = "Red";
+    return 1;
+  };
+  QPointer<UnpackWindow> watched = dialog;
+  PaintCounter painted;
+  dialog->installEventFilter(&painted);
+  dialog->show();
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->标签状态->text() == QString::fromUtf8("第一步"); }, 5000));
+  EXPECT_FALSE(release) << "the status came while the work was still running";
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(5);
+  const int paintsBefore = painted.paints;
+  dialog->update();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3 && painted.paints > paintsBefore; }, 2000))
+      << "events are processed and the window is repainted while the work runs";
+  EXPECT_FALSE(dialog->close());
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_TRUE(dialog->isVisible()) << "closing is ignored until the work has ended";
+  EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+  EXPECT_TRUE(w.state.projectFolder.empty()) << "the state changes only once the work has ended";
+  EXPECT_NE(workState, &w.state);
+
+  release = true;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
+  EXPECT_NE(workThread, gui);
+  EXPECT_EQ(questionThread, gui) << "the question box is shown by the GUI thread";
+  EXPECT_TRUE(answer) << "the worker got the user's answer";
+  ASSERT_EQ(w.fake.shown.size(), 1u);
+  EXPECT_EQ(w.fake.shown[0].text, "Red工程已经存在，是否替换原有工程？"_text);
+  EXPECT_EQ(w.state.projectFolder, w.programDir / "themes/Red");
+  EXPECT_EQ(w->状态条1窗格0->text(), QString::fromUtf8("当前工程：Red"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(PipelineThread, ProgressReachesTheGuiThreadAsItsLatestValueAndFinishedComesLast) {
+  QObject receiver;
+  PipelineThread thread(receiver);
+  std::atomic<int> posts{0};
+  int shown = 0, deliveries = 0;
+  bool offTheGuiThread = true, finishedAfterTheLast = false, finished = false;
+  const std::thread::id gui = std::this_thread::get_id();
+  thread.start(
+      [&] {
+        for (int done = 1; done <= 20000; ++done) {
+          thread.postLatest([&, done] {
+            offTheGuiThread = offTheGuiThread && std::this_thread::get_id() == gui;
+            shown = done;
+            ++deliveries;
+          });
+          ++posts;
+        }
+      },
+      [&] {
+        finishedAfterTheLast = shown == 20000;
+        finished = true;
+      });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 5000));
+  EXPECT_TRUE(finishedAfterTheLast);
+  EXPECT_TRUE(offTheGuiThread);
+  EXPECT_GE(deliveries, 1);
+  EXPECT_LT(deliveries, posts.load()) << "a backlog collapses to its latest value";
+  EXPECT_FALSE(thread.running());
+}
+
+TEST(PipelineThread, AWorkerWaitingForTheGuiThreadGetsItsFallbackWhenTheWindowGoes) {
+  auto receiver = std::make_unique<QObject>();
+  auto thread = std::make_unique<PipelineThread>(*receiver);
+  PipelineThread* worker = thread.get();  // the worker never reads the owning pointer itself
+  std::atomic<bool> asked{false};
+  bool ranOnGui = false, finished = false;
+  std::atomic<int> answer{-1};
+  thread->start(
+      [&] {
+        asked = true;
+        answer = worker->onGuiThread<bool>([&] { return ranOnGui = true; }, false) ? 1 : 0;
+      },
+      [&] { finished = true; });
+  while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the worker now waits for the event loop
+  thread.reset();  // never ran the loop: must neither hang nor run the call
+  QCoreApplication::processEvents();
+  receiver.reset();
+  EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(ranOnGui);
+  EXPECT_FALSE(finished);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(UnwritableFolder, PackIntoAReadOnlyFolderLeavesTheEarlierPackage) {
   context.setStatus = [&statuses](const Text& s) { statuses.push_back(s); };
   packProject(dir / "out/Red.mtz", state, context);
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "封包完成");
+  EXPECT_EQ(statuses.back(), "封包失败：" + dir / "out/Red.mtz");
   EXPECT_EQ(readBytes(dir.path() / "out/Red.mtz"), "the package from yesterday");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Red/temp"));
 }

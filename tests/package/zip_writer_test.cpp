@@ -1,16 +1,21 @@
 #include "package/zip_writer.h"
+#include "package/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <ctime>
 #include <filesystem>
 #include <random>
 #include <set>
 
 #include "package/zip_test_support.h"
+#include "support/small_mount.h"
 
 namespace quillora::test {
 namespace {
@@ -260,38 +265,178 @@ TEST_F(ZipWriterTest, ASingleFileThatCannotBeReadLeavesNoArchive) {
   EXPECT_EQ(readBytes(root / "self.zip"), "keep me");
 }
 
-TEST_F(ZipWriterTest, AFileThatCannotBeAddedEndsTheArchiveWithTheEntriesBeforeIt) {
-  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) writeBytes(root / name, name);
-  writeBytes(root / "later" / "e.txt", "e");
-  // Too large for the format's 32-bit sizes: the add fails (sparse, so it costs nothing).
-  std::string blocker = "huge.bin";
-  {
-    int fd = ::open((root / blocker).c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 0x100000000LL), 0);
+bool makeSparseFile(const fs::path& file, off_t size) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0644);
+  bool ok = fd >= 0 && ::ftruncate(fd, size) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
+}
+
+void makeEmptyFiles(const fs::path& folder, int count) {
+  fs::create_directories(folder);
+  for (int i = 0; i < count; ++i) {
+    int fd = ::open((folder / std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+// A chain of folders "d/d/..." below a folder, with one file at the bottom. Its
+// paths are longer than the system takes, so it is made and removed level by level.
+class DeepChain {
+ public:
+  DeepChain(const fs::path& top, int depth, const std::string& contents) : top_(top), depth_(depth) {
+    fs::create_directories(top);
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+      ::mkdirat(fd, "d", 0755);
+      int sub = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = sub;
+    }
+    if (fd < 0) return;
+    int file = ::openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0644);
+    made_ = file >= 0 && ::write(file, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
+    if (file >= 0) ::close(file);
     ::close(fd);
   }
-  std::vector<std::string> order;
-  expectedOrder(root, "", order);
-  std::vector<std::string> before(order.begin(), std::find(order.begin(), order.end(), blocker));
-
-  EXPECT_EQ(compressPath(root.string(), archive), 0);
-  ParsedArchive a = parseArchive(archiveBytes(archive));
-  EXPECT_EQ(a.error, "") << "the archive is closed properly after the failure";
-  EXPECT_EQ(entryNames(a), before);
-
-  if (::geteuid() != 0) {  // permissions do not stop the superuser
-    fs::remove(root / blocker);
-    writeBytes(root / "secret.txt", "no");
-    fs::permissions(root / "secret.txt", fs::perms::none);
-    order.clear();
-    expectedOrder(root, "", order);
-    before.assign(order.begin(), std::find(order.begin(), order.end(), "secret.txt"));
-    EXPECT_EQ(compressPath(root.string(), archive), 0);
-    a = parseArchive(archiveBytes(archive));
-    EXPECT_EQ(a.error, "");
-    EXPECT_EQ(entryNames(a), before);
+  ~DeepChain() {
+    int fd = ::open(top_.c_str(), O_RDONLY | O_DIRECTORY);
+    int levels = 0;
+    for (; levels < depth_ && fd >= 0; ++levels) {
+      int sub = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+      if (sub < 0) break;
+      ::close(fd);
+      fd = sub;
+    }
+    if (fd < 0) return;
+    ::unlinkat(fd, "deep.txt", 0);
+    for (; levels > 0; --levels) {
+      int parent = ::openat(fd, "..", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      fd = parent;
+      if (fd < 0) return;
+      ::unlinkat(fd, "d", AT_REMOVEDIR);
+    }
+    ::close(fd);
   }
+  bool made() const { return made_; }
+
+ private:
+  fs::path top_;
+  int depth_;
+  bool made_ = false;
+};
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whatever stops an archive short, the one at its path before stays whole and
+// nothing else is left beside it.
+TEST_F(ZipWriterTest, AnArchiveThatCannotBeCompletedLeavesTheEarlierOneWhole) {
+  const bool root_user = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    bool ordinaryUserOnly;  // permissions do not stop the superuser
+    std::function<void(const fs::path& tree)> make;
+    const char* diskSize = nullptr;  // the archive goes onto a file system this small
+  };
+  const std::vector<Case> cases = {
+      {"a file too large for 32-bit sizes", false,
+       [](const fs::path& t) {
+         writeBytes(t / "a.txt", "a");
+         ASSERT_TRUE(makeSparseFile(t / "huge.bin", 0x100000000LL));
+       }},
+      {"more entries than the format holds", false, [](const fs::path& t) { makeEmptyFiles(t / "many", 65535); }},
+      {"an unreadable file", true,
+       [](const fs::path& t) {
+         writeBytes(t / "a.txt", "a");
+         writeBytes(t / "sub/secret.txt", "no");
+         fs::permissions(t / "sub/secret.txt", fs::perms::none);
+       }},
+      {"an unreadable sub-folder", true,
+       [](const fs::path& t) {
+         writeBytes(t / "a.txt", "a");
+         writeBytes(t / "sub/inner/hidden.txt", "no");
+         fs::permissions(t / "sub/inner", fs::perms::none);
+       }},
+      {"a full disk", false, [](const fs::path& t) { writeBytes(t / "noise.bin", randomBytes(600000, 9)); },
+       "size=256k"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.ordinaryUserOnly && root_user) continue;
+    ScratchFolder dir;
+    const fs::path tree = dir.path() / "tree";
+    fs::create_directories(tree);
+    c.make(tree);
+    std::optional<SmallMount> disk;
+    if (c.diskSize) {
+      disk.emplace(dir.path() / "out", c.diskSize);
+      if (!disk->mounted()) continue;  // mounting needs root
+    }
+    const fs::path out = dir.path() / "out" / "earlier.zip";
+    writeBytes(out, "the archive from yesterday");
+    EXPECT_EQ(compressPath(tree.string(), out.string()), 0);
+    EXPECT_EQ(readBytes(out), "the archive from yesterday");
+    EXPECT_EQ(namesIn(out.parent_path()), std::vector<std::string>{"earlier.zip"}) << "no temporary file left";
+    fs::permissions(tree, fs::perms::owner_all, fs::perm_options::add);
+    if (fs::exists(tree / "sub/inner")) fs::permissions(tree / "sub/inner", fs::perms::owner_all);
+  }
+}
+
+TEST_F(ZipWriterTest, TheEntryLimitIsReachedExactly) {
+  makeEmptyFiles(root, 65534);
+  fs::create_directories(root / "last");
+  ASSERT_EQ(compressPath(root.string(), archive), 1);
+  ParsedArchive a = parseArchive(archiveBytes(archive));
+  EXPECT_EQ(a.error, "");
+  EXPECT_EQ(a.entriesTotal, 65535);
+  writeBytes(root / "one-more", "");
+  EXPECT_EQ(compressPath(root.string(), archive), 0);
+  EXPECT_EQ(parseArchive(archiveBytes(archive)).entriesTotal, 65535) << "the earlier archive stays";
+}
+
+TEST_F(ZipWriterTest, DepthIsNoLimitBelowTheNameLength) {
+  DeepChain chain(root, 3000, "at the bottom");
+  ASSERT_TRUE(chain.made());
+  writeBytes(root / "top.txt", "top");
+  ASSERT_EQ(compressPath(root.string(), archive), 1);
+  ParsedArchive a = parseArchive(archiveBytes(archive));
+  ASSERT_EQ(a.error, "");
+  ASSERT_EQ(a.locals.size(), 3002u);
+  std::string deepest;
+  for (int i = 0; i < 3000; ++i) deepest += "d/";
+  EXPECT_EQ(a.locals.front().name, "top.txt");
+  EXPECT_EQ(a.locals[3000].name, deepest);
+  EXPECT_EQ(a.locals.back().name, deepest + "deep.txt");
+  EXPECT_EQ(rawInflate(a.locals.back().data), std::optional<std::string>("at the bottom"));
+}
+
+TEST_F(ZipWriterTest, AReplacedArchiveKeepsItsModeAndAReadOnlyOneIsNeverReplaced) {
+  writeBytes(root / "a.txt", "a");
+  writeBytes(archive, "earlier");
+  ::chmod(archive.c_str(), 0640);
+  ASSERT_EQ(compressPath(root.string(), archive), 1);
+  struct stat info {};
+  ASSERT_EQ(::stat(archive.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  writeBytes(archive, "read-only");
+  ::chmod(archive.c_str(), 0444);
+  EXPECT_EQ(compressPath(root.string(), archive), 0) << "refused for root too";
+  EXPECT_EQ(compressPath((root / "a.txt").string(), archive), 0);
+  EXPECT_EQ(readBytes(archive), "read-only");
+
+  // Through a link the file it names is replaced, and the link stays a link.
+  ::chmod(archive.c_str(), 0644);
+  fs::create_symlink(archive, scratch.path() / "link.zip");
+  ASSERT_EQ(compressPath(root.string(), scratch / "link.zip"), 1);
+  EXPECT_TRUE(fs::is_symlink(scratch.path() / "link.zip"));
+  EXPECT_EQ(entryNames(parseArchive(archiveBytes(archive))), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(ZipWriterTest, BadArgumentsAndUncreatableArchives) {
@@ -321,10 +466,12 @@ TEST_F(ZipWriterTest, AnArchiveInsideTheFolderIsNotAddedToItself) {
   writeBytes(root / "a.txt", "a");
   writeBytes(root / "inner" / "b.txt", "b");
   std::string inside = (root / "inner" / "self.zip").string();
-  ASSERT_EQ(compressPath(root.string(), inside), 1);
-  ParsedArchive a = parseArchive(archiveBytes(inside));
-  ASSERT_EQ(a.error, "");
-  EXPECT_EQ(entryNames(a), (std::vector<std::string>{"a.txt", "inner/", "inner/b.txt"}));
+  for (int run = 0; run < 2; ++run) {  // the second time, over the archive the first left there
+    ASSERT_EQ(compressPath(root.string(), inside), 1);
+    ParsedArchive a = parseArchive(archiveBytes(inside));
+    ASSERT_EQ(a.error, "");
+    EXPECT_EQ(entryNames(a), (std::vector<std::string>{"a.txt", "inner/", "inner/b.txt"}));
+  }
 }
 
 TEST_F(ZipWriterTest, NamesAreSystemCodePageBytesAndMayExceed259Bytes) {
@@ -341,6 +488,46 @@ TEST_F(ZipWriterTest, NamesAreSystemCodePageBytesAndMayExceed259Bytes) {
   EXPECT_TRUE(names.count("字体/主题.txt")) << "the same as a text literal";
   EXPECT_TRUE(names.count(longFolder + "/" + longFile));
   for (const CentralRecord& c : a.centrals) EXPECT_EQ(c.flags & 0x0800, 0) << c.name;
+}
+
+// Packing a tree and extracting it again gives the same tree, whatever its names
+// hold: spaces, two- and four-byte characters, bytes that are not UTF-8, and names
+// as long as the file system takes. (A "\" inside a name is read back as a folder
+// separator, as archives made on Windows need, so it cannot come back as it was.)
+TEST_F(ZipWriterTest, TreesOfAwkwardNamesComeBackWhole) {
+  const std::vector<std::string> pieces = {
+      "with space inside", utf8(u8"字体"), utf8(u8"\U0001F600 emoji"), "\xFF\xFE raw",
+      "bad\xC3(utf8", "tab\there", std::string(255, 'n'), [] {
+        std::string s;
+        for (int i = 0; i < 85; ++i) s += utf8(u8"主");
+        return s;  // 255 bytes on disk, 170 in the archive
+      }()};
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    ScratchFolder dir;
+    const fs::path tree = dir.path() / "tree";
+    fs::create_directories(tree);
+    std::vector<fs::path> folders = {tree};
+    for (int n = 0; n < 20; ++n) {
+      const fs::path parent = folders[random() % folders.size()];
+      std::string name = pieces[random() % pieces.size()];
+      if (name.size() < 250) name += " " + std::to_string(n);
+      if (fs::exists(fs::symlink_status(parent / name))) continue;
+      if (random() % 3 == 0) {
+        fs::create_directory(parent / name);
+        folders.push_back(parent / name);
+      } else {
+        writeBytes(parent / name, random() % 2 ? randomBytes(random() % 40000, seed * 100 + n) : textBytes(3000));
+      }
+    }
+    const std::string zip = dir / "tree.zip";
+    ASSERT_EQ(compressPath(tree.string(), zip), 1);
+    const fs::path back = dir.path() / "back";
+    fs::create_directories(back);
+    ASSERT_EQ(extractArchive(zip, back.string()), 1);
+    EXPECT_EQ(snapshotTree(back), snapshotTree(tree));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "project/files.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "support/scratch.h"
 
@@ -105,6 +111,78 @@ TEST(WriteFiles, KeepsPermissionsOfTheReplacedFile) {
   struct stat info {};
   ::stat(file.c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Runs a save as an ordinary user: this process when it is one, else a child
+// that has become "nobody". The result is whether the save reported success.
+bool saveAsOrdinaryUser(const std::string& file, const std::string& contents) {
+  if (::geteuid() != 0) return writeWholeFile(file, bytes(contents));
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(writeWholeFile(file, bytes(contents)) ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WriteFiles, AnotherUsersFileIsNeverReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+  ScratchFolder dir;
+  const std::filesystem::path folder = dir.path() / "shared";
+  std::filesystem::create_directories(folder);
+  ::chmod(folder.c_str(), 0777);  // anyone may create and rename here
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string theirs = (folder / "theirs.xml").string();
+  writeBytes(theirs, "not yours");
+  ::chmod(theirs.c_str(), 0644);
+  EXPECT_FALSE(saveAsOrdinaryUser(theirs, "replaced"));
+  EXPECT_EQ(readBytes(theirs), "not yours");
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"theirs.xml"});
+}
+
+// Where no new file can be renamed into place, the file is rewritten in place.
+TEST(WriteFiles, HardLinksAndUnwritableFoldersAreWrittenInPlace) {
+  ScratchFolder dir;
+  const std::filesystem::path folder = dir.path() / "folder";
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "theme_values.xml").string();
+  writeBytes(file, "a longer earlier content");
+  ::chmod(file.c_str(), 0640);
+  const std::string other = dir / "other-name.xml";
+  ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+  struct stat before {};
+  ::stat(file.c_str(), &before);
+  ASSERT_TRUE(writeWholeFile(file, bytes("linked")));
+  EXPECT_EQ(readBytes(other), "linked") << "every name of the file sees the save";
+  struct stat after {};
+  ::stat(file.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+
+  ::unlink(other.c_str());
+  if (::geteuid() == 0) {
+    ::chown(folder.c_str(), 65534, 65534);
+    ::chown(file.c_str(), 65534, 65534);
+    ::chmod(dir.path().c_str(), 0755);
+  }
+  ::chmod(file.c_str(), 0644);
+  ::chmod(folder.c_str(), 0555);
+  EXPECT_TRUE(saveAsOrdinaryUser(file, "in place"));
+  EXPECT_EQ(readBytes(file), "in place");
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"theme_values.xml"});
+  ::chmod(file.c_str(), 0444);
+  EXPECT_FALSE(saveAsOrdinaryUser(file, "read-only"));
+  EXPECT_EQ(readBytes(file), "in place");
+  ::chmod(folder.c_str(), 0755);
 }
 
 const char* failingStage = nullptr;

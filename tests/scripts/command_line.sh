@@ -150,7 +150,7 @@ body() {
     chmod 555 "$work/locked"
     run pack "$project" "$work/locked/out.mtz"
     expect_rc 1 "pack into a folder that cannot be written"
-    has "$err" "主题包未能写入：$work/locked/out.mtz" || fail "unwritable package message: $err"
+    has "$err" "封包失败：$work/locked/out.mtz" || fail "unwritable package message: $err"
     mkdir -p "$work/keep"
     cp "$work/out.mtz" "$work/keep/kept.mtz"
     chmod 444 "$work/keep/kept.mtz"

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <unistd.h>
@@ -40,11 +40,16 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 QString q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-Rows shownRows(const QTableWidget* list) {
+QVariant cell(const QTableView* list, int row, int column, int role = Qt::DisplayRole) {
+  return list->model()->index(row, column).data(role);
+}
+int rowCount(const QTableView* list) { return list->model()->rowCount(); }
+
+Rows shownRows(const QTableView* list) {
   Rows rows;
-  for (int r = 0; r < list->rowCount(); ++r) {
+  for (int r = 0; r < rowCount(list); ++r) {
     Row row;
-    for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(c)] = list->item(r, c)->text().toStdString();
+    for (int c = 0; c < 4; ++c) row[static_cast<std::size_t>(c)] = cell(list, r, c).toString().toStdString();
     rows.push_back(row);
   }
   return rows;
@@ -68,7 +73,7 @@ struct StyleFixture : test::TestWindow {
   ~StyleFixture() { flushDeletes(); }
 
   MainWindow& w() { return *window; }
-  QTableWidget* list() { return window->页样式编辑->超级列表框样式条目; }
+  QTableView* list() { return window->页样式编辑->超级列表框样式条目; }
   QComboBox* selector() { return window->页样式编辑->组合框样式目录; }
 
   void writeComponent(const std::string& name, const std::string& bytes) {
@@ -209,7 +214,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   EXPECT_EQ(count(saved, "    <string name=\"新条目\">值 with <b></string>\r\n</MIUI_Theme_Values>"), 1);
   EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
 
-  f.list()->removeRow(0);  // an unsaved change, discarded by the reload
+  f.list()->model()->removeRow(0);  // an unsaved change, discarded by the reload
   f.w().页样式编辑->按钮刷新条目->click();
   EXPECT_EQ(shownRows(f.list()), rows);
 }
@@ -241,7 +246,7 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   fs::remove_all(f.project / "com.miui.home");
   f.fake.shown.clear();
   f.w().页样式编辑->按钮刷新项目->click();
-  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_EQ(f.selector()->currentIndex(), -1);
   EXPECT_NE(f.selector()->findText("com.android.mms"), -1);
   EXPECT_EQ(f.selector()->findText("com.miui.home"), -1);
@@ -250,13 +255,13 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
 
 TEST(StyleEditingWindow, TheEntryListIsAReportView) {
   StyleFixture f;
-  QTableWidget* list = f.list();
-  ASSERT_EQ(list->columnCount(), 4);
+  QTableView* list = f.list();
+  ASSERT_EQ(list->model()->columnCount(), 4);
   const char* titles[] = {"条目名称", "类型", "值", "作用范围"};
   const int widths[] = {160, 60, 90, 65};
   for (int c = 0; c < 4; ++c) {
     SCOPED_TRACE(c);
-    EXPECT_EQ(list->horizontalHeaderItem(c)->text(), QString::fromUtf8(titles[c]));
+    EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
     EXPECT_EQ(list->columnWidth(c), widths[c]);
   }
   EXPECT_FALSE(list->horizontalHeader()->isHidden());
@@ -273,9 +278,9 @@ TEST(StyleEditingWindow, TheEntryListIsAReportView) {
   f.open();
   f.choose("c");
   EXPECT_EQ(shownRows(list), Rows({{"b", "string", "x", ""}, {"a", "color", "#80ff0000", ""}}));  // not sorted
-  EXPECT_EQ(list->item(0, 0)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
-  for (int c = 1; c < 4; ++c) EXPECT_EQ(list->item(0, c)->textAlignment(), int(Qt::AlignCenter));
-  EXPECT_FALSE(list->item(0, 0)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(cell(list, 0, 0, Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(cell(list, 0, c, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+  EXPECT_FALSE(list->model()->index(0, 0).flags() & Qt::ItemIsEditable);
 }
 
 TEST(StyleEditingWindow, AColourValueShowsASwatchBesideItsText) {
@@ -286,16 +291,16 @@ TEST(StyleEditingWindow, AColourValueShowsASwatchBesideItsText) {
                             "<color name=\"e\">#ff00000</color><COLOR name=\"f\">#123456</COLOR>");
   f.open();
   f.choose("c");
-  auto swatch = [&](int row) { return f.list()->item(row, 2)->data(Qt::DecorationRole); };
+  auto swatch = [&](int row) { return cell(f.list(), row, 2, Qt::DecorationRole); };
   EXPECT_EQ(swatch(0).value<QColor>(), QColor(0xff, 0, 0, 0x80));
   EXPECT_EQ(swatch(1).value<QColor>(), QColor(0, 0xff, 0));
   EXPECT_FALSE(swatch(2).isValid());
   EXPECT_FALSE(swatch(3).isValid());  // a string that looks like a colour
   EXPECT_FALSE(swatch(4).isValid());
   EXPECT_EQ(swatch(5).value<QColor>(), QColor(0x12, 0x34, 0x56));
-  EXPECT_EQ(f.list()->item(0, 2)->text(), "#80ff0000");
-  for (int row = 0; row < f.list()->rowCount(); ++row)
-    for (int c : {0, 1, 3}) EXPECT_FALSE(f.list()->item(row, c)->data(Qt::DecorationRole).isValid());
+  EXPECT_EQ(cell(f.list(), 0, 2).toString(), "#80ff0000");
+  for (int row = 0; row < rowCount(f.list()); ++row)
+    for (int c : {0, 1, 3}) EXPECT_FALSE(cell(f.list(), row, c, Qt::DecorationRole).isValid());
 
   // The swatch follows edits of the row.
   f.edit(2, {"c", "color", "#00f", ""});
@@ -374,7 +379,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   d->按钮取消->click();
   f.flushDeletes();
   EXPECT_TRUE(f.w().findChildren<EntryWindow*>().isEmpty());
-  EXPECT_EQ(f.list()->rowCount(), 1);
+  EXPECT_EQ(rowCount(f.list()), 1);
   f.list()->selectRow(0);
   f.w().页样式编辑->按钮编辑条目->click();
   d = f.dialog();
@@ -440,7 +445,7 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
     QWidget* focused = d->focusWidget();
     EXPECT_TRUE(focused == s.focus || s.focus->isAncestorOf(focused));
     EXPECT_EQ(f.dialog(), d);
-    EXPECT_EQ(f.list()->rowCount(), 0);
+    EXPECT_EQ(rowCount(f.list()), 0);
     EXPECT_EQ(d->编辑框条目名称->text(), s.name);  // what was typed stays
   }
   // Spaces are text: nothing is trimmed.
@@ -554,10 +559,10 @@ TEST(StyleEditingWindow, DeletingAsksAndTheLastRowLeavesAFileWithoutEntries) {
   EXPECT_EQ(f.fake.shown[0].kind, "question");
   EXPECT_EQ(f.fake.shown[0].caption, "删除样式条目"_text);
   EXPECT_EQ(f.fake.shown[0].text, "确认要删除only条目吗？"_text);
-  EXPECT_EQ(f.list()->rowCount(), 1);
+  EXPECT_EQ(rowCount(f.list()), 1);
   f.fake.answers = {true};
   f.w().页样式编辑->按钮删除条目->click();
-  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_EQ(rowCount(f.list()), 0);
   f.save();
   EXPECT_EQ(f.savedBytes("c"), fileOf({}));
 }
@@ -607,10 +612,10 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   f.writeComponent("d", kBom + "<bool name=\"x\">1</bool>");
   f.open();
   f.choose("d");
-  ASSERT_EQ(f.list()->rowCount(), 1);
+  ASSERT_EQ(rowCount(f.list()), 1);
   f.choose("c");  // no file: the rows of the other component are gone
   EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("c"));
-  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_TRUE(f.fake.shown.empty());
 
   f.add({"x", "bool", "0", ""});
@@ -620,7 +625,7 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   EXPECT_EQ(f.fake.shown[0].kind, "error");
   EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
   EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("c") + "失败！"_text);
-  EXPECT_EQ(f.list()->rowCount(), 1);  // nothing typed is lost
+  EXPECT_EQ(rowCount(f.list()), 1);  // nothing typed is lost
 }
 
 }  // namespace
@@ -651,7 +656,7 @@ TEST(StyleEditingWindow, AFileNotReadWholeIsNamedOnLoadingAndSavingOverItAsksFir
     f.writeComponent("c", c.bytes);
     f.open();
     f.choose("c");
-    EXPECT_EQ(f.list()->rowCount(), c.rows);
+    EXPECT_EQ(rowCount(f.list()), c.rows);
     const QString status = f.w().状态条1窗格1->text();
     EXPECT_TRUE(status.contains(toQString(f.pathText("c")))) << status.toStdString();
     EXPECT_TRUE(status.contains(QString::fromUtf8(c.reason))) << status.toStdString();
@@ -697,7 +702,7 @@ TEST(StyleEditingWindow, AFileWithoutReadPermissionIsNotWipedUnasked) {
   fs::permissions(file, fs::perms::owner_write);
   f.open();
   f.choose("c");
-  EXPECT_EQ(f.list()->rowCount(), 0);
+  EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_TRUE(f.w().状态条1窗格1->text().contains(QString::fromUtf8("无法读取")));
   f.fake.answers = {false};
   f.save();

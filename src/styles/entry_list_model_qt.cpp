@@ -1,0 +1,154 @@
+#include "styles/entry_list_model_qt.h"
+
+#include <QColor>
+
+#include "app/qt_text_qt.h"
+#include "styles/colour_value.h"
+
+namespace quillora {
+namespace {
+
+const Text& columnText(const StyleEntry& entry, int column) {
+  switch (column) {
+    case EntryListModel::NameColumn: return entry.name;
+    case EntryListModel::KindColumn: return entry.kind;
+    case EntryListModel::ValueColumn: return entry.value;
+    default: return entry.scope;
+  }
+}
+
+Qt::Alignment columnAlignment(int column) {
+  return column == EntryListModel::NameColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
+}
+
+bool isAscii(const Text& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool equalIgnoringAsciiCase(const Text& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int EntryListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+int EntryListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+// Texts are converted as the view asks for them: only the rows on screen cost
+// anything, however long the list.
+QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return QVariant();
+  const StyleEntry& row = entry(index.row());
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+      return toQString(columnText(row, column));
+    case TextBytesRole: {
+      const Text& text = columnText(row, column);
+      return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::TextAlignmentRole:
+      return int(columnAlignment(column));
+    case SwatchRole: {
+      if (column != ValueColumn || textLower(row.kind) != "color") return QVariant();
+      const std::optional<std::uint32_t> colour = parseColourValue(row.value);
+      return colour ? QVariant(QColor::fromRgba(*colour)) : QVariant();
+    }
+    default:
+      return QVariant();
+  }
+}
+
+QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) return QVariant();
+  static const char* const titles[ColumnCount] = {"条目名称", "类型", "值", "作用范围"};
+  if (role == Qt::DisplayRole) return QString::fromUtf8(titles[section]);
+  if (role == Qt::TextAlignmentRole) return int(columnAlignment(section));
+  return QVariant();
+}
+
+Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
+  if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+  beginRemoveRows(QModelIndex(), row, row + count - 1);
+  entries_.erase(entries_.begin() + row, entries_.begin() + row + count);
+  endRemoveRows();
+  return true;
+}
+
+void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
+  beginResetModel();
+  entries_ = std::move(entries);
+  endResetModel();
+}
+
+int EntryListModel::appendEntry(StyleEntry entry) {
+  const int row = rowCount();
+  beginInsertRows(QModelIndex(), row, row);
+  entries_.push_back(std::move(entry));
+  endInsertRows();
+  return row;
+}
+
+void EntryListModel::insertEntry(int row, StyleEntry entry) {
+  beginInsertRows(QModelIndex(), row, row);
+  entries_.insert(entries_.begin() + row, std::move(entry));
+  endInsertRows();
+}
+
+void EntryListModel::setEntry(int row, StyleEntry entry) {
+  entries_[static_cast<std::size_t>(row)] = std::move(entry);
+  rowChanged(row, NameColumn, ScopeColumn);
+}
+
+void EntryListModel::setName(int row, const Text& name) {
+  entries_[static_cast<std::size_t>(row)].name = name;
+  rowChanged(row, NameColumn, NameColumn);
+}
+
+void EntryListModel::setKindValueScope(int row, const Text& kind, const Text& value, const Text& scope) {
+  StyleEntry& changed = entries_[static_cast<std::size_t>(row)];
+  changed.kind = kind;
+  changed.value = value;
+  changed.scope = scope;
+  rowChanged(row, KindColumn, ScopeColumn);
+}
+
+int EntryListModel::findByName(const Text& name) const {
+  // Letter case as the toolkit folds it; names that are plain ASCII on both
+  // sides, nearly all of them, are compared without converting anything.
+  const bool asciiName = isAscii(name);
+  const QString wanted = toQString(name);
+  const int count = rowCount();
+  for (int row = 0; row < count; ++row) {
+    const Text& rowName = entry(row).name;
+    if (asciiName && isAscii(rowName)) {
+      if (equalIgnoringAsciiCase(rowName, name)) return row;
+    } else if (toQString(rowName).compare(wanted, Qt::CaseInsensitive) == 0) {
+      return row;
+    }
+  }
+  return -1;
+}
+
+void EntryListModel::rowChanged(int row, int firstColumn, int lastColumn) {
+  emit dataChanged(index(row, firstColumn), index(row, lastColumn));
+}
+
+}  // namespace quillora

@@ -1,0 +1,51 @@
+#pragma once
+// The rows of the entry list: whole StyleEntry values in file order, shown as
+// four columns. The model never reorders them; a sorting or filtering proxy may
+// sit between it and the view, and row numbers here are always file rows.
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "styles/style_values.h"
+
+namespace quillora {
+
+class EntryListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { NameColumn, KindColumn, ValueColumn, ScopeColumn, ColumnCount };
+  // A cell's own bytes (QByteArray), which read back exactly even where they are
+  // no valid character.
+  static constexpr int TextBytesRole = Qt::UserRole;
+  // The value column of a row of kind color whose value is a colour holds it
+  // (QColor) as its decoration; the view draws it as a swatch.
+  static constexpr int SwatchRole = Qt::DecorationRole;
+
+  using QAbstractTableModel::QAbstractTableModel;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+
+  const std::vector<StyleEntry>& entries() const { return entries_; }
+  const StyleEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+  void replaceEntries(std::vector<StyleEntry> entries);
+  int appendEntry(StyleEntry entry);
+  void insertEntry(int row, StyleEntry entry);
+  // The whole row, whatever it carries.
+  void setEntry(int row, StyleEntry entry);
+  // Changes the four texts only: whatever else the row carries stays.
+  void setName(int row, const Text& name);
+  void setKindValueScope(int row, const Text& kind, const Text& value, const Text& scope);
+  // The first row whose name equals the text without regard to letter case, -1 when none.
+  int findByName(const Text& name) const;
+
+ private:
+  void rowChanged(int row, int firstColumn, int lastColumn);
+
+  std::vector<StyleEntry> entries_;
+};
+
+}  // namespace quillora
