@@ -300,3 +300,33 @@ TEST(EntryUndo, AddEditAndDeleteAreUndoneAndRedone) {
 
 }  // namespace
 }  // namespace quillora
+
+namespace quillora {
+namespace {
+
+// Undo puts back the whole row, with whatever the file gave it beyond the four
+// texts, so saving after undoing everything writes the file as it was.
+TEST(EntryUndo, UndoingEverythingSavesTheFileAsItWas) {
+  Fixture f;
+  const std::string original =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n"
+      "    <!-- header -->\r\n    <color name=\"a1\" product=\"tablet\">#ff0000</color>\r\n"
+      "    <color name=\"a2\">#00ff00</color>\r\n</MIUI_Theme_Values>";
+  test::writeBytes(f.project / "alpha/theme_values.xml", original);
+  f.choose("alpha");
+  f.deleteRow(0);
+  f.list()->selectionModel()->clear();
+  selectEntryRow(f.list(), 0);
+  f.style().按钮编辑条目->click();
+  ASSERT_NE(f.dialog(), nullptr);
+  f.dialog()->编辑框条目值->setText("#0000ff");
+  f.dialog()->按钮确定->click();
+  f.style().undoStack->undo();
+  f.style().undoStack->undo();
+  f.fake.answers.push_back(true);  // in case the file is not taken as read whole
+  f.style().按钮保存项目->click();
+  EXPECT_EQ(f.fileOf("alpha"), original);
+}
+
+}  // namespace
+}  // namespace quillora
