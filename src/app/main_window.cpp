@@ -128,7 +128,10 @@ void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || restoredOnce_ || windowState() != Qt::WindowNoState) return;
   restoredOnce_ = true;
-  QTimer::singleShot(0, this, [this] { fitOuterFrame(this, QSize(1024, 730)); });
+  // Only while nothing else has sized it since.
+  QTimer::singleShot(0, this, [this] {
+    if (size() == QSize(1024, 730)) fitOuterFrame(this, QSize(1024, 730));
+  });
 }
 
 void MainWindow::buildMenus() {

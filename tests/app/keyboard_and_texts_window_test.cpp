@@ -172,6 +172,14 @@ TEST(PageLayout, ThePagesFitBelowTheirTabBarAtEverySize) {
   }
 }
 
+TEST(PageLayout, TheRestoredPlacementIsTheOuterFrame) {
+  test::TestWindow w;
+  w->show();
+  w->setWindowState(Qt::WindowNoState);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().size() == QSize(1024, 730); }, 2000))
+      << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+}
+
 TEST(PlainTexts, NamesAreShownAsTheyAreAndTheEditorGetsTheRealBytes) {
   test::TestWindowOptions options;
   options.withEditor = true;
