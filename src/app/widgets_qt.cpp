@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -155,8 +157,42 @@ void fitOuterFrame(QWidget* window, QSize outer) {
   else window->resize(inside);
 }
 
-void fitToPageBottom(QWidget* widget, const QWidget* page) {
-  widget->resize(widget->width(), std::max(0, page->height() - 16 - widget->y()));
+void fitToPageBottom(QWidget* widget, const QWidget* form) {
+  widget->resize(widget->width(), std::max(0, form->height() - 16 - widget->y()));
+}
+
+namespace {
+
+class ResizeFilter : public QObject {
+ public:
+  ResizeFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) action_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+}  // namespace
+
+QWidget* scrollingForm(QWidget* page, QSize minimumSize, std::function<void()> placeForm) {
+  auto* area = new QScrollArea(page);
+  area->setObjectName(QStringLiteral("滚动区"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  auto* form = new QWidget;
+  form->setObjectName(QStringLiteral("表单区"));
+  form->setMinimumSize(minimumSize);
+  area->setWidget(form);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(area);
+  form->installEventFilter(new ResizeFilter(form, std::move(placeForm)));
+  return form;
 }
 
 void onDoubleClick(QWidget* widget, std::function<void()> action) {

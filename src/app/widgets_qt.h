@@ -39,8 +39,14 @@ int formTopInTabControl(const QWidget* page);
 // manager draws one, is the given size; a fixed-size window stays fixed.
 void fitOuterFrame(QWidget* window, QSize outer);
 
-// The widget's height such that it ends 16 pixels above the page's bottom edge.
-void fitToPageBottom(QWidget* widget, const QWidget* page);
+// The widget's height such that it ends 16 pixels above the bottom edge of the
+// form that holds it.
+void fitToPageBottom(QWidget* widget, const QWidget* form);
+
+// The area of a page that holds its controls: it fills the page, and when the
+// page is smaller than minimumSize it scrolls, so every control stays within
+// reach. `placeForm` runs whenever its size changes.
+QWidget* scrollingForm(QWidget* page, QSize minimumSize, std::function<void()> placeForm);
 
 // A control of a form: its name (as objectName too) and its place in its container.
 template <typename Widget>

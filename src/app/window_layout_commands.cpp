@@ -60,7 +60,7 @@ void layoutMainWindow(MainWindow& window) {
   // The height follows the page as laid out: its top lies below the tab bar.
   QWidget* list = window.页样式编辑->超级列表框样式条目;
   list->resize(l.listWidth, list->height());
-  fitToPageBottom(list, window.页样式编辑);
+  fitToPageBottom(list, list->parentWidget());
 }
 
 void setPreviewSize(MainWindow& window, int width, int height) {

@@ -17,20 +17,22 @@ namespace quillora {
 
 DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("页基本信息"));
-  标签基本信息 = placed(new DoubleClickLabel(this), "标签基本信息", 16, 30, 432, 16);
+  表单区 = scrollingForm(this, QSize(80 + 192 + 8, 216 + 24 + 8), [this] { placeForm(); });
+  QWidget* form = 表单区;
+  标签基本信息 = placed(new DoubleClickLabel(form), "标签基本信息", 16, 30, 432, 16);
   标签基本信息->setTextFormat(Qt::PlainText);
-  标签1 = formLabel(this, "标签1", "主题名称：", 16, 58, 64, 16);
-  编辑框主题名称 = formEditBox(this, "编辑框主题名称", 80, 56, 50, false);
-  标签2 = formLabel(this, "标签2", "主题作者：", 16, 90, 64, 16);
-  编辑框主题作者 = formEditBox(this, "编辑框主题作者", 80, 88, 50, false);
-  标签3 = formLabel(this, "标签3", "主题版本：", 16, 122, 64, 16);
-  编辑框主题版本 = formEditBox(this, "编辑框主题版本", 80, 120, 50, false);
-  标签4 = formLabel(this, "标签4", "系统版本：", 16, 154, 64, 16);
-  编辑框系统版本 = formEditBox(this, "编辑框系统版本", 80, 152, 1, true);
-  标签6 = formLabel(this, "标签6", "分 辨 率：", 16, 186, 64, 16);
-  编辑框分辨率 = formEditBox(this, "编辑框分辨率", 80, 184, 100, true);
-  按钮保存摘要 = formButton(this, "按钮保存摘要", "保存", 80, 216);
-  按钮刷新摘要 = formButton(this, "按钮刷新摘要", "刷新", 160, 216);
+  标签1 = formLabel(form, "标签1", "主题名称：", 16, 58, 64, 16);
+  编辑框主题名称 = formEditBox(form, "编辑框主题名称", 80, 56, 50, false);
+  标签2 = formLabel(form, "标签2", "主题作者：", 16, 90, 64, 16);
+  编辑框主题作者 = formEditBox(form, "编辑框主题作者", 80, 88, 50, false);
+  标签3 = formLabel(form, "标签3", "主题版本：", 16, 122, 64, 16);
+  编辑框主题版本 = formEditBox(form, "编辑框主题版本", 80, 120, 50, false);
+  标签4 = formLabel(form, "标签4", "系统版本：", 16, 154, 64, 16);
+  编辑框系统版本 = formEditBox(form, "编辑框系统版本", 80, 152, 1, true);
+  标签6 = formLabel(form, "标签6", "分 辨 率：", 16, 186, 64, 16);
+  编辑框分辨率 = formEditBox(form, "编辑框分辨率", 80, 184, 100, true);
+  按钮保存摘要 = formButton(form, "按钮保存摘要", "保存", 80, 216);
+  按钮刷新摘要 = formButton(form, "按钮刷新摘要", "刷新", 160, 216);
   saved_ = fieldTexts();
   for (QLineEdit* field : {编辑框主题名称, 编辑框主题作者, 编辑框主题版本, 编辑框系统版本, 编辑框分辨率}) {
     connect(field, &QLineEdit::textChanged, this, [this] {
@@ -56,20 +58,12 @@ void DescriptionPage::markSaved() {
   emit unsavedChanged();
 }
 
-void DescriptionPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeForm();
-}
-
-void DescriptionPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  placeForm();
-}
-
 // The form's places count from the top of the tab control, the page's own
 // coordinates from below its tab bar.
 void DescriptionPage::placeForm() {
+  if (!按钮刷新摘要) return;  // still being built
   const int top = formTopInTabControl(this);
+  if (表单区->minimumHeight() != 216 + 24 + 8 - top) 表单区->setMinimumHeight(216 + 24 + 8 - top);
   const struct {
     QWidget* widget;
     int x, formY;

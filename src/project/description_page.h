@@ -33,6 +33,7 @@ class DescriptionPage : public QWidget {
   QLineEdit* 编辑框分辨率 = nullptr;
   QPushButton* 按钮保存摘要 = nullptr;
   QPushButton* 按钮刷新摘要 = nullptr;
+  QWidget* 表单区 = nullptr;  // holds the controls; scrolls when the page is smaller than the form
 
   // What the last load read beside the five fields (written back by a save) and
   // whether the file was read whole; its five fields are unused.
@@ -45,10 +46,6 @@ class DescriptionPage : public QWidget {
 
  signals:
   void unsavedChanged();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   QStringList fieldTexts() const;

@@ -22,19 +22,22 @@ namespace quillora {
 
 StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("页样式编辑"));
-  标签5 = formLabel(this, "标签5", "选择项目：", 16, 32, 64, 16);
-  组合框样式目录 = placed(new QComboBox(this), "组合框样式目录", 80, 30, 224, 20);
+  // The narrowest selector and both buttons beside it; the list at least 64 high.
+  表单区 = scrollingForm(this, QSize(80 + 96 + 7 + 64 + 9 + 64 + 8, 112 + 64 + 16), [this] { placeForm(); });
+  QWidget* form = 表单区;
+  标签5 = formLabel(form, "标签5", "选择项目：", 16, 32, 64, 16);
+  组合框样式目录 = placed(new QComboBox(form), "组合框样式目录", 80, 30, 224, 20);
   组合框样式目录->setEditable(false);
   组合框样式目录->setInsertPolicy(QComboBox::InsertAtBottom);
-  按钮刷新项目 = formButton(this, "按钮刷新项目", "刷新项目", 311, 27);
-  按钮保存项目 = formButton(this, "按钮保存项目", "保存项目", 384, 27);
-  标签样式文件 = placed(new DoubleClickLabel(this), "标签样式文件", 16, 56, 432, 16);
+  按钮刷新项目 = formButton(form, "按钮刷新项目", "刷新项目", 311, 27);
+  按钮保存项目 = formButton(form, "按钮保存项目", "保存项目", 384, 27);
+  标签样式文件 = placed(new DoubleClickLabel(form), "标签样式文件", 16, 56, 432, 16);
   标签样式文件->setTextFormat(Qt::PlainText);
-  按钮刷新条目 = formButton(this, "按钮刷新条目", "刷新条目", 16, 80);
-  按钮添加条目 = formButton(this, "按钮添加条目", "添加条目", 88, 80);
-  按钮编辑条目 = formButton(this, "按钮编辑条目", "编辑条目", 160, 80);
-  按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
-  超级列表框样式条目 = placed(new QTableView(this), "超级列表框样式条目", 16, 112, 432, 232);
+  按钮刷新条目 = formButton(form, "按钮刷新条目", "刷新条目", 16, 80);
+  按钮添加条目 = formButton(form, "按钮添加条目", "添加条目", 88, 80);
+  按钮编辑条目 = formButton(form, "按钮编辑条目", "编辑条目", 160, 80);
+  按钮删除条目 = formButton(form, "按钮删除条目", "删除条目", 232, 80);
+  超级列表框样式条目 = placed(new QTableView(form), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
   超级列表框样式条目->setTabKeyNavigation(false);  // Tab moves on to the next control
   ignoreWheelWhileClosed(组合框样式目录);
@@ -47,24 +50,17 @@ StylePage::~StylePage() { undoStack->blockSignals(true); }
 
 bool StylePage::hasUnsavedEdits() const { return !undoStack->isClean(); }
 
-void StylePage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeForm();
-}
-
-void StylePage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  placeForm();
-}
-
 // The form's places count from the top of the tab control, the page's own
 // coordinates from below its tab bar. Narrower than the form, the selector
 // gives up width so that both buttons beside it stay on the page.
 void StylePage::placeForm() {
+  if (!超级列表框样式条目) return;  // still being built
   const int top = formTopInTabControl(this);
+  // The list keeps at least 64 pixels; below that the form scrolls.
+  if (表单区->minimumHeight() != 112 + 64 + 16 - top) 表单区->setMinimumHeight(112 + 64 + 16 - top);
   auto at = [top](QWidget* widget, int x, int formY) { widget->move(x, formY - top); };
   at(标签5, 16, 32);
-  const int selectorWidth = std::clamp(width() - 8 - 64 - 9 - 64 - 7 - 80, 96, 224);
+  const int selectorWidth = std::clamp(表单区->width() - 8 - 64 - 9 - 64 - 7 - 80, 96, 224);
   组合框样式目录->setGeometry(80, 30 - top, selectorWidth, 20);
   at(按钮刷新项目, 80 + selectorWidth + 7, 27);
   at(按钮保存项目, 80 + selectorWidth + 80, 27);
@@ -74,7 +70,7 @@ void StylePage::placeForm() {
   at(按钮编辑条目, 160, 80);
   at(按钮删除条目, 232, 80);
   at(超级列表框样式条目, 16, 112);
-  fitToPageBottom(超级列表框样式条目, this);
+  fitToPageBottom(超级列表框样式条目, 表单区);
 }
 
 namespace {

@@ -32,6 +32,7 @@ class StylePage : public QWidget {
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
   QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
+  QWidget* 表单区 = nullptr;  // holds the controls; scrolls when the page is smaller than the form
 
   // What the last load read beside the rows (written back by a save) and whether
   // the file was read whole; the rows are the entries' only store.
@@ -45,10 +46,6 @@ class StylePage : public QWidget {
 
  signals:
   void unsavedChanged();
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void placeForm();

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTranslator>
@@ -158,17 +160,45 @@ TEST(PageLayout, ThePagesFitBelowTheirTabBarAtEverySize) {
     for (QWidget* page : {static_cast<QWidget*>(f->页基本信息), static_cast<QWidget*>(&f.style())}) {
       f->选择夹1->setCurrentWidget(page);
       QCoreApplication::processEvents();
-      for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      QWidget* form = page->findChild<QWidget*>("表单区");
+      ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->size(), page->size()) << "large enough: nothing scrolls";
+      for (QWidget* control : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (qobject_cast<QLabel*>(control) && control->objectName().startsWith("标签") &&
             control->width() > 64)
           continue;  // the path labels may be cut: they hold long paths
         SCOPED_TRACE(control->objectName().toStdString());
-        EXPECT_TRUE(page->rect().contains(control->geometry())) << "every control is whole on its page";
+        EXPECT_TRUE(form->rect().contains(control->geometry())) << "every control is whole on its page";
       }
     }
     QWidget* list = f.list();
     EXPECT_EQ(list->y() + list->height(), f.style().height() - 16);
     EXPECT_LT(f.style().标签5->y(), 16);
+  }
+}
+
+// The smallest window that still shows the edit group: its pages scroll, and
+// every button can be reached.
+TEST(PageLayout, TheSmallestWindowScrollsToEveryButton) {
+  Fixture f;
+  f.showActive();
+  f.open();
+  f->setFixedSize(480 + 139 + 1, 300);  // an edit width of 65
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f->分组框编辑->isVisible());
+  for (QWidget* page : {static_cast<QWidget*>(f->页基本信息), static_cast<QWidget*>(&f.style())}) {
+    f->选择夹1->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    auto* area = page->findChild<QScrollArea*>("滚动区");
+    ASSERT_NE(area, nullptr);
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      // The page is narrower than a button here: its middle in view is what a click needs.
+      area->ensureWidgetVisible(button, 0, 0);
+      const QPoint middle = button->mapTo(area->viewport(), button->rect().center());
+      EXPECT_TRUE(area->viewport()->rect().contains(middle))
+          << area->viewport()->width() << "x" << area->viewport()->height() << " " << middle.x() << "," << middle.y();
+    }
   }
 }
 
