@@ -243,6 +243,7 @@ void MainWindow::wireCommands() {
   connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
   connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
   acceptFileDrops(*this);
+  showUndoState(*this);
 }
 
 void wireCommands(UnpackWindow& window) {

@@ -123,6 +123,8 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
   for (QAction* a : f.window->menuBar()->actions()[1]->menu()->actions())
     edit << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
   EXPECT_EQ(edit, QStringList({"撤销(&U) Ctrl+Z", "重做(&R) Ctrl+Y", "-", "保存(&S) Ctrl+S"}));
+  EXPECT_FALSE(f.window->菜单撤销->isEnabled()) << "nothing to undo yet";
+  EXPECT_FALSE(f.window->菜单重做->isEnabled());
   QMenu* view = f.window->menuBar()->actions()[2]->menu();
   ASSERT_EQ(view->actions().size(), 1);
   EXPECT_EQ(view->actions()[0]->text(), "预览区(&V)");
