@@ -13,12 +13,15 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
 #include <filesystem>
 
 #include "app/application_qt.h"
+#include "app/dialogs_qt.h"
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
 #include "project/description_page.h"
@@ -234,6 +237,41 @@ TEST(PlainTexts, NamesAreShownAsTheyAreAndTheEditorGetsTheRealBytes) {
   ASSERT_EQ(f.started.size(), 1u);
   EXPECT_EQ(f.started[0].arguments, std::vector<Text>{(f.project / oddFolder / "theme_values.xml").string()})
       << "the folder's own bytes, not a stand-in";
+}
+
+// The program's own boxes: plain text, and the three buttons of the question.
+TEST(PlainTexts, TheProgramsOwnBoxesShowTextAsItIs) {
+  const Dialogs dialogs = makeQtDialogs(nullptr);
+  struct Seen {
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttons;
+  };
+  auto answer = [](Seen* seen, const char* click) {
+    QTimer::singleShot(0, [seen, click] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen->format = box->textFormat();
+      for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+      for (QAbstractButton* button : box->buttons())
+        if (button->text() == QString::fromUtf8(click) || !click[0]) return button->click();
+    });
+  };
+  for (const auto& [click, expected] : {std::pair{"保存", SaveChoice::Save}, std::pair{"不保存", SaveChoice::Discard},
+                                        std::pair{"取消", SaveChoice::Cancel}}) {
+    SCOPED_TRACE(click);
+    Seen seen;
+    answer(&seen, click);
+    EXPECT_EQ(dialogs.askSave("退出"_text, "<i>Ital有未保存的修改"_text), expected);
+    EXPECT_EQ(seen.format, Qt::PlainText);
+    seen.buttons.sort();
+    QStringList three({"保存", "不保存", "取消"});
+    three.sort();
+    EXPECT_EQ(seen.buttons, three);
+  }
+  Seen seen;
+  answer(&seen, "");
+  dialogs.warning("打开"_text, "<i>Ital"_text);
+  EXPECT_EQ(seen.format, Qt::PlainText);
 }
 
 TEST(PlainTexts, TheProgramsOwnStarterPassesTheBytesUnchanged) {
