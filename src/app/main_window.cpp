@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -10,9 +12,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QCloseEvent>
 #include <QTimer>
-#include <QKeySequence>
 #include <QUndoStack>
 #include <sys/wait.h>
 #include <unistd.h>
