@@ -42,12 +42,8 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
 }
 
 bool offerSavingBeforePacking(MainWindow& window) {
-  DescriptionPage& basic = *window.页基本信息;
-  StylePage& style = *window.页样式编辑;
-  if (!basic.hasUnsavedEdits() && !style.hasUnsavedEdits()) return true;
   // 不保存 packs the files as they are and keeps the edits on screen.
-  const Text caption = "封包"_text;
-  return settleUnsavedEdits(window, caption, EditedPages::Both);
+  return settleUnsavedEdits(window, "封包"_text, EditedPages::Both);
 }
 
 void undoEntryChange(MainWindow& window) {
