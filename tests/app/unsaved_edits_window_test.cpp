@@ -227,6 +227,18 @@ TEST(UnsavedEdits, PackingOffersSavingFirst) {
   EXPECT_TRUE(f->findChildren<PackWindow*>().isEmpty()) << "not packed";
 
   f.fake.chosenFiles.push_back(package);
+  f.fake.saveAnswers.push_back(SaveChoice::Discard);
+  f->菜单封包->trigger();
+  ASSERT_EQ(f->findChildren<PackWindow*>().size(), 1) << "packed as the files are";
+  EXPECT_EQ(test::readBytes(f.project / "description.xml"), kDescription);
+  EXPECT_TRUE(f.basic().hasUnsavedEdits()) << "and the edits stay on screen";
+  QTest::qWaitFor([&] { return f->findChildren<PackWindow*>()[0]->按钮关闭->isVisible(); }, 10000);
+  f->findChildren<PackWindow*>()[0]->按钮关闭->click();
+  QTest::qWaitFor([&] { return f->findChildren<PackWindow*>().isEmpty(); }, 5000);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(f->findChildren<PackWindow*>().isEmpty());
+
+  f.fake.chosenFiles.push_back(package);
   f.fake.saveAnswers.push_back(SaveChoice::Save);
   f->菜单封包->trigger();
   EXPECT_NE(test::readBytes(f.project / "description.xml").find("<title>Sea</title>"), std::string::npos)
