@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -37,6 +39,7 @@
 #include "project/paths.h"
 #include "project/project_files.h"
 #include "styles/entry_editing_commands.h"
+#include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 
@@ -237,6 +240,10 @@ void MainWindow::wireCommands() {
   onKeys(style->超级列表框样式条目, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2},
          [this] { editStyleEntry(*this, EditTrigger::Button); });
   onKeys(style->超级列表框样式条目, {Qt::Key_Delete}, [this] { deleteStyleEntry(*this); });
+  connect(style->编辑框搜索条目, &QLineEdit::textChanged, this, [style](const QString& text) {
+    setEntrySearchText(style->超级列表框样式条目, fromQString(text));
+  });
+  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
   connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
   // User actions only: valueChanged would also report the positions that the
   // program sets.

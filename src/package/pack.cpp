@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package/progress_count.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
 #include "project/paths.h"
@@ -76,6 +77,22 @@ bool copiedWhole(const FsPath& from, const FsPath& to) {
   return true;
 }
 
+// The bytes of the regular files below a folder, links not followed: what
+// packing will read of it.
+std::uint64_t treeFileBytes(const FsPath& folder) {
+  std::uint64_t bytes = 0;
+  for (const ListedEntry& entry : listFolder(folder)) {
+    const FsPath path = joinFsPath(folder, entry.name);
+    if (entry.kind == EntryKind::Folder) {
+      bytes += treeFileBytes(path);
+    } else if (entry.kind == EntryKind::File) {
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) bytes += static_cast<std::uint64_t>(info.st_size);
+    }
+  }
+  return bytes;
+}
+
 Text joined(const std::vector<Text>& parts) {
   Text all;
   for (const Text& part : parts) all += (all.empty() ? "" : "、") + part;
@@ -140,6 +157,9 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   }
 
   if (!removeTree(fsWork) || !makeFolder(fsWork)) return fail(work);
+  std::uint64_t projectBytes = 0;
+  for (const PackedFolder& folder : folders) projectBytes += treeFileBytes(toFsPath(joinPath(project, folder.listedName)));
+  ProgressCount building(context.progress, projectBytes);
   for (const PackedFolder& folder : folders) {
     // The listed folder is the source: names differ by case here.
     const Text source = joinPath(project, folder.listedName);
@@ -150,19 +170,25 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
       if (context.copyFolder) context.copyFolder(source, target);
       else copied = copyTree(toFsPath(source), toFsPath(target));
       if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) return fail(source);
+      building.add(treeFileBytes(toFsPath(target)));
     } else {
       report(context, "压缩" + folder.lowerName);
       // Lower-cased names are unique here, so the archive goes straight to its name.
-      if (compressPath(source, target) != zipSuccess) return fail(source);
+      if (compressPath(source, target, [&](std::uint64_t bytes) { building.add(bytes); }) != zipSuccess)
+        return fail(source);
     }
   }
+  building.finish();
 
   // A link in its place may point anywhere: only the project's own file is packed.
   const FsPath description = descriptionFsPath(fsProject);
   if (isFile(description) && !copyFile(description, descriptionFsPath(fsWork)))
     return fail(descriptionPath(project));
   report(context, "压缩主题包");
-  if (compressPath(work, packagePath) != zipSuccess) return fail(packagePath);
+  ProgressCount writing(context.progress, treeFileBytes(fsWork));
+  if (compressPath(work, packagePath, [&](std::uint64_t bytes) { writing.add(bytes); }) != zipSuccess)
+    return fail(packagePath);
+  writing.finish();
   // The package is complete; a work folder that would not go is removed by the next packing.
   (void)removeTree(fsWork);
   report(context, "封包完成");

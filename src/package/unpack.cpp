@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "app/startup.h"
 #include "package/extract_tool.h"
+#include "package/progress_count.h"
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
@@ -68,8 +70,9 @@ struct ToolBudget {
 
 // The built-in reader first; the tool only for what that reader does not
 // handle, never after it refused something for safety.
-Extraction extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder, ToolBudget& budget) {
-  const ExtractOutcome outcome = extractArchiveExplained(archive, folder);
+Extraction extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder, ToolBudget& budget,
+                               const ProgressCallback& progress = {}) {
+  const ExtractOutcome outcome = extractArchiveExplained(archive, folder, progress);
   if (outcome.end == ExtractEnd::NoRoom) return Extraction::NoRoom;
   if (!toolMayTakeOver(outcome.end) || budget.runsLeft <= 0) return Extraction::Done;
   --budget.runsLeft;
@@ -89,10 +92,18 @@ bool startsWithLocalHeader(const Text& file) {
 // visited, so nothing this step makes is expanded again.
 Extraction expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget) {
   const FsPath fsFolder = toFsPath(folder);
-  for (const ListedEntry& entry : listFolder(fsFolder)) {
+  const std::vector<ListedEntry> entries = listFolder(fsFolder);
+  const auto files = std::count_if(entries.begin(), entries.end(), [](const ListedEntry& e) { return e.kind == EntryKind::File; });
+  ProgressCount expanded(context.progress, static_cast<std::uint64_t>(files));
+  for (const ListedEntry& entry : entries) {
     if (entry.kind != EntryKind::File) continue;
     const Text name = fromFsName(entry.name);
     report(context, "解压缩" + name);
+    // Counted however the file's turn ends.
+    struct Counted {
+      ProgressCount& count;
+      ~Counted() { count.add(1); }
+    } counted{expanded};
     if (!startsWithLocalHeader(joinPath(folder, name))) continue;
     // A root file may already carry the usual temporary name; it is never overwritten.
     FsPath temporary = freeName(fsFolder, entry.name + "tmp", ".zip");
@@ -104,6 +115,7 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
     removeFile(joinFsPath(fsFolder, temporary));
     if (result == Extraction::NoRoom) return result;
   }
+  expanded.finish();
   return Extraction::Done;
 }
 
@@ -224,8 +236,21 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
 
   report(context, "正在解压" + name + ".mtz");
   ToolBudget budget;
-  if (extractWithFallback(packagePath, staging, context.programFolder, budget) == Extraction::NoRoom)
-    return fail(kNoRoom);
+  {
+    // Counted as the built-in reader writes the entries; where the tool takes
+    // over, the count ends when it is done.
+    std::uint64_t done = 0, total = 0;
+    ProgressCallback entries;
+    if (context.progress)
+      entries = [&](std::uint64_t entriesDone, std::uint64_t entriesInAll) {
+        done = entriesDone;
+        total = entriesInAll;
+        context.progress(done, total);
+      };
+    if (extractWithFallback(packagePath, staging, context.programFolder, budget, entries) == Extraction::NoRoom)
+      return fail(kNoRoom);
+    if (context.progress && done != total) context.progress(total, total);
+  }
   if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
   if (std::optional<Text> clash = clashingComponent(staging)) return fail(kBadComponent + *clash);
   if (expandComponentArchives(staging, context, budget) == Extraction::NoRoom) return fail(kNoRoom);

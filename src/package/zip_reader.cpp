@@ -459,6 +459,11 @@ std::optional<ArchivePlan> planArchive(const Text& archive) {
 }
 
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder) {
+  return extractArchiveExplained(archive, targetFolder, {});
+}
+
+ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
+                                       const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
   using End = ExtractEnd;
   if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
   FsPath archivePath = toFsPath(archive);
@@ -489,6 +494,7 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
   Extraction extraction(source.get(), info);
   EntryReader reader(source.get(), archiveSize, *directory);
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
+  if (entryDone) entryDone(0, directory->entries);
   for (std::uint32_t index = 0; index < directory->entries; ++index) {
     std::optional<Entry> entry = reader.next();
     // Where headers cannot be read the entries before them are the archive: this is no error.
@@ -517,6 +523,7 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
     entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
     bytesSinceCheck += entry->size;
     entriesSinceCheck += 1;
+    if (entryDone) entryDone(index + 1, directory->entries);
   }
   return {End::Done, {}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "project/text.h"
@@ -32,6 +33,10 @@ struct ExtractOutcome {
 };
 
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder);
+// The same, calling `entryDone` with the entries written of the entries in all
+// after each entry (from 0, before the first).
+ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
+                                       const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone);
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
 // it refused for safety.

@@ -99,6 +99,9 @@ class ArchiveWriter {
     return true;
   }
 
+  // The bytes of every file added so far.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
   // Writes the central directory and end record for what was added; the file
   // is cut after them.
   bool finish() {
@@ -205,6 +208,7 @@ class ArchiveWriter {
     record.compressedSize = static_cast<std::uint32_t>(compressedSize);
     if (!writeLocalHeader(record, unixTimes)) return Added::Failed;
     end_ = dataStart + compressedSize;
+    bytesRead_ += size;
     records_.push_back(std::move(record));
     return Added::Yes;
   }
@@ -286,6 +290,7 @@ class ArchiveWriter {
   int fd_ = -1;
   FileId own_, replaced_{~dev_t(0), ~ino_t(0)};
   std::uint64_t end_ = 0;  // where the next entry starts
+  std::uint64_t bytesRead_ = 0;
   std::vector<CentralRecord> records_;
   z_stream stream_{};
   bool deflating_ = false;
@@ -337,7 +342,9 @@ int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)
 
 }  // namespace
 
-int compressPath(const Text& source, const Text& archive) {
+int compressPath(const Text& source, const Text& archive) { return compressPath(source, archive, {}); }
+
+int compressPath(const Text& source, const Text& archive, const std::function<void(std::uint64_t bytes)>& fileAdded) {
   if (source.empty() || archive.empty()) return zipBadArgument;
   const FsPath sourcePath = toFsPath(source);
   const FsPath archivePath = toFsPath(archive);
@@ -347,8 +354,11 @@ int compressPath(const Text& source, const Text& archive) {
   if (kind == EntryKind::Folder) {
     return writeArchive(archivePath, [&](ArchiveWriter& writer) {
       TreeWalk walk;
-      walk.file = [&writer](const WalkedFile& f) {
-        return writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.') != Added::Failed;
+      walk.file = [&writer, &fileAdded](const WalkedFile& f) {
+        const std::uint64_t before = writer.bytesRead();
+        const Added added = writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
+        if (added == Added::Yes && fileAdded) fileAdded(writer.bytesRead() - before);
+        return added != Added::Failed;
       };
       walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
       return walkFolderTree(sourcePath, walk);
@@ -360,7 +370,9 @@ int compressPath(const Text& source, const Text& archive) {
   std::size_t slash = source.rfind('/');
   const Text name = slash == Text::npos ? source : source.substr(slash + 1);
   return writeArchive(archivePath, [&](ArchiveWriter& writer) {
-    return writer.addFileAt(AT_FDCWD, sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
+    const bool added = writer.addFileAt(AT_FDCWD, sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
+    if (added && fileAdded) fileAdded(writer.bytesRead());
+    return added;
   });
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+
 #include "project/text.h"
 
 namespace quillora {
@@ -10,5 +13,7 @@ constexpr int zipBadArgument = -1;
 
 // Writes a new archive of a folder's tree or of one file; returns a result code.
 int compressPath(const Text& source, const Text& archive);
+// The same, calling `fileAdded` with the size of each file once it is in the archive.
+int compressPath(const Text& source, const Text& archive, const std::function<void(std::uint64_t bytes)>& fileAdded);
 
 }  // namespace quillora

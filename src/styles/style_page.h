@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class QUndoStack;
@@ -31,6 +32,8 @@ class StylePage : public QWidget {
   QPushButton* 按钮添加条目 = nullptr;
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
+  // In the entry buttons' row, its right edge on the list's: the list keeps its place.
+  QLineEdit* 编辑框搜索条目 = nullptr;
   QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
   QWidget* 表单区 = nullptr;  // holds the controls; scrolls when the page is smaller than the form
 
@@ -46,6 +49,9 @@ class StylePage : public QWidget {
 
  signals:
   void unsavedChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void placeForm();
@@ -63,5 +69,9 @@ bool saveStyleValues(MainWindow& window);
 // unsaved edits of the list shown are settled; cancelled, the selector goes
 // back to the component shown.
 void chooseStyleComponent(MainWindow& window, int index);
+// Ctrl+F: the style page comes to the front with its search box focused.
+void focusEntrySearch(MainWindow& window);
+// The status pane's count of values that do not suit their kinds.
+Text invalidValuesStatus(int count);
 
 }  // namespace quillora
