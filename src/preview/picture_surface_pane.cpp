@@ -74,7 +74,9 @@ void PictureSurface::paintEvent(QPaintEvent*) {
 }
 
 void PictureSurface::wheelEvent(QWheelEvent* event) {
-  const QPoint delta = event->angleDelta();
+  QPoint delta = event->angleDelta();
+  // Qt turns the wheel with Alt held into a sideways one; the keys count for nothing here.
+  if ((event->modifiers() & Qt::AltModifier) && delta.y() == 0) delta = QPoint(0, delta.x());
   if (delta.y() == 0 && delta.x() != 0) {
     event->ignore();  // a sideways wheel is not this one
     return;

@@ -62,9 +62,10 @@ EntryWindow::EntryWindow(MainWindow& window)
   标签图片 = placed(new QLabel(this), "标签图片", 8, 150, 44, 44);
   标签图片->setAlignment(Qt::AlignCenter);
   标签图片->hide();
-  // The form binds no key to its buttons: Enter in a box commits nothing.
+  // Return anywhere in the dialog is 确定, Escape is 取消.
   按钮确定->setAutoDefault(false);
   按钮取消->setAutoDefault(false);
+  按钮确定->setDefault(true);
   wireCommands(*this);
 }
 

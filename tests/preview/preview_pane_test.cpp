@@ -172,7 +172,11 @@ TEST(PictureSurface, WheelReportsWholeStepsTruncatedTowardZero) {
   QWheelEvent sideways(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
   QApplication::sendEvent(&surface, &sideways);
-  EXPECT_EQ(steps, (std::vector<int>{1, 2, -1, 0, 0, 2, -2, 0}));
+  // Qt hands the wheel with Alt held over as a sideways one; it scrolls all the same.
+  QWheelEvent withAlt(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(-240, 0), Qt::NoButton, Qt::AltModifier,
+                      Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&surface, &withAlt);
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, -1, 0, 0, 2, -2, 0, -2}));
 }
 
 // The pane inside the main window, on projects made by the tests.

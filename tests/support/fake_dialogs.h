@@ -11,7 +11,7 @@
 namespace quillora::test {
 
 struct ShownBox {
-  std::string kind;  // "warning", "information", "error", "question"
+  std::string kind;  // "warning", "information", "error", "question", "askSave"
   Text caption, text;
   bool defaultNo = false;
 };
@@ -21,6 +21,7 @@ struct FakeDialogs {
   std::vector<FileDialogRequest> fileRequests;
   std::deque<bool> answers;      // for questions; an empty script answers No
   std::deque<Text> chosenFiles;  // for file dialogs; an empty script cancels
+  std::deque<SaveChoice> saveAnswers;  // for askSave; an empty script cancels
   // The colour picker: the colour it was opened with, and what it answers
   // (nothing cancels; an empty script cancels too).
   std::vector<std::uint32_t> colourRequests;
@@ -36,6 +37,13 @@ struct FakeDialogs {
       if (answers.empty()) return false;
       bool answer = answers.front();
       answers.pop_front();
+      return answer;
+    };
+    d.askSave = [this](const Text& c, const Text& t) {
+      shown.push_back({"askSave", c, t});
+      if (saveAnswers.empty()) return SaveChoice::Cancel;
+      SaveChoice answer = saveAnswers.front();
+      saveAnswers.pop_front();
       return answer;
     };
     auto file = [this](const FileDialogRequest& request) {
