@@ -49,7 +49,9 @@ struct Report {
         EXPECT_EQ(c.total, totals.back());
         EXPECT_GE(c.done, counts[i - 1].done);
       }
-      if (i + 1 == counts.size() || counts[i + 1].done == 0) EXPECT_EQ(c.done, c.total) << "a step ends at its total";
+      if (i + 1 == counts.size() || counts[i + 1].done == 0) {
+        EXPECT_EQ(c.done, c.total) << "a step ends at its total";
+      }
     }
     return totals;
   }
@@ -91,7 +93,7 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   const std::vector<std::uint64_t> totals = report.stepTotals();
   ASSERT_EQ(totals.size(), 2u);
   EXPECT_EQ(totals[0], packed);
-  for (const Text& step : {"复制wallpaper", "压缩com.android.contacts", "压缩framework-res"}) {
+  for (const char* step : {"复制wallpaper", "压缩com.android.contacts", "压缩framework-res"}) {
     bool moved = false;
     for (const Report::Count& c : report.counts) moved = moved || (c.during == step && c.done > 0);
     EXPECT_TRUE(moved) << textToUtf8(step) << " moves the count";
@@ -134,7 +136,9 @@ TEST(PipelineProgress, UnpackCountsThePackagesEntriesThenItsRootFiles) {
   // and the component archive, each counted once its turn is over.
   EXPECT_EQ(report.stepTotals(), (std::vector<std::uint64_t>{plan->entries, 3}));
   for (const Report::Count& c : report.counts)
-    if (c.total == plan->entries && c.done > 0) EXPECT_EQ(c.during, "正在解压Red.mtz");
+    if (c.total == plan->entries && c.done > 0) {
+      EXPECT_EQ(c.during, "正在解压Red.mtz");
+    }
 }
 
 TEST(PipelineProgress, TheZipCallsCountEveryFileAndEntry) {
