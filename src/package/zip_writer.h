@@ -9,6 +9,12 @@ constexpr int zipFailure = 0;
 constexpr int zipBadArgument = -1;
 
 // Writes a new archive of a folder's tree or of one file; returns a result code.
+// Deflates on as many threads as workThreads() gives; the archive is the same
+// byte for byte, times aside, whatever their number.
 int compressPath(const Text& source, const Text& archive);
+
+class WorkPool;
+// The same on the given pool's threads, shared with other work; none is one thread.
+int compressPathOn(const Text& source, const Text& archive, WorkPool* pool);
 
 }  // namespace quillora
