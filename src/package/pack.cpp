@@ -4,10 +4,16 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "package/zip_pool.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
 #include "project/paths.h"
@@ -99,6 +105,49 @@ std::vector<Text> clashingFolders(const Text& project, const std::vector<PackedF
   return clashing;
 }
 
+// Component archives being written, each on a thread of its own, at most as
+// many at once as there are threads to work with.
+class ComponentArchives {
+ public:
+  explicit ComponentArchives(unsigned threads) : running_(static_cast<std::ptrdiff_t>(threads)) {}
+  ~ComponentArchives() { waitAll(); }
+
+  void start(std::size_t index, const Text& source, const Text& target, WorkPool* pool) {
+    if (!pool) {
+      if (compressPathOn(source, target, nullptr) != zipSuccess) failed(index);
+      return;
+    }
+    running_.acquire();
+    threads_.emplace_back([this, index, source, target, pool] {
+      if (compressPathOn(source, target, pool) != zipSuccess) failed(index);
+      running_.release();
+    });
+  }
+
+  // The index of the first folder that failed so far, or SIZE_MAX.
+  std::size_t firstFailure() {
+    std::lock_guard lock(mutex_);
+    return firstFailure_;
+  }
+
+  std::size_t waitAll() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    return firstFailure();
+  }
+
+ private:
+  void failed(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    firstFailure_ = std::min(firstFailure_, index);
+  }
+
+  std::counting_semaphore<4096> running_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::size_t firstFailure_ = SIZE_MAX;
+};
+
 }  // namespace
 
 void packProject(const Text& packagePath, const AppState& state, const PackContext& context) {
@@ -140,21 +189,36 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   }
 
   if (!removeTree(fsWork) || !makeFolder(fsWork)) return fail(work);
-  for (const PackedFolder& folder : folders) {
-    // The listed folder is the source: names differ by case here.
-    const Text source = joinPath(project, folder.listedName);
-    const Text target = joinPath(work, folder.lowerName);
-    if (folder.resource) {
-      report(context, "复制" + folder.lowerName);
-      bool copied = true;  // the window's copy reports nothing: what arrived tells
-      if (context.copyFolder) context.copyFolder(source, target);
-      else copied = copyTree(toFsPath(source), toFsPath(target));
-      if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) return fail(source);
-    } else {
-      report(context, "压缩" + folder.lowerName);
-      // Lower-cased names are unique here, so the archive goes straight to its name.
-      if (compressPath(source, target) != zipSuccess) return fail(source);
+  const unsigned threads = workThreads();
+  std::optional<WorkPool> pool;
+  if (threads > 1) pool.emplace(threads);
+  WorkPool* workers = pool ? &*pool : nullptr;
+  {
+    // The component archives are built alongside each other and the copies, on
+    // threads of their own sharing the pool; the copies stay on this thread,
+    // where the context's callback expects them. A failure names the first
+    // folder, in listing order, that failed.
+    ComponentArchives archives(threads);
+    std::size_t failedAt = folders.size();
+    for (std::size_t i = 0; i < folders.size() && failedAt == folders.size(); ++i) {
+      const PackedFolder& folder = folders[i];
+      const Text source = joinPath(project, folder.listedName);
+      const Text target = joinPath(work, folder.lowerName);
+      if (archives.firstFailure() < i) break;
+      if (folder.resource) {
+        report(context, "复制" + folder.lowerName);
+        bool copied = true;  // the window's copy reports nothing: what arrived tells
+        if (context.copyFolder) context.copyFolder(source, target);
+        else copied = copyTree(toFsPath(source), toFsPath(target));
+        if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) failedAt = i;
+      } else {
+        report(context, "压缩" + folder.lowerName);
+        // Lower-cased names are unique here, so the archive goes straight to its name.
+        archives.start(i, source, target, workers);
+      }
     }
+    failedAt = std::min(failedAt, archives.waitAll());
+    if (failedAt < folders.size()) return fail(joinPath(project, folders[failedAt].listedName));
   }
 
   // A link in its place may point anywhere: only the project's own file is packed.
@@ -162,7 +226,7 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   if (isFile(description) && !copyFile(description, descriptionFsPath(fsWork)))
     return fail(descriptionPath(project));
   report(context, "压缩主题包");
-  if (compressPath(work, packagePath) != zipSuccess) return fail(packagePath);
+  if (compressPathOn(work, packagePath, workers) != zipSuccess) return fail(packagePath);
   // The package is complete; a work folder that would not go is removed by the next packing.
   (void)removeTree(fsWork);
   report(context, "封包完成");
