@@ -31,7 +31,9 @@ struct ExtractOutcome {
   Text entry;  // the entry that ended it, where one did
 };
 
+// On workThreads() threads; the outcome is the one a single thread reaches.
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder);
+ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads);
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
 // it refused for safety.

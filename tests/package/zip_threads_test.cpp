@@ -148,5 +148,63 @@ TEST_F(ZipThreadsTest, TheThreadCountComesFromTheEnvironmentOrTheCores) {
   else ::unsetenv("QUILLORA_THREADS");
 }
 
+TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
+  makeTree();
+  const std::string ours = scratch / "ours.zip";
+  ASSERT_EQ(compressPathOn(root.string(), ours, nullptr), 1);
+  // Another tool's shape: no folder entries, so the parents are made on the way.
+  std::vector<EntrySpec> entries;
+  for (int i = 0; i < 60; ++i)
+    entries.push_back({"d" + std::to_string(i % 7) + "/sub/f" + std::to_string(i), styleText(3000 + 500 * i, i), 8});
+  const std::string theirs = scratch / "theirs.zip";
+  writeBytes(theirs, buildArchive(entries));
+  for (const std::string& archive : {ours, theirs}) {
+    SCOPED_TRACE(archive);
+    const fs::path one = scratch.path() / "one", many = scratch.path() / "many";
+    fs::remove_all(one);
+    fs::remove_all(many);
+    const ExtractOutcome sequential = extractArchiveExplainedOn(archive, one.string(), 1);
+    const ExtractOutcome parallel = extractArchiveExplainedOn(archive, many.string(), 8);
+    EXPECT_EQ(sequential.end, ExtractEnd::Done);
+    EXPECT_EQ(parallel.end, ExtractEnd::Done);
+    EXPECT_GT(snapshotTree(one).size(), 60u);
+    EXPECT_EQ(snapshotTree(many), snapshotTree(one));
+  }
+}
+
+TEST_F(ZipThreadsTest, AFaultAmongManyEntriesEndsTheExtractionWhereOneThreadEnds) {
+  auto entries = [](EntrySpec bad) {
+    std::vector<EntrySpec> list;
+    for (int i = 0; i < 40; ++i) list.push_back({"a/f" + std::to_string(i), styleText(20000, i), 8});
+    list.push_back(bad);
+    for (int i = 0; i < 40; ++i) list.push_back({"b/f" + std::to_string(i), styleText(20000, i), 8});
+    return list;
+  };
+  EntrySpec wrongCrc{"bad", styleText(5000, 1), 8};
+  wrongCrc.crc = 1;
+  EntrySpec climbing{"../bad", "x", 0};
+  EntrySpec folderAsFile{"bad/", "", 0};
+  const std::tuple<const char*, EntrySpec, ExtractEnd> cases[] = {
+      {"a wrong CRC-32", wrongCrc, ExtractEnd::DataError},
+      {"a name climbing out", climbing, ExtractEnd::UnsafeName},
+      {"a file named like a folder", folderAsFile, ExtractEnd::Unsupported},
+  };
+  for (const auto& [what, bad, end] : cases) {
+    SCOPED_TRACE(what);
+    const std::string archive = scratch / "faulty.zip";
+    writeBytes(archive, buildArchive(entries(bad)));
+    const fs::path one = scratch.path() / "one", many = scratch.path() / "many";
+    fs::remove_all(one);
+    fs::remove_all(many);
+    const ExtractOutcome sequential = extractArchiveExplainedOn(archive, one.string(), 1);
+    const ExtractOutcome parallel = extractArchiveExplainedOn(archive, many.string(), 8);
+    EXPECT_EQ(sequential.end, end);
+    EXPECT_EQ(parallel.end, end);
+    EXPECT_EQ(parallel.entry, sequential.entry);
+    EXPECT_EQ(snapshotTree(many), snapshotTree(one)) << "what comes after the fault is not left behind";
+    EXPECT_FALSE(fs::exists(many / "b"));
+  }
+}
+
 }  // namespace
 }  // namespace quillora::test
