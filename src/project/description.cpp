@@ -67,6 +67,17 @@ Text wrapCdata(const Text& value) {
   return out + kCdataClose;
 }
 
+bool keepsFieldElement(const std::vector<Text>& others, std::string_view name) {
+  for (const Text& other : others) {
+    const std::string_view piece = other;
+    if (piece.size() > name.size() + 1 && piece[0] == '<' && piece.substr(1, name.size()) == name) {
+      const char next = piece[name.size() + 1];
+      if (next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' || next == '\n') return true;
+    }
+  }
+  return false;
+}
+
 void appendLine(Text& out, const Text& name, const Text& value, bool cdata) {
   out += "    <" + name + ">" + (cdata ? wrapCdata(value) : value) + "</" + name + ">\r\n";
 }
@@ -111,20 +122,21 @@ ThemeDescription parseDescription(const Text& text) {
       case TokenKind::StartTag: {
         const int field = fieldOf(xml::tagText(text, token));
         if (field != -1 && where != Epilog && !found[static_cast<std::size_t>(field)]) {
+          int close = token.selfClosing ? -1 : token.match;
+          // Without its own end tag the value runs to the next end tag.
+          if (!token.selfClosing && close == -1)
+            for (int u = t + 1; u < count && close == -1; ++u)
+              if (tokens[static_cast<std::size_t>(u)].kind == TokenKind::EndTag) close = u;
+          // With no end tag after it at all it is a broken tail: it claims no
+          // field, so a later element of that name is the field.
+          if (!token.selfClosing && close == -1) break;
           if (where == Prolog) where = Inside;  // fields without a root
           found[static_cast<std::size_t>(field)] = true;
           Text value;
-          if (!token.selfClosing) {
-            int close = token.match;
-            // Without its own end tag the value runs to the next end tag.
-            if (close == -1)
-              for (int u = t + 1; u < count && close == -1; ++u)
-                if (tokens[static_cast<std::size_t>(u)].kind == TokenKind::EndTag) close = u;
-            if (close != -1) {
-              value = slice(text, token.end, tokens[static_cast<std::size_t>(close)].begin);
-              if (close == rootEnd) rootEnd = -1;
-              t = close;
-            }
+          if (close != -1) {
+            value = slice(text, token.end, tokens[static_cast<std::size_t>(close)].begin);
+            if (close == rootEnd) rootEnd = -1;
+            t = close;
           }
           if (unwrapCdata(value)) d.cdataFields |= 1u << field;
           *fields(d)[static_cast<std::size_t>(field)] = std::move(value);
@@ -166,7 +178,10 @@ Text formatDescription(const ThemeDescription& d) {
   appendLine(out, "author", d.author, cdata(1));
   appendLine(out, "version", d.version, cdata(2));
   appendLine(out, "uiVersion", d.uiVersion, cdata(3));
-  if (!d.resolution.empty()) appendLine(out, "resolution", d.resolution, cdata(4));
+  // An empty resolution is left out, unless a later element of that name is
+  // kept: it would then be read as the field.
+  if (!d.resolution.empty() || keepsFieldElement(d.others, "resolution"))
+    appendLine(out, "resolution", d.resolution, cdata(4));
   for (const Text& other : d.others) out += "    " + other + "\r\n";
   out += "</" + root + ">";
   for (const Text& piece : d.epilog) out += "\r\n" + piece;

@@ -78,6 +78,23 @@ TEST(DescriptionFile, ReadFromTheRootsElements) {
   for (const Case& c : cases) expectFields(parseDescription(c.file), c.expected, c.label);
 }
 
+// Found by fuzzing: a save of a save must mean, and be, what the first save was.
+TEST(DescriptionFile, ASecondSaveChangesNothing) {
+  const char* files[] = {
+      "<resolution><resolution/>",                              // a broken tail claims no field
+      "<x><resolution/><resolution>R</resolution></x>",         // a kept element of a field's name
+      "<x><title>T<resolution>R</resolution></x>",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const ThemeDescription first = parseDescription(file);
+    const Text saved = formatDescription(first);
+    const ThemeDescription again = parseDescription(saved);
+    expectFields(again, first, file);
+    EXPECT_EQ(formatDescription(again), saved);
+  }
+}
+
 TEST(DescriptionFile, EverythingElseIsKeptAfterTheFiveFields) {
   const Text file =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
