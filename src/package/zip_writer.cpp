@@ -226,6 +226,19 @@ class ArchiveWriter {
     return finishEntry(p, dataStart, crc, size, data.size());
   }
 
+  // The same for data made into a file of its own, copied in.
+  Added writeSpilled(Prepared& p, std::uint32_t crc, std::uint64_t size, int spill, std::uint64_t length) {
+    if (records_.size() >= maxEntries || end_ > maxSize32) return Added::Failed;
+    p.record.offset = static_cast<std::uint32_t>(end_);
+    std::uint64_t dataStart = end_ + localHeaderSize + p.record.name.size() + localTimestampSize;
+    for (std::uint64_t done = 0; done < length;) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, sizeof input_));
+      if (!readAt(spill, done, input_, n) || !writeAt(fd_, dataStart + done, input_, n)) return Added::Failed;
+      done += n;
+    }
+    return finishEntry(p, dataStart, crc, size, length);
+  }
+
   Added addOpenFile(int in, const Text& name, bool hidden) {
     if (!nameFits(name)) return Added::Failed;
     Prepared p;
@@ -344,6 +357,9 @@ struct MadeEntry {
   UniqueFd in;
   Text folderName;     // set for a folder entry, which has no data
   std::uint64_t reserved = 0;  // 0: streamed by the writer itself
+  const FsPath* spillFolder = nullptr;  // set: the data goes to a nameless file there, not memory
+  UniqueFd spill;
+  std::uint64_t spilled = 0;
   bool done = false, ok = true, tooLarge = false;
   std::uint32_t crc = 0;
   std::uint64_t size = 0;
@@ -367,8 +383,77 @@ class Deflater {
   bool ready_ = false;
 };
 
+// Deflates a large file into a nameless file beside the archive, through one
+// buffer; where that cannot be made or written, the writer streams the file.
+void spillEntry(MadeEntry& e, z_stream* stream) {
+  std::uint8_t input[bufferSize], output[bufferSize];
+  e.spill = UniqueFd(::open(e.spillFolder->c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!e.spill) {
+    e.tooLarge = true;
+    return;
+  }
+  const bool stored = stream == nullptr;
+  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  std::uint64_t size = 0, produced = 0;
+  auto put = [&](const std::uint8_t* data, std::size_t n) {
+    if (n > 0 && !writeAt(e.spill.get(), produced, data, n)) return false;
+    produced += n;
+    return true;
+  };
+  for (bool finished = false; !finished;) {
+    ssize_t got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      e.ok = false;
+      return;
+    }
+    finished = got == 0;
+    crc = static_cast<std::uint32_t>(crc32(crc, input, static_cast<uInt>(got)));
+    size += static_cast<std::uint64_t>(got);
+    if (size > maxSize32) {
+      e.ok = false;
+      return;
+    }
+    if (stored) {
+      if (!put(input, static_cast<std::size_t>(got))) break;
+      continue;
+    }
+    stream->next_in = input;
+    stream->avail_in = static_cast<uInt>(got);
+    int status;
+    do {
+      stream->next_out = output;
+      stream->avail_out = sizeof output;
+      status = deflate(stream, finished ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_STREAM_ERROR) {
+        e.ok = false;
+        return;
+      }
+      if (!put(output, sizeof output - stream->avail_out)) {
+        e.tooLarge = true;  // no room beside the archive: the writer streams it instead
+        e.spill = UniqueFd();
+        return;
+      }
+    } while (stream->avail_out == 0 || (finished && status != Z_STREAM_END));
+  }
+  if (stored && size != produced) {
+    e.tooLarge = true;
+    e.spill = UniqueFd();
+    return;
+  }
+  e.spilled = produced;
+  e.crc = crc;
+  e.size = size;
+}
+
 void makeEntry(MadeEntry& e) {
   thread_local Deflater deflater;
+  if (e.spillFolder) {
+    z_stream* stream = e.prepared.record.method == methodStored ? nullptr : deflater.stream();
+    if (e.prepared.record.method != methodStored && !stream) e.ok = false;
+    else spillEntry(e, stream);
+    return;
+  }
   std::uint8_t input[bufferSize];
   const std::size_t capacity = e.reserved;
   e.data.resize(capacity);
@@ -432,7 +517,8 @@ void makeEntry(MadeEntry& e) {
 // large for it is streamed by the writer on its own, after the ones before it.
 class ParallelFeed {
  public:
-  ParallelFeed(ArchiveWriter& writer, WorkPool& pool) : writer_(writer), pool_(pool) {}
+  ParallelFeed(ArchiveWriter& writer, WorkPool& pool, FsPath spillFolder)
+      : writer_(writer), pool_(pool), spillFolder_(std::move(spillFolder)) {}
   ~ParallelFeed() { settle(); }
 
   bool addFileAt(int folderFd, const FsPath& fsName, const Text& name, bool hidden) {
@@ -446,7 +532,13 @@ class ParallelFeed {
     entry->in = std::move(in);
     const std::uint64_t size = entry->prepared.statSize;
     // Deflate may add a little to data that does not shrink.
-    const std::uint64_t room = size + (size >> 10) + 1024;
+    std::uint64_t room = size + (size >> 10) + 1024;
+    // A large file is made into a file of its own, so that it holds no memory
+    // while it waits its turn, and the entries behind it keep flowing.
+    if (room > kSpillFrom) {
+      entry->spillFolder = &spillFolder_;
+      room = 2 * bufferSize;
+    }
     MadeEntry* raw = entry.get();
     if (room <= pool_.budget()) {
       std::unique_lock lock(pool_.mutex());
@@ -454,6 +546,13 @@ class ParallelFeed {
         // What this archive holds is given back only as it is written.
         if (!writeReady(lock)) return false;
         if (pool_.tryReserve(room)) break;
+        // Memory is taken by entries waiting behind a slow one: this one goes
+        // to a file of its own rather than wait.
+        if (!raw->spillFolder && pool_.tryReserve(2 * bufferSize)) {
+          raw->spillFolder = &spillFolder_;
+          room = 2 * bufferSize;
+          break;
+        }
         pool_.changed().wait(lock);
       }
       raw->reserved = room;
@@ -524,6 +623,7 @@ class ParallelFeed {
       return writer_.writeStreamed(e.in.get(), e.prepared) == Added::Yes;
     }
     if (!e.ok) return false;
+    if (e.spill) return writer_.writeSpilled(e.prepared, e.crc, e.size, e.spill.get(), e.spilled) == Added::Yes;
     return writer_.writeMade(e.prepared, e.crc, e.size, e.data) == Added::Yes;
   }
 
@@ -542,8 +642,11 @@ class ParallelFeed {
     queued_ = 0;
   }
 
+  static constexpr std::uint64_t kSpillFrom = 4u << 20;
+
   ArchiveWriter& writer_;
   WorkPool& pool_;
+  const FsPath spillFolder_;
   std::deque<std::unique_ptr<MadeEntry>> queue_;
   std::size_t queued_ = 0, writer_entries_ = 0;
   bool failed_ = false;
@@ -617,7 +720,9 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool) {
         walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
         return walkFolderTree(sourcePath, walk);
       }
-      ParallelFeed feed(writer, *pool);
+      const FsPath target = archiveTarget(archivePath);
+      const std::size_t slash = target.rfind('/');
+      ParallelFeed feed(writer, *pool, slash == FsPath::npos ? FsPath(".") : slash == 0 ? FsPath("/") : target.substr(0, slash));
       walk.file = [&feed](const WalkedFile& f) {
         return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
       };

@@ -63,6 +63,8 @@ class ZipThreadsTest : public ::testing::Test {
     writeBytes(root / "boots" / "bootanimation.zip", randomBytes(300000, 7));
     writeBytes(root / "fonts" / "big.ttf", styleText(900000, 3) + randomBytes(600000, 8));
     writeBytes(root / "wallpaper" / "default_wallpaper.jpg", randomBytes(1200000, 9));
+    // Past the size from which entries are made into files of their own.
+    writeBytes(root / "wallpaper" / "default_lock_wallpaper.jpg", randomBytes(4500000, 10) + styleText(800000, 4));
     writeBytes(root / "empty.txt", "");
     writeBytes(root / ".hidden", "dot");
     writeBytes(root / "locked.txt", "read only");
