@@ -11,6 +11,7 @@
 #include <semaphore>
 #include <thread>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "package/zip_pool.h"
@@ -118,10 +119,15 @@ class ComponentArchives {
       return;
     }
     running_.acquire();
-    threads_.emplace_back([this, index, source, target, pool] {
+    auto build = [this, index, source, target, pool] {
       if (compressPathOn(source, target, pool) != zipSuccess) failed(index);
       running_.release();
-    });
+    };
+    try {
+      threads_.emplace_back(build);
+    } catch (const std::system_error&) {
+      build();  // no thread to be had: built here instead
+    }
   }
 
   // The index of the first folder that failed so far, or SIZE_MAX.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <optional>
 #include <semaphore>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <set>
@@ -138,10 +139,15 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
       continue;
     }
     running.acquire();
-    expansions.emplace_back([&running, expand] {
-      expand();
+    try {
+      expansions.emplace_back([&running, expand] {
+        expand();
+        running.release();
+      });
+    } catch (const std::system_error&) {
+      expand();  // no thread to be had: expanded here instead
       running.release();
-    });
+    }
   }
   for (std::thread& t : expansions) t.join();
   return noRoom ? Extraction::NoRoom : Extraction::Done;

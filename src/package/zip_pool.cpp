@@ -1,6 +1,7 @@
 #include "package/zip_pool.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace quillora {
 
@@ -18,7 +19,11 @@ WorkPool::WorkPool(unsigned threads, std::uint64_t budget, unsigned slots)
     : budget_(budget), free_(budget), slots_(slots) {
   if (threads == 0) threads = 1;
   workers_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  // Where the system gives fewer threads than asked, the pool makes do with those.
+  try {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  }
 }
 
 WorkPool::~WorkPool() {
@@ -31,6 +36,12 @@ WorkPool::~WorkPool() {
 }
 
 void WorkPool::submit(std::function<void()> task) {
+  if (workers_.empty()) {  // no thread at all: the caller does the work
+    task();
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));

@@ -26,7 +26,6 @@ class WorkPool {
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
 
-  unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
   std::uint64_t budget() const { return budget_; }
 
   void submit(std::function<void()> task);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <cerrno>
@@ -629,7 +630,11 @@ std::optional<ExtractOutcome> extractInParallel(int archive, const struct stat& 
   };
   std::vector<std::thread> workers;
   const unsigned count = static_cast<unsigned>(std::min<std::size_t>(threads, files));
-  for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
+  try {
+    for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked: those there are, and this one, do the work.
+  }
   work();
   for (std::thread& w : workers) w.join();
 
