@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -31,6 +33,7 @@
 #include "project/paths.h"
 #include "project/project_files.h"
 #include "styles/entry_editing_commands.h"
+#include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 
@@ -171,6 +174,10 @@ void MainWindow::wireCommands() {
   connect(style->按钮删除条目, &QPushButton::clicked, this, [this] { deleteStyleEntry(*this); });
   // Anywhere in the list, below the last row too: the selected row is what counts.
   onDoubleClick(style->超级列表框样式条目->viewport(), [this] { editStyleEntry(*this, EditTrigger::DoubleClick); });
+  connect(style->编辑框搜索条目, &QLineEdit::textChanged, this, [style](const QString& text) {
+    setEntrySearchText(style->超级列表框样式条目, fromQString(text));
+  });
+  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
   connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
   // User actions only: valueChanged would also report the positions that the
   // program sets.

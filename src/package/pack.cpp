@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "package/progress_count.h"
 #include "package/zip_pool.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
@@ -83,6 +84,22 @@ bool copiedWhole(const FsPath& from, const FsPath& to) {
   return true;
 }
 
+// The bytes of the regular files below a folder, links not followed: what
+// packing will read of it.
+std::uint64_t treeFileBytes(const FsPath& folder) {
+  std::uint64_t bytes = 0;
+  for (const ListedEntry& entry : listFolder(folder)) {
+    const FsPath path = joinFsPath(folder, entry.name);
+    if (entry.kind == EntryKind::Folder) {
+      bytes += treeFileBytes(path);
+    } else if (entry.kind == EntryKind::File) {
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) bytes += static_cast<std::uint64_t>(info.st_size);
+    }
+  }
+  return bytes;
+}
+
 Text joined(const std::vector<Text>& parts) {
   Text all;
   for (const Text& part : parts) all += (all.empty() ? "" : "、") + part;
@@ -110,17 +127,18 @@ std::vector<Text> clashingFolders(const Text& project, const std::vector<PackedF
 // many at once as there are threads to work with.
 class ComponentArchives {
  public:
-  explicit ComponentArchives(unsigned threads) : running_(static_cast<std::ptrdiff_t>(threads)) {}
+  ComponentArchives(unsigned threads, std::function<void(std::uint64_t bytes)> fileAdded)
+      : running_(static_cast<std::ptrdiff_t>(threads)), fileAdded_(std::move(fileAdded)) {}
   ~ComponentArchives() { waitAll(); }
 
   void start(std::size_t index, const Text& source, const Text& target, WorkPool* pool) {
     if (!pool) {
-      if (compressPathOn(source, target, nullptr) != zipSuccess) failed(index);
+      if (compressPathOn(source, target, nullptr, fileAdded_) != zipSuccess) failed(index);
       return;
     }
     running_.acquire();
     auto build = [this, index, source, target, pool] {
-      if (compressPathOn(source, target, pool) != zipSuccess) failed(index);
+      if (compressPathOn(source, target, pool, fileAdded_) != zipSuccess) failed(index);
       running_.release();
     };
     try {
@@ -149,6 +167,7 @@ class ComponentArchives {
   }
 
   std::counting_semaphore<4096> running_;
+  const std::function<void(std::uint64_t bytes)> fileAdded_;  // from the threads of the archives
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::size_t firstFailure_ = SIZE_MAX;
@@ -195,6 +214,9 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   }
 
   if (!removeTree(fsWork) || !makeFolder(fsWork)) return fail(work);
+  std::uint64_t projectBytes = 0;
+  for (const PackedFolder& folder : folders) projectBytes += treeFileBytes(toFsPath(joinPath(project, folder.listedName)));
+  ProgressCount building(context.progress, projectBytes);
   const unsigned threads = workThreads();
   std::optional<WorkPool> pool;
   if (threads > 1) pool.emplace(threads);
@@ -204,7 +226,7 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     // threads of their own sharing the pool; the copies stay on this thread,
     // where the context's callback expects them. A failure names the first
     // folder, in listing order, that failed.
-    ComponentArchives archives(threads);
+    ComponentArchives archives(threads, [&building](std::uint64_t bytes) { building.add(bytes); });
     std::size_t failedAt = folders.size();
     for (std::size_t i = 0; i < folders.size() && failedAt == folders.size(); ++i) {
       const PackedFolder& folder = folders[i];
@@ -217,6 +239,7 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
         if (context.copyFolder) context.copyFolder(source, target);
         else copied = copyTree(toFsPath(source), toFsPath(target));
         if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) failedAt = i;
+        else building.add(treeFileBytes(toFsPath(target)));
       } else {
         report(context, "压缩" + folder.lowerName);
         // Lower-cased names are unique here, so the archive goes straight to its name.
@@ -226,13 +249,17 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     failedAt = std::min(failedAt, archives.waitAll());
     if (failedAt < folders.size()) return fail(joinPath(project, folders[failedAt].listedName));
   }
+  building.finish();
 
   // A link in its place may point anywhere: only the project's own file is packed.
   const FsPath description = descriptionFsPath(fsProject);
   if (isFile(description) && !copyFile(description, descriptionFsPath(fsWork)))
     return fail(descriptionPath(project));
   report(context, "压缩主题包");
-  if (compressPathOn(work, packagePath, workers) != zipSuccess) return fail(packagePath);
+  ProgressCount writing(context.progress, treeFileBytes(fsWork));
+  if (compressPathOn(work, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); }) != zipSuccess)
+    return fail(packagePath);
+  writing.finish();
   // The package is complete; a work folder that would not go is removed by the next packing.
   (void)removeTree(fsWork);
   report(context, "封包完成");

@@ -1,5 +1,7 @@
 #include "package/pack_window.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressDialog>
@@ -42,6 +44,22 @@ void copyWithProgress(const FsPath& from, const FsPath& to, QProgressDialog& pro
 
 }  // namespace
 
+Text packageSizeText(std::uint64_t bytes) {
+  QString text;
+  if (bytes < 1024) text = QString::number(bytes) + QStringLiteral(" 字节");
+  else if (bytes < 1024 * 1024) text = QString::number(bytes / 1024.0, 'f', 1) + QStringLiteral(" KB");
+  else if (bytes < std::uint64_t{1024} * 1024 * 1024) text = QString::number(bytes / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+  else text = QString::number(bytes / 1073741824.0, 'f', 2) + QStringLiteral(" GB");
+  return fromQString(text);
+}
+
+Text finishedPackStatus(const Text& packagePath) {
+  struct stat info {};
+  if (::stat(toFsPath(packagePath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "封包完成"_text;
+  return "封包完成："_text + packagePath + "（"_text + packageSizeText(static_cast<std::uint64_t>(info.st_size)) +
+         "）"_text;
+}
+
 void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
   const FsPath source = toFsPath(from);
   if (!isFolder(source)) return;
@@ -58,6 +76,7 @@ void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
 PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
+  进度条状态 = addPipelineProgress(*this);
   wireCommands(*this);
 }
 
@@ -65,6 +84,10 @@ PackWindow::~PackWindow() = default;
 
 void PackWindow::runPack() {
   PackContext context;
+  // Counts come much faster than the window draws: only the latest is shown.
+  context.progress = [this](std::uint64_t done, std::uint64_t total) {
+    thread_.postLatest([this, done, total] { showPipelineProgress(进度条状态, done, total); });
+  };
   context.setStatus = [this](const Text& status) {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
@@ -78,6 +101,11 @@ void PackWindow::runPack() {
   thread_.start([this, context, state] { pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;
+                  // Where the package went and how large it came out; the label may be too narrow for it.
+                  if (标签状态->text() == QStringLiteral("封包完成")) {
+                    showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
+                    标签状态->setToolTip(标签状态->text());
+                  }
                   按钮关闭->show();
                 });
 }

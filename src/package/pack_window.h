@@ -3,6 +3,7 @@
 // the project is packed on a worker thread, and ends with its close button
 // whatever happened.
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 
 #include "package/pack.h"
@@ -10,6 +11,7 @@
 #include "project/text.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace quillora {
@@ -24,6 +26,7 @@ class PackWindow : public QDialog {
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
+  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
   std::function<void(const Text&, const AppState&, const PackContext&)> pipeline = packProject;
@@ -39,6 +42,10 @@ class PackWindow : public QDialog {
   bool finished_ = false;
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
+
+// "封包完成" followed by the package's path and size, once it is written.
+Text finishedPackStatus(const Text& packagePath);
+Text packageSizeText(std::uint64_t bytes);
 
 // Copies a folder tree (links are not copied) inside a progress dialog that
 // keeps the program's other windows disabled.

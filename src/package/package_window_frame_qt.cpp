@@ -3,10 +3,13 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "app/qt_text_qt.h"
 
@@ -34,6 +37,28 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
     const QRect area = screen->geometry();
     window.move(area.x() + (area.width() - window.width()) / 2, area.y() + (area.height() - window.height()) / 2);
   }
+}
+
+QProgressBar* addPipelineProgress(QDialog& window) {
+  auto* bar = new QProgressBar(&window);
+  bar->setObjectName(QStringLiteral("进度条状态"));
+  bar->setGeometry(16, 52, 280, 12);
+  bar->setTextVisible(false);
+  bar->setRange(0, 1);
+  bar->setValue(0);
+  return bar;
+}
+
+void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t total) {
+  // The bar counts in int: large byte counts are scaled down to thousandths.
+  constexpr int kSteps = 1000;
+  if (total == 0) {
+    bar->setRange(0, 1);
+    bar->setValue(1);
+    return;
+  }
+  bar->setRange(0, kSteps);
+  bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * kSteps / total));
 }
 
 namespace {

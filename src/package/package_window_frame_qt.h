@@ -3,16 +3,24 @@
 // title and no title-bar buttons, a status label and a hidden close button,
 // centred on the screen and modal to the whole program without blocking.
 #include <QDialog>
+#include <cstdint>
 #include <functional>
 
 #include "project/text.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace quillora {
 
 void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, QPushButton*& close);
+
+// The progress bar under the status label: empty and busy-free until the
+// pipeline reports its first count.
+QProgressBar* addPipelineProgress(QDialog& window);
+// Shows done of total; a total of 0 is a step with nothing to count.
+void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t total);
 
 // Starts the work once, on the window's first activation or, where no window
 // manager activates anything, its first show; swallows Escape; and ignores

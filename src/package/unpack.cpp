@@ -17,6 +17,7 @@
 
 #include "app/startup.h"
 #include "package/extract_tool.h"
+#include "package/progress_count.h"
 #include "package/zip_pool.h"
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
@@ -76,8 +77,8 @@ struct ToolBudget {
 // The built-in reader first; the tool only for what that reader does not
 // handle, never after it refused something for safety.
 Extraction extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder, ToolBudget& budget,
-                               unsigned threads) {
-  const ExtractOutcome outcome = extractArchiveExplainedOn(archive, folder, threads);
+                               unsigned threads, const ProgressCallback& progress = {}) {
+  const ExtractOutcome outcome = extractArchiveExplainedOn(archive, folder, threads, progress);
   if (outcome.end == ExtractEnd::NoRoom) return Extraction::NoRoom;
   if (!toolMayTakeOver(outcome.end) || budget.runsLeft.fetch_sub(1) <= 0) return Extraction::Done;
   // The tool starts from an empty folder, so no name is left in two readings.
@@ -117,15 +118,22 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
   const unsigned share = std::max(1u, threads / alongside);
   std::counting_semaphore<1024> running(static_cast<std::ptrdiff_t>(std::min(alongside, 1024u)));
   std::atomic<bool> noRoom = false;
+  // Each root file is counted once its turn ends, however it ends.
+  ProgressCount expanded(context.progress, static_cast<std::uint64_t>(roots.size()));
   std::vector<std::thread> expansions;
   for (const Root& root : roots) {
     if (noRoom) break;
     report(context, "解压缩" + root.name);
-    if (!root.archive) continue;
+    if (!root.archive) {
+      expanded.add(1);
+      continue;
+    }
     // A root file may already carry the usual temporary name; it is never overwritten.
     FsPath temporary = freeName(fsFolder, root.fsName + "tmp", ".zip");
-    if (temporary.empty() || !renameEntry(joinFsPath(fsFolder, root.fsName), joinFsPath(fsFolder, temporary)))
+    if (temporary.empty() || !renameEntry(joinFsPath(fsFolder, root.fsName), joinFsPath(fsFolder, temporary))) {
+      expanded.add(1);
       continue;
+    }
     makeFolder(joinFsPath(fsFolder, root.fsName));
     const Text archive = joinPath(folder, fromFsName(temporary));
     const Text target = joinPath(folder, root.name);
@@ -133,6 +141,7 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
       if (extractWithFallback(archive, target, context.programFolder, budget, share) == Extraction::NoRoom)
         noRoom = true;
       removeFile(joinFsPath(fsFolder, temporary));
+      expanded.add(1);
     };
     if (alongside == 1) {
       expand();
@@ -150,7 +159,9 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
     }
   }
   for (std::thread& t : expansions) t.join();
-  return noRoom ? Extraction::NoRoom : Extraction::Done;
+  if (noRoom) return Extraction::NoRoom;
+  expanded.finish();
+  return Extraction::Done;
 }
 
 // A root folder or component archive that would be taken for the work folder,
@@ -270,8 +281,21 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
 
   report(context, "正在解压" + name + ".mtz");
   ToolBudget budget;
-  if (extractWithFallback(packagePath, staging, context.programFolder, budget, workThreads()) == Extraction::NoRoom)
-    return fail(kNoRoom);
+  {
+    // Counted as the built-in reader writes the entries (from its threads, one
+    // call at a time); where the tool takes over, the count ends when it is done.
+    std::uint64_t done = 0, total = 0;
+    ProgressCallback entries;
+    if (context.progress)
+      entries = [&](std::uint64_t entriesDone, std::uint64_t entriesInAll) {
+        done = entriesDone;
+        total = entriesInAll;
+        context.progress(done, total);
+      };
+    if (extractWithFallback(packagePath, staging, context.programFolder, budget, workThreads(), entries) == Extraction::NoRoom)
+      return fail(kNoRoom);
+    if (context.progress && done != total) context.progress(total, total);
+  }
   if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
   if (std::optional<Text> clash = clashingComponent(staging)) return fail(kBadComponent + *clash);
   if (expandComponentArchives(staging, context, budget) == Extraction::NoRoom) return fail(kNoRoom);

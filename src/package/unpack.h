@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "app/app_state.h"
@@ -10,6 +11,10 @@ struct UnpackContext {
   std::function<void(const Text&)> setStatus;
   std::function<bool(const Text& question)> askReplace;
   Text themesFolder;  // empty: the themes folder of programFolder
+  // Done of all within the current step: the package's entries while it is
+  // extracted, then its root files while component archives are expanded.
+  // Each step starts at 0 and ends at its total; empty: none.
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context);

@@ -13,6 +13,7 @@ namespace quillora {
 UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
+  进度条状态 = addPipelineProgress(*this);
   wireCommands(*this);
 }
 
@@ -21,6 +22,10 @@ UnpackWindow::~UnpackWindow() = default;
 void UnpackWindow::runUnpack() {
   UnpackContext context;
   context.programFolder = mainWindow_.programFolder;
+  // Counts come much faster than the window draws: only the latest is shown.
+  context.progress = [this](std::uint64_t done, std::uint64_t total) {
+    thread_.postLatest([this, done, total] { showPipelineProgress(进度条状态, done, total); });
+  };
   context.setStatus = [this](const Text& status) {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });

@@ -10,6 +10,7 @@
 #include "project/text.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace quillora {
@@ -24,6 +25,7 @@ class UnpackWindow : public QDialog {
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
+  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
   std::function<int(const Text&, AppState&, const UnpackContext&)> pipeline = unpackPackage;

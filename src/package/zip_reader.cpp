@@ -483,6 +483,8 @@ std::optional<ArchivePlan> planArchive(const Text& archive) {
 
 namespace {
 
+using EntryDone = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 struct PlannedEntry {
   Entry entry;
   std::vector<FsPath> components;
@@ -527,7 +529,7 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
 // removed again. Nothing when the archive is better left to one thread.
 std::optional<ExtractOutcome> extractInParallel(int archive, const struct stat& info, int root,
                                                 const Directory& directory, const Survey& survey,
-                                                unsigned threads) {
+                                                unsigned threads, const EntryDone& entryDone) {
   using End = ExtractEnd;
   const std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
   std::vector<PlannedEntry> planned;
@@ -568,8 +570,15 @@ std::optional<ExtractOutcome> extractInParallel(int archive, const struct stat& 
   std::uint64_t declaredLeft = survey.plan.bytesNeeded();
   std::uint64_t entriesLeft = survey.plan.inodesNeeded();
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
-  std::mutex madeMutex;
+  std::mutex madeMutex, countMutex;
   std::vector<std::pair<std::size_t, Text>> made;
+  std::uint64_t entriesDone = 0;
+  auto countOne = [&] {
+    if (!entryDone) return;
+    std::lock_guard lock(countMutex);
+    entryDone(++entriesDone, directory.entries);
+  };
+  if (entryDone) entryDone(0, directory.entries);
   Extraction folders(archive, info);
   folders.noteMadeFolders(&made);
   std::size_t limit = planned.size();
@@ -585,6 +594,7 @@ std::optional<ExtractOutcome> extractInParallel(int archive, const struct stat& 
     }
     declaredLeft -= std::min(declaredLeft, blockOverhead(1));
     entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
+    countOne();
   }
 
   std::vector<End> results(planned.size(), End::Done);
@@ -621,6 +631,7 @@ std::optional<ExtractOutcome> extractInParallel(int archive, const struct stat& 
       results[i] = extraction.writeFile(root, p.components, p.entry, &made);
       created[i] = made;
       if (results[i] != End::Done) lowerTo(failedAt, i);
+      else countOne();
       std::lock_guard lock(roomMutex);
       declaredLeft -= std::min(declaredLeft, p.entry.size + blockOverhead(1));
       entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
@@ -665,7 +676,13 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
   return extractArchiveExplainedOn(archive, targetFolder, workThreads());
 }
 
-ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads) {
+ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
+                                       const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
+  return extractArchiveExplainedOn(archive, targetFolder, workThreads(), entryDone);
+}
+
+ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
   using End = ExtractEnd;
   if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
   FsPath archivePath = toFsPath(archive);
@@ -695,12 +712,13 @@ ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& target
 
   if (threads > 1)
     if (std::optional<ExtractOutcome> outcome =
-            extractInParallel(source.get(), info, root.get(), *directory, survey, threads))
+            extractInParallel(source.get(), info, root.get(), *directory, survey, threads, entryDone))
       return *outcome;
 
   Extraction extraction(source.get(), info);
   EntryReader reader(source.get(), archiveSize, *directory);
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
+  if (entryDone) entryDone(0, directory->entries);
   for (std::uint32_t index = 0; index < directory->entries; ++index) {
     std::optional<Entry> entry = reader.next();
     // Where headers cannot be read the entries before them are the archive: this is no error.
@@ -729,6 +747,7 @@ ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& target
     entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
     bytesSinceCheck += entry->size;
     entriesSinceCheck += 1;
+    if (entryDone) entryDone(index + 1, directory->entries);
   }
   return {End::Done, {}};
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "project/text.h"
@@ -33,7 +34,12 @@ struct ExtractOutcome {
 
 // On workThreads() threads; the outcome is the one a single thread reaches.
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder);
-ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads);
+// The same, calling `entryDone` with the entries written of the entries in all
+// after each entry (from 0, before the first); with several threads, from theirs.
+ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
+                                       const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone);
+ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone = {});
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
 // it refused for safety.

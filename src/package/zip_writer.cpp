@@ -105,6 +105,9 @@ class ArchiveWriter {
     return true;
   }
 
+  // The bytes of every file added so far.
+  std::uint64_t bytesRead() const { return bytesRead_; }
+
   // Writes the central directory and end record for what was added; the file
   // is cut after them.
   bool finish() {
@@ -262,6 +265,7 @@ class ArchiveWriter {
     record.compressedSize = static_cast<std::uint32_t>(compressedSize);
     if (!writeLocalHeader(record, p.unixTimes)) return Added::Failed;
     end_ = dataStart + compressedSize;
+    bytesRead_ += size;
     records_.push_back(std::move(record));
     return Added::Yes;
   }
@@ -343,6 +347,7 @@ class ArchiveWriter {
   int fd_ = -1;
   FileId own_, replaced_{~dev_t(0), ~ino_t(0)};
   std::uint64_t end_ = 0;  // where the next entry starts
+  std::uint64_t bytesRead_ = 0;
   std::vector<CentralRecord> records_;
   z_stream stream_{};
   bool deflating_ = false;
@@ -517,8 +522,9 @@ void makeEntry(MadeEntry& e) {
 // large for it is streamed by the writer on its own, after the ones before it.
 class ParallelFeed {
  public:
-  ParallelFeed(ArchiveWriter& writer, WorkPool& pool, FsPath spillFolder)
-      : writer_(writer), pool_(pool), spillFolder_(std::move(spillFolder)) {}
+  ParallelFeed(ArchiveWriter& writer, WorkPool& pool, FsPath spillFolder,
+               const std::function<void(std::uint64_t bytes)>& fileAdded)
+      : writer_(writer), pool_(pool), spillFolder_(std::move(spillFolder)), fileAdded_(fileAdded) {}
   ~ParallelFeed() { settle(); }
 
   bool addFileAt(int folderFd, const FsPath& fsName, const Text& name, bool hidden) {
@@ -618,6 +624,13 @@ class ParallelFeed {
 
   bool write(MadeEntry& e) {
     if (!e.folderName.empty()) return writer_.addFolder(e.folderName);
+    const std::uint64_t before = writer_.bytesRead();
+    if (!writeFile(e)) return false;
+    if (fileAdded_) fileAdded_(writer_.bytesRead() - before);
+    return true;
+  }
+
+  bool writeFile(MadeEntry& e) {
     if (e.reserved == 0 || e.tooLarge) {
       if (::lseek(e.in.get(), 0, SEEK_SET) != 0) return false;
       return writer_.writeStreamed(e.in.get(), e.prepared) == Added::Yes;
@@ -647,6 +660,7 @@ class ParallelFeed {
   ArchiveWriter& writer_;
   WorkPool& pool_;
   const FsPath spillFolder_;
+  const std::function<void(std::uint64_t bytes)>& fileAdded_;
   std::deque<std::unique_ptr<MadeEntry>> queue_;
   std::size_t queued_ = 0, writer_entries_ = 0;
   bool failed_ = false;
@@ -696,14 +710,17 @@ int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)
 
 }  // namespace
 
-int compressPath(const Text& source, const Text& archive) {
+int compressPath(const Text& source, const Text& archive) { return compressPath(source, archive, {}); }
+
+int compressPath(const Text& source, const Text& archive, const std::function<void(std::uint64_t bytes)>& fileAdded) {
   const unsigned threads = workThreads();
-  if (threads <= 1) return compressPathOn(source, archive, nullptr);
+  if (threads <= 1) return compressPathOn(source, archive, nullptr, fileAdded);
   WorkPool pool(threads);
-  return compressPathOn(source, archive, &pool);
+  return compressPathOn(source, archive, &pool, fileAdded);
 }
 
-int compressPathOn(const Text& source, const Text& archive, WorkPool* pool) {
+int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
+                   const std::function<void(std::uint64_t bytes)>& fileAdded) {
   if (source.empty() || archive.empty()) return zipBadArgument;
   const FsPath sourcePath = toFsPath(source);
   const FsPath archivePath = toFsPath(archive);
@@ -714,15 +731,19 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool) {
     return writeArchive(archivePath, [&](ArchiveWriter& writer) {
       TreeWalk walk;
       if (!pool) {
-        walk.file = [&writer](const WalkedFile& f) {
-          return writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.') != Added::Failed;
+        walk.file = [&writer, &fileAdded](const WalkedFile& f) {
+          const std::uint64_t before = writer.bytesRead();
+          const Added added = writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
+          if (added == Added::Yes && fileAdded) fileAdded(writer.bytesRead() - before);
+          return added != Added::Failed;
         };
         walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
         return walkFolderTree(sourcePath, walk);
       }
       const FsPath target = archiveTarget(archivePath);
       const std::size_t slash = target.rfind('/');
-      ParallelFeed feed(writer, *pool, slash == FsPath::npos ? FsPath(".") : slash == 0 ? FsPath("/") : target.substr(0, slash));
+      ParallelFeed feed(writer, *pool, slash == FsPath::npos ? FsPath(".") : slash == 0 ? FsPath("/") : target.substr(0, slash),
+                        fileAdded);
       walk.file = [&feed](const WalkedFile& f) {
         return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
       };
@@ -737,7 +758,9 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool) {
   std::size_t slash = source.rfind('/');
   const Text name = slash == Text::npos ? source : source.substr(slash + 1);
   return writeArchive(archivePath, [&](ArchiveWriter& writer) {
-    return writer.addFileAt(AT_FDCWD, sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
+    const bool added = writer.addFileAt(AT_FDCWD, sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
+    if (added && fileAdded) fileAdded(writer.bytesRead());
+    return added;
   });
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+
 #include "project/text.h"
 
 namespace quillora {
@@ -12,9 +15,12 @@ constexpr int zipBadArgument = -1;
 // Deflates on as many threads as workThreads() gives; the archive is the same
 // byte for byte, times aside, whatever their number.
 int compressPath(const Text& source, const Text& archive);
+// The same, calling `fileAdded` with the size of each file once it is in the archive.
+int compressPath(const Text& source, const Text& archive, const std::function<void(std::uint64_t bytes)>& fileAdded);
 
 class WorkPool;
 // The same on the given pool's threads, shared with other work; none is one thread.
-int compressPathOn(const Text& source, const Text& archive, WorkPool* pool);
+int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
+                   const std::function<void(std::uint64_t bytes)>& fileAdded = {});
 
 }  // namespace quillora

@@ -4,6 +4,8 @@
 
 #include "app/qt_text_qt.h"
 #include "styles/colour_value.h"
+#include "styles/drawable_thumbnail_qt.h"
+#include "styles/style_value_check.h"
 
 namespace quillora {
 namespace {
@@ -62,9 +64,20 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return int(columnAlignment(column));
     case SwatchRole: {
-      if (column != ValueColumn || textLower(row.kind) != "color") return QVariant();
+      if (column != ValueColumn) return QVariant();
+      const Text kind = textLower(row.kind);
+      if (kind == "drawable") {
+        const QPixmap picture = thumbnail(row.value);
+        return picture.isNull() ? QVariant() : QVariant(picture);
+      }
+      if (kind != "color") return QVariant();
       const std::optional<std::uint32_t> colour = parseColourValue(row.value);
       return colour ? QVariant(QColor::fromRgba(*colour)) : QVariant();
+    }
+    case InvalidReasonRole: {
+      if (column != ValueColumn) return QVariant();
+      const std::optional<Text> reason = checkStyleValue(row.kind, row.value);
+      return reason ? QVariant(toQString(*reason)) : QVariant();
     }
     default:
       return QVariant();
@@ -92,8 +105,17 @@ bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
   return true;
 }
 
+QPixmap EntryListModel::thumbnail(const Text& value) const {
+  if (componentFolder_.empty()) return {};
+  auto found = thumbnails_.find(value);
+  if (found == thumbnails_.end())
+    found = thumbnails_.emplace(value, drawableThumbnail(componentFolder_, value, ThumbnailSide)).first;
+  return found->second;
+}
+
 void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
   beginResetModel();
+  thumbnails_.clear();
   entries_ = std::move(entries);
   endResetModel();
 }

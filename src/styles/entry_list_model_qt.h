@@ -3,7 +3,11 @@
 // four columns. The model never reorders them; a sorting or filtering proxy may
 // sit between it and the view, and row numbers here are always file rows.
 #include <QAbstractTableModel>
+#include <QPixmap>
+#include <map>
 #include <vector>
+
+#include "project/paths.h"
 
 #include "styles/style_values.h"
 
@@ -19,6 +23,12 @@ class EntryListModel : public QAbstractTableModel {
   // The value column of a row of kind color whose value is a colour holds it
   // (QColor) as its decoration; the view draws it as a swatch.
   static constexpr int SwatchRole = Qt::DecorationRole;
+  // A drawable value that names a picture of the component holds its
+  // thumbnail (QPixmap) as its decoration, read the first time it is asked for.
+  static constexpr int ThumbnailRole = Qt::DecorationRole;
+  static constexpr int ThumbnailSide = 16;
+  // Why a value does not suit its kind (QString), nothing when it does.
+  static constexpr int InvalidReasonRole = Qt::UserRole + 1;
 
   using QAbstractTableModel::QAbstractTableModel;
 
@@ -31,6 +41,9 @@ class EntryListModel : public QAbstractTableModel {
 
   const std::vector<StyleEntry>& entries() const { return entries_; }
   const StyleEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+  // The component folder whose pictures drawable values name; empty: none.
+  // Set before the rows of that component, which forget every thumbnail read.
+  void setComponentFolder(const FsPath& folder) { componentFolder_ = folder; }
   void replaceEntries(std::vector<StyleEntry> entries);
   int appendEntry(StyleEntry entry);
   // Changes the four texts only: whatever else the row carries stays.
@@ -42,7 +55,12 @@ class EntryListModel : public QAbstractTableModel {
  private:
   void rowChanged(int row, int firstColumn, int lastColumn);
 
+  QPixmap thumbnail(const Text& value) const;
+
   std::vector<StyleEntry> entries_;
+  FsPath componentFolder_;
+  // By value: each picture is read once per component load, when first shown.
+  mutable std::map<Text, QPixmap> thumbnails_;
 };
 
 }  // namespace quillora

@@ -5,9 +5,14 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 
+#include "styles/entry_filter_qt.h"
 #include "styles/entry_list_model_qt.h"
 
 namespace quillora {
@@ -30,15 +35,60 @@ QIcon swatchIcon(const QColor& colour) {
   return *made.insert(key, QIcon(pixmap));
 }
 
-class SwatchDelegate : public QStyledItemDelegate {
+QIcon invalidMark() {
+  static const QIcon mark = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  return mark;
+}
+
+// Draws the value column's swatch, thumbnail or the mark of a value that does
+// not suit its kind; its tooltips give a cell's whole text where the cell cuts
+// it off, and the reason a value is marked.
+class EntryCellDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = toolTip(option, index);
+    if (tip.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
+    return true;
+  }
+
+  // Public for the tests: what the tooltip of a cell drawn in that option says.
+  QString toolTip(const QStyleOptionViewItem& base, const QModelIndex& index) const {
+    QStyleOptionViewItem option = base;
+    initStyleOption(&option, index);
+    QStringList lines;
+    const QString reason = index.data(EntryListModel::InvalidReasonRole).toString();
+    if (!reason.isEmpty()) lines << reason;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+    // The style's own text margins, as the painting leaves them.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    if (!option.text.isEmpty() && option.fontMetrics.horizontalAdvance(option.text) > textRect.width() - 2 * margin)
+      lines << option.text;
+    return lines.join(QLatin1Char('\n'));
+  }
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() != EntryListModel::ValueColumn) return;
     const QVariant decoration = index.data(EntryListModel::SwatchRole);
     if (decoration.typeId() == QMetaType::QColor) option->icon = swatchIcon(decoration.value<QColor>());
+    else if (decoration.typeId() == QMetaType::QPixmap) option->icon = QIcon(decoration.value<QPixmap>());
+    if (!index.data(EntryListModel::InvalidReasonRole).toString().isEmpty()) {
+      if (option->icon.isNull()) option->icon = invalidMark();
+      option->features |= QStyleOptionViewItem::HasDecoration;
+      option->palette.setColor(QPalette::Text, QColor(176, 0, 0));
+    }
+    if (!option->icon.isNull()) {
+      option->features |= QStyleOptionViewItem::HasDecoration;
+      option->decorationSize = QSize(EntryListModel::ThumbnailSide, EntryListModel::ThumbnailSide);
+    }
   }
 };
 
@@ -53,18 +103,28 @@ int fileRow(const QTableView* list, QModelIndex index) {
 }  // namespace
 
 void setupEntryList(QTableView* list) {
-  list->setModel(new EntryListModel(list));
+  auto* model = new EntryListModel(list);
+  auto* filter = new EntryFilterModel(*model, list);
+  list->setModel(filter);
   const int widths[EntryListModel::ColumnCount] = {160, 60, 90, 65};
   for (int column = 0; column < EntryListModel::ColumnCount; ++column) list->setColumnWidth(column, widths[column]);
   list->horizontalHeader()->setVisible(true);
   list->horizontalHeader()->setStretchLastSection(false);
-  list->horizontalHeader()->setSectionsClickable(false);  // nothing sorts the list
-  list->horizontalHeader()->setHighlightSections(false);
+  // A click sorts the view, never the rows themselves (EntryFilterModel).
+  QHeaderView* header = list->horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setHighlightSections(false);
+  header->setSortIndicatorShown(false);
+  QObject::connect(header, &QHeaderView::sectionClicked, list, [list, filter, header](int column) {
+    filter->cycleSort(column);
+    header->setSortIndicatorShown(filter->sortColumn() != -1);
+    if (filter->sortColumn() != -1) header->setSortIndicator(filter->sortColumn(), filter->sortOrder());
+  });
   list->verticalHeader()->setVisible(false);
   // Fixed rows let the view place any row by arithmetic, however many there are.
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
-  list->setItemDelegateForColumn(EntryListModel::ValueColumn, new SwatchDelegate(list));
+  list->setItemDelegate(new EntryCellDelegate(list));
   list->setSortingEnabled(false);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -81,6 +141,42 @@ EntryListModel* entryModel(const QTableView* list) {
   QAbstractItemModel* model = list->model();
   while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model)) model = proxy->sourceModel();
   return qobject_cast<EntryListModel*>(model);
+}
+
+EntryFilterModel* entryFilter(const QTableView* list) {
+  for (QAbstractItemModel* model = list->model(); model;) {
+    if (auto* filter = qobject_cast<EntryFilterModel*>(model)) return filter;
+    auto* proxy = qobject_cast<QAbstractProxyModel*>(model);
+    model = proxy ? proxy->sourceModel() : nullptr;
+  }
+  return nullptr;
+}
+
+void setEntrySearchText(QTableView* list, const Text& text) {
+  EntryFilterModel* filter = entryFilter(list);
+  if (!filter) return;
+  // The selected row stays selected while it is shown.
+  const int selected = selectedEntryRow(list);
+  filter->setSearchText(text);
+  if (selected == -1) return;
+  const QModelIndex shown = filter->mapFromSource(entryModel(list)->index(selected, 0));
+  if (shown.isValid() && shown.model() == list->model()) list->selectRow(shown.row());
+}
+
+void setEntryComponentFolder(QTableView* list, const FsPath& folder) { entryModel(list)->setComponentFolder(folder); }
+
+QString entryCellToolTip(const QTableView* list, int viewRow, int column) {
+  const QModelIndex index = list->model()->index(viewRow, column);
+  auto* delegate = dynamic_cast<EntryCellDelegate*>(list->itemDelegate());
+  if (!index.isValid() || !delegate) return QString();
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.widget = list;
+  option.rect = list->visualRect(index);
+  option.font = list->font();
+  option.fontMetrics = QFontMetrics(list->font());
+  option.decorationSize = list->iconSize().isValid() ? list->iconSize() : QSize(16, 16);
+  return delegate->toolTip(option, index);
 }
 
 int selectedEntryRow(const QTableView* list) {

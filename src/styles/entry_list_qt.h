@@ -4,12 +4,15 @@
 // StyleEntry per row, in file order, whatever proxy sits in front of the model.
 #include <vector>
 
+#include "project/paths.h"
 #include "styles/style_values.h"
 
+class QString;
 class QTableView;
 
 namespace quillora {
 
+class EntryFilterModel;
 class EntryListModel;
 
 // Four columns (name, kind, value, scope), a header row, single whole-row
@@ -17,6 +20,13 @@ class EntryListModel;
 // the model is made here and belongs to the view.
 void setupEntryList(QTableView* list);
 EntryListModel* entryModel(const QTableView* list);
+// The view's filter and sort; the search shows rows whose name or value holds it.
+EntryFilterModel* entryFilter(const QTableView* list);
+void setEntrySearchText(QTableView* list, const Text& text);
+// Where the pictures of drawable values are looked for; set before a component's rows.
+void setEntryComponentFolder(QTableView* list, const FsPath& folder);
+// The tooltip of a cell as the view shows it (row as shown), empty for none.
+QString entryCellToolTip(const QTableView* list, int viewRow, int column);
 
 int selectedEntryRow(const QTableView* list);  // the file row, -1 when none
 StyleEntry entryRow(const QTableView* list, int row);

@@ -1,9 +1,16 @@
 #include "styles/style_page.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 
 #include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTableView>
 
@@ -13,6 +20,7 @@
 #include "project/encoding.h"
 #include "styles/component_rule.h"
 #include "styles/entry_list_qt.h"
+#include "styles/style_value_check.h"
 #include "styles/style_values_file.h"
 
 namespace quillora {
@@ -30,15 +38,62 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮添加条目 = formButton(this, "按钮添加条目", "添加条目", 88, 80);
   按钮编辑条目 = formButton(this, "按钮编辑条目", "编辑条目", 160, 80);
   按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
+  编辑框搜索条目 = placed(new QLineEdit(this), "编辑框搜索条目", 304, 82, 144, 20);
+  编辑框搜索条目->setPlaceholderText(QStringLiteral("搜索"));
+  编辑框搜索条目->setClearButtonEnabled(true);
   超级列表框样式条目 = placed(new QTableView(this), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
+  超级列表框样式条目->installEventFilter(this);
+  按钮删除条目->installEventFilter(this);
+  编辑框搜索条目->installEventFilter(this);
+}
+
+bool StylePage::eventFilter(QObject* watched, QEvent* event) {
+  // Escape in the search box clears it, as search boxes do.
+  if (watched == 编辑框搜索条目 && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !编辑框搜索条目->text().isEmpty()) {
+    编辑框搜索条目->clear();
+    return true;
+  }
+  // The window's layout resizes the list and may move the buttons: the search
+  // box stays in the buttons' row, its right edge on the list's.
+  if ((watched == 超级列表框样式条目 || watched == 按钮删除条目) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    const QRect buttons = 按钮删除条目->geometry();
+    const int left = buttons.right() + 9;
+    const int right = 超级列表框样式条目->geometry().right();
+    const int height = 编辑框搜索条目->height();
+    编辑框搜索条目->setGeometry(left, buttons.y() + (buttons.height() - height) / 2, std::max(0, right - left + 1), height);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+Text invalidValuesStatus(int count) { return std::to_string(count) + " 个条目的值与类型不符"_text; }
+
+namespace {
+
+// A count from the component loaded before says nothing of the rows shown now.
+void clearInvalidValuesStatus(MainWindow& window) {
+  QLabel* status = window.状态条1窗格1;
+  if (status->text().endsWith(toQString(invalidValuesStatus(0).substr(1)))) status->clear();
+}
+
+}  // namespace
+
+void focusEntrySearch(MainWindow& window) {
+  if (!window.分组框编辑->isVisible()) return;
+  window.选择夹1->setCurrentWidget(window.页样式编辑);
+  QLineEdit* box = window.页样式编辑->编辑框搜索条目;
+  box->setFocus(Qt::ShortcutFocusReason);
+  box->selectAll();
 }
 
 namespace {
 
 struct SelectedFile {
-  Text shownPath;  // what the label and the messages show
-  FsPath fsPath;   // what reaches the file: built from the listed folder name
+  Text shownPath;         // what the label and the messages show
+  FsPath fsPath;          // what reaches the file: built from the listed folder name
+  FsPath componentFolder;  // the folder that holds it
 };
 
 // Nothing when no component is selected.
@@ -49,8 +104,9 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
   const Text shown = fromQString(selector->itemText(index));
   const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
   const Text& project = window.state.projectFolder;
-  return SelectedFile{styleValuesPath(project, shown),
-                      styleValuesFsPath(project, listed.isEmpty() ? toFsPath(shown) : listed.toStdString())};
+  const FsPath listedName = listed.isEmpty() ? toFsPath(shown) : listed.toStdString();
+  return SelectedFile{styleValuesPath(project, shown), styleValuesFsPath(project, listedName),
+                      joinFsPath(toFsPath(project), listedName)};
 }
 
 }  // namespace
@@ -62,7 +118,9 @@ void listStyleComponents(MainWindow& window) {
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
+  setEntryComponentFolder(page.超级列表框样式条目, FsPath());
   clearEntryRows(page.超级列表框样式条目);
+  clearInvalidValuesStatus(window);
   page.loadedStyleValues = StyleValuesDocument{};
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
     const FsPath& listed = component.listedName;
@@ -78,16 +136,22 @@ void loadStyleValues(MainWindow& window) {
   StylePage& page = *window.页样式编辑;
   page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
   QTableView* list = page.超级列表框样式条目;
+  setEntryComponentFolder(list, file->componentFolder);
   clearEntryRows(list);
   page.loadedStyleValues = StyleValuesDocument{};
+  QLabel* status = window.状态条1窗格1;
+  clearInvalidValuesStatus(window);
   if (!styleValuesFileExists(file->fsPath)) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
+  const int invalid = countInvalidStyleValues(document.entries);
   replaceEntryRows(list, std::move(document.entries));
   // The rows are the entries' only store; the document keeps the rest.
   document.entries.clear();
-  QLabel* status = window.状态条1窗格1;
-  if (document.fault != ReadFault::None)
-    status->setText(toQString(readFaultStatus(file->shownPath, document.fault)));
+  Text shown;
+  if (document.fault != ReadFault::None) shown = readFaultStatus(file->shownPath, document.fault);
+  if (invalid > 0) shown += (shown.empty() ? "" : "；"_text) + invalidValuesStatus(invalid);
+  if (!shown.empty())
+    status->setText(toQString(shown));
   else if (status->text().contains(toQString(file->shownPath)))
     status->clear();  // that file reads whole now
   page.loadedStyleValues = std::move(document);

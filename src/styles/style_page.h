@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 
@@ -29,11 +30,16 @@ class StylePage : public QWidget {
   QPushButton* 按钮添加条目 = nullptr;
   QPushButton* 按钮编辑条目 = nullptr;
   QPushButton* 按钮删除条目 = nullptr;
+  // In the entry buttons' row, its right edge on the list's: the list keeps its place.
+  QLineEdit* 编辑框搜索条目 = nullptr;
   QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
 
   // What the last load read beside the rows (written back by a save) and whether
   // the file was read whole; the rows are the entries' only store.
   StyleValuesDocument loadedStyleValues;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Refills the selector from the open project's folder, shows the hint and
@@ -43,5 +49,9 @@ void listStyleComponents(MainWindow& window);
 void loadStyleValues(MainWindow& window);
 // Writes every row of the entry list into the selected component's file.
 void saveStyleValues(MainWindow& window);
+// Ctrl+F: the style page comes to the front with its search box focused.
+void focusEntrySearch(MainWindow& window);
+// The status pane's count of values that do not suit their kinds.
+Text invalidValuesStatus(int count);
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "app/main_window.h"
+#include "app/qt_text_qt.h"
 #include "package/pack_window.h"
 #include "package/pipeline_thread_qt.h"
 #include "package/package_commands.h"
@@ -224,10 +226,14 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   EXPECT_EQ(recorder.seen.first(), QString::fromStdString(package));
   EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("复制wallpaper")));
   EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("压缩com.android.contacts")));
-  EXPECT_EQ(recorder.seen.mid(recorder.seen.size() - 2),
-            (QStringList{QString::fromUtf8("压缩主题包"), QString::fromUtf8("封包完成")}));
+  EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("压缩主题包")));
   EXPECT_TRUE(recorder.sawProgress) << "the folder copy shows its progress";
-  EXPECT_EQ(dialog->标签状态->text(), QString::fromUtf8("封包完成"));
+  // The last status names the package and its size.
+  const QString finished = QString::fromUtf8("封包完成：") + QString::fromStdString(package) + QString::fromUtf8("（") +
+                           toQString(packageSizeText(std::filesystem::file_size(package))) + QString::fromUtf8("）");
+  EXPECT_EQ(recorder.seen.last(), finished);
+  EXPECT_EQ(dialog->标签状态->text(), finished);
+  EXPECT_EQ(dialog->进度条状态->value(), dialog->进度条状态->maximum()) << "the last step ends full";
   EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
 
   const auto entries = test::zipFileEntries(package);
@@ -238,6 +244,58 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   dialog->按钮关闭->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(PackWindow, ThePackageSizeIsShownInTheUnitThatSuitsIt) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0 字节"},          {1023, "1023 字节"},       {1024, "1.0 KB"},
+      {1536, "1.5 KB"},       {1048575, "1024.0 KB"},    {221 * 1048576ull + 400000, "221.4 MB"},
+      {3ull << 30, "3.00 GB"},
+  };
+  for (const auto& [bytes, shown] : cases) EXPECT_EQ(packageSizeText(bytes), textFromUtf8(shown)) << bytes;
+  EXPECT_EQ(finishedPackStatus("/nowhere/Red.mtz"), "封包完成"_text) << "no package, nothing to name";
+}
+
+TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
+  Window w;
+  auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
+  auto* unpack = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  std::atomic<bool> release{false};
+  auto steps = [&](const std::function<void(const Text&)>& setStatus,
+                   const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+    setStatus("第一步"_text);
+    progress(0, 4'000'000'000ull);
+    progress(1'000'000'000ull, 4'000'000'000ull);  // beyond what an int counts
+    for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setStatus("第二步"_text);
+    progress(0, 3);
+    progress(3, 3);
+  };
+  pack->pipeline = [&](const Text&, const AppState&, const PackContext& c) { steps(c.setStatus, c.progress); };
+  unpack->pipeline = [&](const Text&, AppState&, const UnpackContext& c) {
+    steps(c.setStatus, c.progress);
+    return 0;
+  };
+  for (QDialog* dialog : {static_cast<QDialog*>(pack), static_cast<QDialog*>(unpack)}) {
+    SCOPED_TRACE(dialog->windowTitle().toStdString());
+    release = false;
+    auto* bar = dialog->findChild<QProgressBar*>(QString::fromUtf8("进度条状态"));
+    auto* status = dialog->findChild<QLabel*>(QString::fromUtf8("标签状态"));
+    auto* close = dialog->findChild<QPushButton*>(QString::fromUtf8("按钮关闭"));
+    ASSERT_TRUE(bar && status && close);
+    EXPECT_GE(bar->y(), status->geometry().bottom()) << "under the status text";
+    EXPECT_LE(bar->geometry().bottom(), dialog->height());
+    EXPECT_EQ(bar->value(), bar->minimum()) << "empty before the work";
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > bar->minimum(); }, 5000));
+    EXPECT_EQ(status->text(), QString::fromUtf8("第一步"));
+    EXPECT_EQ(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()), 0.25);
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 5000));
+    EXPECT_EQ(status->text(), QString::fromUtf8("第二步"));
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the last count of the last step";
+    close->click();
+  }
 }
 
 // Counts the paint events a widget receives.

@@ -42,6 +42,14 @@ std::string withoutTimes(std::string bytes) {
   return bytes;
 }
 
+EntrySpec entry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
+  EntrySpec e;
+  e.name = name;
+  e.content = content;
+  e.method = method;
+  return e;
+}
+
 class ZipThreadsTest : public ::testing::Test {
  protected:
   ScratchFolder scratch;
@@ -157,7 +165,7 @@ TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
   // Another tool's shape: no folder entries, so the parents are made on the way.
   std::vector<EntrySpec> entries;
   for (int i = 0; i < 60; ++i)
-    entries.push_back({"d" + std::to_string(i % 7) + "/sub/f" + std::to_string(i), styleText(3000 + 500 * i, i), 8});
+    entries.push_back(entry("d" + std::to_string(i % 7) + "/sub/f" + std::to_string(i), styleText(3000 + 500 * i, i)));
   const std::string theirs = scratch / "theirs.zip";
   writeBytes(theirs, buildArchive(entries));
   for (const std::string& archive : {ours, theirs}) {
@@ -177,15 +185,15 @@ TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
 TEST_F(ZipThreadsTest, AFaultAmongManyEntriesEndsTheExtractionWhereOneThreadEnds) {
   auto entries = [](EntrySpec bad) {
     std::vector<EntrySpec> list;
-    for (int i = 0; i < 40; ++i) list.push_back({"a/f" + std::to_string(i), styleText(20000, i), 8});
+    for (int i = 0; i < 40; ++i) list.push_back(entry("a/f" + std::to_string(i), styleText(20000, i)));
     list.push_back(bad);
-    for (int i = 0; i < 40; ++i) list.push_back({"b/f" + std::to_string(i), styleText(20000, i), 8});
+    for (int i = 0; i < 40; ++i) list.push_back(entry("b/f" + std::to_string(i), styleText(20000, i)));
     return list;
   };
-  EntrySpec wrongCrc{"bad", styleText(5000, 1), 8};
+  EntrySpec wrongCrc = entry("bad", styleText(5000, 1));
   wrongCrc.crc = 1;
-  EntrySpec climbing{"../bad", "x", 0};
-  EntrySpec folderAsFile{"bad/", "", 0};
+  const EntrySpec climbing = entry("../bad", "x", 0);
+  const EntrySpec folderAsFile = entry("bad/", "", 0);
   const std::tuple<const char*, EntrySpec, ExtractEnd> cases[] = {
       {"a wrong CRC-32", wrongCrc, ExtractEnd::DataError},
       {"a name climbing out", climbing, ExtractEnd::UnsafeName},
