@@ -1,8 +1,11 @@
 #include "app/application_qt.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <unistd.h>
 
 #include "app/main_window.h"
@@ -11,6 +14,15 @@
 #include "project/paths.h"
 
 namespace quillora {
+
+bool installQtTranslation(QCoreApplication& application) {
+  auto* texts = new QTranslator(&application);
+  const bool loaded = texts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (loaded) application.installTranslator(texts);
+  else delete texts;
+  return loaded;
+}
 
 std::unique_ptr<MainWindow> showProgramWindow(AppState& state, const Text& programFolder) {
   MainWindowSetup setup;
@@ -34,6 +46,7 @@ int startApplication(int argc, char** argv, const Text& openedPath) {
   }
   AppState state;
   QApplication application(argc, argv);
+  installQtTranslation(application);
   auto window = showProgramWindow(state, programDataFolder(programFolder));
   MainWindow* shown = window.get();
   if (!openedPath.empty()) QTimer::singleShot(0, shown, [shown, openedPath] { openPathInWindow(*shown, openedPath); });

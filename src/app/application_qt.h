@@ -3,9 +3,15 @@
 
 #include "app/app_state.h"
 
+class QCoreApplication;
+
 namespace quillora {
 
 class MainWindow;
+
+// Qt's own Simplified Chinese texts (standard buttons and dialogs), from the
+// system's Qt translations; false when they are not installed.
+bool installQtTranslation(QCoreApplication& application);
 
 // The program's main window as the program shows it: real dialogs, the real
 // editor and tool paths, maximised.

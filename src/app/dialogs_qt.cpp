@@ -1,8 +1,11 @@
 #include "app/dialogs_qt.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include "app/qt_text_qt.h"
 
@@ -12,6 +15,7 @@ namespace {
 
 void showBox(QWidget* parent, QMessageBox::Icon icon, const Text& caption, const Text& text) {
   QMessageBox box(icon, toQString(caption), toQString(text), QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);  // names of files and folders are shown as they are
   box.exec();
 }
 
@@ -39,11 +43,33 @@ Dialogs makeQtDialogs(QWidget* window) {
   d.error = [parent](const Text& c, const Text& t) { showBox(parent, QMessageBox::Critical, c, t); };
   d.question = [parent](const Text& c, const Text& t, bool defaultNo) {
     QMessageBox box(QMessageBox::Question, toQString(c), toQString(t), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
   };
+  d.askSave = [parent](const Text& c, const Text& t) {
+    QMessageBox box(QMessageBox::Warning, toQString(c), toQString(t), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveChoice::Save;
+    if (box.clickedButton() == discard) return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+  };
   d.openFile = [parent](const FileDialogRequest& r) { return runFileDialog(parent, r, false); };
   d.saveFile = [parent](const FileDialogRequest& r) { return runFileDialog(parent, r, true); };
+  d.pickColour = [parent](const Text& caption, std::uint32_t argb) -> std::optional<std::uint32_t> {
+    // Above the entry dialog that asks, which is modal itself.
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : parent.data();
+    const QColor chosen = QColorDialog::getColor(QColor::fromRgba(argb), over, toQString(caption),
+                                                 QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
+    if (!chosen.isValid()) return std::nullopt;
+    return static_cast<std::uint32_t>(chosen.rgba());
+  };
   return d;
 }
 

@@ -1,23 +1,30 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
-#include <QMenuBar>
-#include <QProcess>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QUndoStack>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/dialogs_qt.h"
 #include "app/opened_file_pane.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
+#include "app/unsaved_edits_commands.h"
 #include "app/version.h"
 #include "app/widgets_qt.h"
 #include "app/window_layout_commands.h"
@@ -34,6 +41,7 @@
 #include "project/project_files.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_list_qt.h"
+#include "styles/entry_value_tools_commands.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 
@@ -49,16 +57,32 @@ void completeDialogs(Dialogs& dialogs, QWidget* parent) {
   if (!dialogs.information) dialogs.information = qt.information;
   if (!dialogs.error) dialogs.error = qt.error;
   if (!dialogs.question) dialogs.question = qt.question;
+  if (!dialogs.askSave) dialogs.askSave = qt.askSave;
   if (!dialogs.openFile) dialogs.openFile = qt.openFile;
   if (!dialogs.saveFile) dialogs.saveFile = qt.saveFile;
+  if (!dialogs.pickColour) dialogs.pickColour = qt.pickColour;
 }
 
 Text programCaption() { return Text("Quillora V") + kProgramVersion; }
 
-void startDetached(const Text& program, const std::vector<Text>& arguments) {
-  QStringList list;
-  for (const Text& argument : arguments) list << toQString(argument);
-  QProcess::startDetached(toQString(program), list);
+// The arguments go to the program byte for byte: a name that is no valid
+// UTF-8 would not survive a QString. A grandchild runs it, so nothing is left
+// to reap.
+void startDetached(const FsPath& program, const std::vector<FsPath>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const FsPath& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    if (::fork() == 0) {
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  if (child > 0) ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace
@@ -99,6 +123,23 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   layoutMainWindow(*this);
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (settleUnsavedEdits(*this, "退出"_text, EditedPages::Both)) event->accept();
+  else event->ignore();
+}
+
+// The restored placement's 1024 by 730 is the outer frame, which a window
+// manager draws around the inside only once the window is shown.
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || restoredOnce_ || windowState() != Qt::WindowNoState) return;
+  restoredOnce_ = true;
+  // Only while nothing else has sized it since.
+  QTimer::singleShot(0, this, [this] {
+    if (size() == QSize(1024, 730)) fitOuterFrame(this, QSize(1024, 730));
+  });
+}
+
 void MainWindow::buildMenus() {
   auto item = [this](QMenu* menu, const char* text) {
     QAction* action = menu->addAction(QString::fromUtf8(text));
@@ -112,11 +153,21 @@ void MainWindow::buildMenus() {
   菜单封包 = item(file, "封包(&P)");
   file->addSeparator();
   菜单退出 = item(file, "退出(&X)");
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+  菜单撤销 = item(edit, "撤销(&U)");
+  菜单撤销->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  菜单重做 = item(edit, "重做(&R)");
+  菜单重做->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  edit->addSeparator();
+  菜单保存 = item(edit, "保存(&S)");
+  菜单保存->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   QMenu* view = menuBar()->addMenu(QStringLiteral("查看(&V)"));
   QMenu* preview = view->addMenu(QStringLiteral("预览区(&V)"));
   菜单宽480高800 = item(preview, "宽480高800(&8)");
   菜单宽480高854 = item(preview, "宽480高854(&4)");
   菜单宽540高960 = item(preview, "宽540高960(&5)");
+  菜单适应窗口 = item(view, "适应窗口(&F)");
+  菜单适应窗口->setCheckable(true);
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
   菜单关于 = item(help, "关于(&A)");
 }
@@ -143,6 +194,8 @@ void MainWindow::buildStatusBar() {
   状态条1窗格0->setFixedWidth(180);
   状态条1窗格1 = new QLabel(状态条1);
   状态条1窗格1->setObjectName(QStringLiteral("状态条1窗格1"));
+  状态条1窗格0->setTextFormat(Qt::PlainText);
+  状态条1窗格1->setTextFormat(Qt::PlainText);
   状态条1->addWidget(状态条1窗格0);
   状态条1->addWidget(状态条1窗格1, 1);
   setStatusBar(状态条1);
@@ -160,20 +213,39 @@ void MainWindow::wireCommands() {
   connect(菜单宽480高800, &QAction::triggered, this, [this] { setPreviewSize(*this, 480, 800); });
   connect(菜单宽480高854, &QAction::triggered, this, [this] { setPreviewSize(*this, 480, 854); });
   connect(菜单宽540高960, &QAction::triggered, this, [this] { setPreviewSize(*this, 540, 960); });
+  connect(菜单适应窗口, &QAction::toggled, this, [this](bool on) { setPreviewFitting(*this, on); });
   connect(菜单关于, &QAction::triggered, this, [this] { showAbout(*this); });
+  connect(菜单撤销, &QAction::triggered, this, [this] { undoEntryChange(*this); });
+  connect(菜单重做, &QAction::triggered, this, [this] { redoEntryChange(*this); });
+  connect(菜单保存, &QAction::triggered, this, [this] { saveShownPage(*this); });
+  connect(style->undoStack, &QUndoStack::canUndoChanged, this, [this] { showUndoState(*this); });
+  connect(style->undoStack, &QUndoStack::canRedoChanged, this, [this] { showUndoState(*this); });
+  connect(选择夹1, &QTabWidget::currentChanged, this, [this] { showUndoState(*this); });
+  connect(basic, &DescriptionPage::unsavedChanged, this, [this] { showWindowCaption(*this); });
+  connect(style, &StylePage::unsavedChanged, this, [this] { showWindowCaption(*this); });
   connect(basic->标签基本信息, &DoubleClickLabel::doubleClicked, this, [this] { openDescriptionInEditor(*this); });
   connect(basic->按钮保存摘要, &QPushButton::clicked, this, [this] { saveDescription(*this); });
-  connect(basic->按钮刷新摘要, &QPushButton::clicked, this, [this] { loadDescription(*this); });
-  connect(style->组合框样式目录, qOverload<int>(&QComboBox::activated), this, [this] { loadStyleValues(*this); });
-  connect(style->按钮刷新项目, &QPushButton::clicked, this, [this] { listStyleComponents(*this); });
+  connect(basic->按钮刷新摘要, &QPushButton::clicked, this, [this] {
+    if (settleUnsavedEdits(*this, "刷新"_text, EditedPages::Description)) loadDescription(*this);
+  });
+  connect(style->组合框样式目录, qOverload<int>(&QComboBox::activated), this,
+          [this](int index) { chooseStyleComponent(*this, index); });
+  connect(style->按钮刷新项目, &QPushButton::clicked, this, [this] {
+    if (settleUnsavedEdits(*this, "刷新项目"_text, EditedPages::Style)) listStyleComponents(*this);
+  });
   connect(style->按钮保存项目, &QPushButton::clicked, this, [this] { saveStyleValues(*this); });
   connect(style->标签样式文件, &DoubleClickLabel::doubleClicked, this, [this] { openStyleFileInEditor(*this); });
-  connect(style->按钮刷新条目, &QPushButton::clicked, this, [this] { loadStyleValues(*this); });
+  connect(style->按钮刷新条目, &QPushButton::clicked, this, [this] {
+    if (settleUnsavedEdits(*this, "刷新条目"_text, EditedPages::Style)) loadStyleValues(*this);
+  });
   connect(style->按钮添加条目, &QPushButton::clicked, this, [this] { addStyleEntry(*this); });
   connect(style->按钮编辑条目, &QPushButton::clicked, this, [this] { editStyleEntry(*this, EditTrigger::Button); });
   connect(style->按钮删除条目, &QPushButton::clicked, this, [this] { deleteStyleEntry(*this); });
   // Anywhere in the list, below the last row too: the selected row is what counts.
   onDoubleClick(style->超级列表框样式条目->viewport(), [this] { editStyleEntry(*this, EditTrigger::DoubleClick); });
+  onKeys(style->超级列表框样式条目, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2},
+         [this] { editStyleEntry(*this, EditTrigger::Button); });
+  onKeys(style->超级列表框样式条目, {Qt::Key_Delete}, [this] { deleteStyleEntry(*this); });
   connect(style->编辑框搜索条目, &QLineEdit::textChanged, this, [style](const QString& text) {
     setEntrySearchText(style->超级列表框样式条目, fromQString(text));
   });
@@ -184,6 +256,7 @@ void MainWindow::wireCommands() {
   connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
   connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
   acceptFileDrops(*this);
+  showUndoState(*this);
 }
 
 void wireCommands(UnpackWindow& window) {
@@ -199,23 +272,43 @@ void wireCommands(PackWindow& window) {
 void wireCommands(EntryWindow& dialog) {
   QObject::connect(dialog.按钮确定, &QPushButton::clicked, &dialog, [&dialog] { commitStyleEntry(dialog); });
   QObject::connect(dialog.按钮取消, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(dialog.动作选择颜色, &QAction::triggered, &dialog, [&dialog] { pickEntryColour(dialog); });
+  QObject::connect(dialog.组合框条目类型, &QComboBox::currentTextChanged, &dialog,
+                   [&dialog] { showEntryValueHints(dialog); });
+  QObject::connect(dialog.编辑框条目值, &QLineEdit::textChanged, &dialog, [&dialog] { showEntryValueHints(dialog); });
 }
 
-void openInEditor(MainWindow& window, const Text& file) { window.startProcess(window.state.editorProgram, {file}); }
+void openInEditor(MainWindow& window, const FsPath& file) {
+  window.startProcess(toFsPath(window.state.editorProgram), {file});
+}
 
 void openDescriptionInEditor(MainWindow& window) {
   const AppState& s = window.state;
   if (s.editorProgram.empty() || s.projectFolder.empty()) return;
-  openInEditor(window, descriptionPath(s.projectFolder));
+  openInEditor(window, toFsPath(descriptionPath(s.projectFolder)));
 }
 
 void openStyleFileInEditor(MainWindow& window) {
   const AppState& s = window.state;
   QComboBox* selector = window.页样式编辑->组合框样式目录;
   if (s.editorProgram.empty() || s.projectFolder.empty() || selector->currentIndex() == -1) return;
+  // The folder as it was listed, byte for byte, whatever its name.
   const QByteArray listed = selector->currentData().toByteArray();
-  const Text name = listed.isEmpty() ? fromQString(selector->currentText()) : fromFsName(listed.toStdString());
-  openInEditor(window, styleValuesPath(s.projectFolder, name));
+  const FsPath name = listed.isEmpty() ? toFsPath(fromQString(selector->currentText())) : listed.toStdString();
+  openInEditor(window, styleValuesFsPath(s.projectFolder, name));
+}
+
+void showWindowCaption(MainWindow& window) {
+  Text caption = programCaption();
+  if (!window.state.projectName.empty()) caption += " - " + window.state.projectName;
+  if (window.页基本信息->hasUnsavedEdits() || window.页样式编辑->hasUnsavedEdits()) caption += " *";
+  window.setWindowTitle(toQString(caption));
+}
+
+void saveShownPage(MainWindow& window) {
+  if (window.state.projectFolder.empty()) return;
+  if (window.选择夹1->currentWidget() == window.页基本信息) saveDescription(window);
+  else saveStyleValues(window);
 }
 
 void showAbout(MainWindow& window) {

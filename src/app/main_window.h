@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/dialogs.h"
+#include "project/paths.h"
 
 class QAction;
 class QGroupBox;
@@ -25,8 +26,9 @@ class PreviewGroup;
 class StylePage;
 class UnpackWindow;
 
-// Starts a program with its arguments, without a shell and without waiting.
-using ProcessStarter = std::function<void(const Text& program, const std::vector<Text>& arguments)>;
+// Starts a program with its arguments, without a shell and without waiting;
+// both are the bytes the file system takes, so any name reaches its file.
+using ProcessStarter = std::function<void(const FsPath& program, const std::vector<FsPath>& arguments)>;
 
 struct MainWindowSetup {
   Text programFolder;           // where the themes folder and the tool link live
@@ -54,7 +56,12 @@ class MainWindow : public QMainWindow {
   QAction* 菜单宽480高800 = nullptr;
   QAction* 菜单宽480高854 = nullptr;
   QAction* 菜单宽540高960 = nullptr;
+  QAction* 菜单适应窗口 = nullptr;  // checkable, off at start
   QAction* 菜单关于 = nullptr;
+  // The edit menu: undo and redo of the entry list, saving the page shown.
+  QAction* 菜单撤销 = nullptr;
+  QAction* 菜单重做 = nullptr;
+  QAction* 菜单保存 = nullptr;
 
   // The preview group, and the edit group with its two pages; each of the
   // three builds its own form and owns its controls.
@@ -75,12 +82,15 @@ class MainWindow : public QMainWindow {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void buildMenus();
   void buildEditGroup();
   void buildStatusBar();
   void wireCommands();
+  bool restoredOnce_ = false;
 };
 
 // The rest of the command table: the rows of the dialog-mode windows, bound
@@ -90,9 +100,13 @@ void wireCommands(UnpackWindow& window);
 void wireCommands(PackWindow& window);
 
 // The double-click actions of the two path labels.
-void openInEditor(MainWindow& window, const Text& file);
+void openInEditor(MainWindow& window, const FsPath& file);
 void openDescriptionInEditor(MainWindow& window);
 void openStyleFileInEditor(MainWindow& window);
 void showAbout(MainWindow& window);
+// The caption: the program, the open project, and a star while edits are unsaved.
+void showWindowCaption(MainWindow& window);
+// Ctrl+S: saves the page that is shown.
+void saveShownPage(MainWindow& window);
 
 }  // namespace quillora

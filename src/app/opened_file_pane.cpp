@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/main_window.h"
+#include "app/unsaved_edits_commands.h"
 #include "app/opened_path.h"
 #include "package/unpack_window.h"
 #include "project/encoding.h"
@@ -78,6 +79,7 @@ void openPathInWindow(MainWindow& window, const Text& path) {
   const OpenedPath opened = classifyOpenedPath(path);
   switch (opened.kind) {
     case OpenedKind::Package:
+      if (!settleUnsavedEdits(window, "解包"_text, EditedPages::Both)) return;
       (new UnpackWindow(window, opened.path))->show();
       break;
     case OpenedKind::Project:

@@ -57,7 +57,10 @@ void layoutMainWindow(MainWindow& window) {
   window.选择夹1->resize(l.tabWidth, l.tabHeight);
   setWidth(window.页基本信息->标签基本信息, l.labelWidth);
   setWidth(window.页样式编辑->标签样式文件, l.labelWidth);
-  window.页样式编辑->超级列表框样式条目->resize(l.listWidth, l.listHeight);
+  // The height follows the page as laid out: its top lies below the tab bar.
+  QWidget* list = window.页样式编辑->超级列表框样式条目;
+  list->resize(l.listWidth, list->height());
+  fitToPageBottom(list, list->parentWidget());
 }
 
 void setPreviewSize(MainWindow& window, int width, int height) {

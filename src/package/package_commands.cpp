@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/unsaved_edits_commands.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
 #include "project/encoding.h"
@@ -24,6 +25,8 @@ void unpackCommand(MainWindow& window) {
   const FileDialogRequest request = packageRequest("选择主题包"_text);
   const Text path = window.dialogs.openFile(request);
   if (path.empty()) return;
+  // A successful unpack reloads every page, and may replace the open project's folder.
+  if (!settleUnsavedEdits(window, "解包"_text, EditedPages::Both)) return;
   (new UnpackWindow(window, path))->show();
 }
 
@@ -38,6 +41,7 @@ void packCommand(MainWindow& window) {
   request.defaultSuffix = "mtz";
   const Text path = window.dialogs.saveFile(request);
   if (path.empty()) return;
+  if (!offerSavingBeforePacking(window)) return;
   (new PackWindow(window, path))->show();
 }
 

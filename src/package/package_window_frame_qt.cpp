@@ -14,6 +14,24 @@
 #include "app/qt_text_qt.h"
 
 namespace quillora {
+namespace {
+
+class FocusWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* button = static_cast<QPushButton*>(watched);
+      button->setDefault(true);
+      button->setFocus();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
 
 void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, QPushButton*& close) {
   window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -25,12 +43,15 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
   status = new QLabel(&window);
   status->setObjectName(QStringLiteral("标签状态"));
   status->setGeometry(16, 31, 280, 16);
+  status->setTextFormat(Qt::PlainText);
 
   close = new QPushButton(QStringLiteral("关闭"), &window);
   close->setObjectName(QStringLiteral("按钮关闭"));
   close->setGeometry(300, 27, 49, 24);
   close->setAutoDefault(false);
   close->hide();
+  // Once the work has ended the button appears and takes the focus: Return closes.
+  close->installEventFilter(new FocusWhenShown(close));
 
   QScreen* screen = window.parentWidget() ? window.parentWidget()->screen() : QGuiApplication::primaryScreen();
   if (screen) {

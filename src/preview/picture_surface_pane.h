@@ -1,6 +1,8 @@
 #pragma once
 // The preview surface: a widget holding picture objects at positions, each
-// drawn at its decoded size, unscaled and opaque, over a grey background.
+// drawn at its decoded size, unscaled and opaque, over a grey background; or,
+// while fitting, scaled to the surface keeping its aspect ratio. A short note
+// shows in the middle when the surface has nothing to show.
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -10,16 +12,13 @@
 
 namespace quillora {
 
-// Decodes picture bytes by their leading bytes alone; a null image when they
-// are of no known format, fail to decode or have no pixels. Always opaque.
-QImage decodePicture(const ByteBlock& bytes);
-
 class PictureSurface : public QWidget {
   Q_OBJECT
  public:
   struct PictureObject {
     QPoint position;
     QImage picture;  // null while the object has no picture
+    mutable QImage fitted;  // the picture scaled for fitting, made when drawn
   };
 
   explicit PictureSurface(QWidget* parent = nullptr);
@@ -31,6 +30,15 @@ class PictureSurface : public QWidget {
 
   const std::map<int, PictureObject>& objects() const { return objects_; }
   bool hasPicture(int id) const;
+
+  // Each picture fills the surface from its position on, as far as its aspect
+  // ratio allows, centred the other way; off, it is drawn at its own size.
+  void setFitting(bool fit);
+  bool fitting() const { return fitting_; }
+
+  // Drawn centred over the background; empty for none.
+  void setNote(const QString& note);
+  const QString& note() const { return note_; }
 
   static QColor backgroundColour() { return QColor(0x80, 0x80, 0x80); }
 
@@ -45,6 +53,8 @@ class PictureSurface : public QWidget {
  private:
   std::map<int, PictureObject> objects_;
   int lastId_ = 0;
+  bool fitting_ = false;
+  QString note_;
 };
 
 }  // namespace quillora

@@ -40,12 +40,18 @@ void loadPreview(MainWindow& window) {
   group.动画框1->destroyPicture(window.state.previewPicture);
   setSurfaceTop(window, 0);
   group.纵向滚动条1->setValue(0);
+  const char* note = "壁纸不存在";
   if (entryExists(toFsPath(file))) {
     window.state.previewPicture = group.动画框1->createPicture(0, 0);
     group.动画框1->setPicture(window.state.previewPicture, readWholeFile(file, kPictureReadLimit));
+    note = group.动画框1->hasPicture(window.state.previewPicture) ? "" : "无法显示壁纸";
   }
+  // A missing and an undecodable wallpaper would both be plain grey.
+  group.动画框1->setNote(QString::fromUtf8(note));
   group.show();
 }
+
+void setPreviewFitting(MainWindow& window, bool fit) { window.分组框预览->动画框1->setFitting(fit); }
 
 void scrollPreviewByWheel(MainWindow& window, int steps) {
   QScrollBar* bar = window.分组框预览->纵向滚动条1;

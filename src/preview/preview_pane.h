@@ -25,6 +25,9 @@ class PreviewGroup : public QGroupBox {
 inline constexpr int kPreviewWheelStepPixels = 30;
 
 void loadPreview(MainWindow& window);
+// Whether the wallpaper is scaled to the preview size, keeping its aspect
+// ratio, or shown at its own size.
+void setPreviewFitting(MainWindow& window, bool fit);
 // steps: the wheel's delta over 120, positive when turned away from the user.
 void scrollPreviewByWheel(MainWindow& window, int steps);
 void syncPreviewToScrollBar(MainWindow& window);

@@ -1,6 +1,7 @@
 #pragma once
 // The basic-information page: its form, and the project's description.xml
 // loaded into it and saved from it.
+#include <QStringList>
 #include <QWidget>
 
 #include "project/description.h"
@@ -32,13 +33,29 @@ class DescriptionPage : public QWidget {
   QLineEdit* 编辑框分辨率 = nullptr;
   QPushButton* 按钮保存摘要 = nullptr;
   QPushButton* 按钮刷新摘要 = nullptr;
+  QWidget* 表单区 = nullptr;  // holds the controls; scrolls when the page is smaller than the form
 
   // What the last load read beside the five fields (written back by a save) and
   // whether the file was read whole; its five fields are unused.
   ThemeDescription loadedDescription;
+
+  // Whether the fields differ from what was last loaded or saved.
+  bool hasUnsavedEdits() const;
+  // What the fields hold now is what the file holds.
+  void markSaved();
+
+ signals:
+  void unsavedChanged();
+
+ private:
+  QStringList fieldTexts() const;
+  void placeForm();
+  QStringList saved_;
+  bool wasUnsaved_ = false;
 };
 
 void loadDescription(MainWindow& window);
-void saveDescription(MainWindow& window);
+// False when nothing was written: a required field is empty or the write failed.
+bool saveDescription(MainWindow& window);
 
 }  // namespace quillora

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
+#include "app/unsaved_edits_commands.h"
 #include "app/window_layout_commands.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
@@ -35,6 +36,7 @@ void openProject(MainWindow& window, const Text& filePath) {
     window.dialogs.error("打开"_text, "工程不能放置于磁盘根目录！"_text);
     return;
   }
+  if (!settleUnsavedEdits(window, "打开"_text, EditedPages::Both)) return;
   AppState& s = window.state;
   s.projectFolder = textLeft(filePath, last - 1);
   s.projectName = textRight(s.projectFolder, textLength(s.projectFolder) - textFindLast(s.projectFolder, "/"));
@@ -47,6 +49,7 @@ void refreshProject(MainWindow& window) {
   listStyleComponents(window);
   window.状态条1窗格0->setText(toQString("当前工程："_text + window.state.projectName));
   layoutMainWindow(window);
+  showWindowCaption(window);
 }
 
 }  // namespace quillora

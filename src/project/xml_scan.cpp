@@ -130,6 +130,20 @@ std::string_view tagText(const Text& text, const Token& tag) {
   return std::string_view(text).substr(tag.begin + 1, length);
 }
 
+bool innerTagsBalanced(const std::vector<Token>& tokens, int open, int close) {
+  std::vector<bool> closed(static_cast<std::size_t>(close - open), false);
+  for (int t = open + 1; t < close; ++t) {
+    const Token& token = tokens[static_cast<std::size_t>(t)];
+    if (token.kind == TokenKind::StartTag && !token.selfClosing) {
+      if (token.match <= t || token.match >= close) return false;
+      closed[static_cast<std::size_t>(token.match - open)] = true;
+    } else if (token.kind == TokenKind::EndTag && !closed[static_cast<std::size_t>(t - open)]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool isBlank(std::string_view text) {
   for (char c : text)
     if (!isSpace(c)) return false;

@@ -24,6 +24,11 @@ struct Token {
 // Every byte of the text belongs to exactly one token, in order.
 std::vector<Token> tokenize(const Text& text);
 
+// Whether the tokens strictly between `open` and its end tag `close` are
+// elements that each end inside that range: only then can the element be kept
+// as it stands without its inner tags closing something around it.
+bool innerTagsBalanced(const std::vector<Token>& tokens, int open, int close);
+
 // A start tag's text between its "<" and ">", without a closing "/".
 std::string_view tagText(const Text& text, const Token& tag);
 // Whether the text is only spaces, tabs and line breaks.

@@ -9,8 +9,10 @@
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
+#include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "styles/entry_list_qt.h"
+#include "styles/entry_undo_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 
@@ -32,12 +34,22 @@ void openEntryWindow(MainWindow& window, const Text& caption, int editedRow, con
   QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->show();
+  fitOuterFrame(dialog, QSize(271, 203));
   // Centred with its frame, which is known once it is shown.
   if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
     QRect frame = dialog->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     dialog->move(frame.topLeft());
   }
+}
+
+// The row with its four texts changed; whatever else it carries from the file stays.
+StyleEntry withTexts(StyleEntry entry, const Text& name, const Text& kind, const Text& value, const Text& scope) {
+  entry.name = name;
+  entry.kind = kind;
+  entry.value = value;
+  entry.scope = scope;
+  return entry;
 }
 
 void warnAndFocus(EntryWindow& dialog, const Text& text, QWidget* box) {
@@ -74,9 +86,8 @@ void deleteStyleEntry(MainWindow& window) {
   }
   const Text question = "确认要删除"_text + entryRow(list, row).name + "条目吗？"_text;
   if (!window.dialogs.question("删除样式条目"_text, question, false)) return;
-  removeEntryRow(list, row);
   // The view would select the next row by itself; a second delete must not find one.
-  list->clearSelection();
+  pushEntryChange(window.页样式编辑->undoStack, list, EntryChange{row, entryRow(list, row), std::nullopt});
 }
 
 void commitStyleEntry(EntryWindow& dialog) {
@@ -90,19 +101,24 @@ void commitStyleEntry(EntryWindow& dialog) {
 
   QTableView* list = dialog.owner.页样式编辑->超级列表框样式条目;
   const int found = findEntryRowByName(list, name);
-  int target = dialog.editedRow;
+  // Kept as typed: it is written back as the package attribute.
+  const Text scope = fromQString(dialog.组合框作用范围->currentText());
+  EntryChange change;
   if (found != -1 && found != dialog.editedRow) {
     const Text question = "发现重复条目"_text + name + "，是否更新原有条目？"_text;
     if (!dialog.owner.dialogs.question(fromQString(dialog.windowTitle()), question, false)) return;
-    target = found;  // keeps its own name
+    change.row = found;
+    change.before = entryRow(list, found);
+    change.after = withTexts(*change.before, change.before->name, kind, value, scope);  // keeps its own name
   } else if (dialog.editedRow == -1) {
-    target = appendEntryRow(list, StyleEntry{name, Text(), Text(), Text()});
+    change.row = entryRowCount(list);
+    change.after = StyleEntry{name, kind, value, scope};
   } else {
-    setEntryName(list, target, name);
+    change.row = dialog.editedRow;
+    change.before = entryRow(list, dialog.editedRow);
+    change.after = withTexts(*change.before, name, kind, value, scope);
   }
-  // Kept as typed: it is written back as the package attribute.
-  const Text scope = fromQString(dialog.组合框作用范围->currentText());
-  setEntryKindValueScope(list, target, kind, value, scope);
+  pushEntryChange(dialog.owner.页样式编辑->undoStack, list, std::move(change));
   dialog.accept();
 }
 

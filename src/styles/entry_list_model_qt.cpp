@@ -128,6 +128,17 @@ int EntryListModel::appendEntry(StyleEntry entry) {
   return row;
 }
 
+void EntryListModel::insertEntry(int row, StyleEntry entry) {
+  beginInsertRows(QModelIndex(), row, row);
+  entries_.insert(entries_.begin() + row, std::move(entry));
+  endInsertRows();
+}
+
+void EntryListModel::setEntry(int row, StyleEntry entry) {
+  entries_[static_cast<std::size_t>(row)] = std::move(entry);
+  rowChanged(row, NameColumn, ScopeColumn);
+}
+
 void EntryListModel::setName(int row, const Text& name) {
   entries_[static_cast<std::size_t>(row)].name = name;
   rowChanged(row, NameColumn, NameColumn);

@@ -46,6 +46,9 @@ class EntryListModel : public QAbstractTableModel {
   void setComponentFolder(const FsPath& folder) { componentFolder_ = folder; }
   void replaceEntries(std::vector<StyleEntry> entries);
   int appendEntry(StyleEntry entry);
+  void insertEntry(int row, StyleEntry entry);
+  // The whole row, whatever it carries.
+  void setEntry(int row, StyleEntry entry);
   // Changes the four texts only: whatever else the row carries stays.
   void setName(int row, const Text& name);
   void setKindValueScope(int row, const Text& kind, const Text& value, const Text& scope);

@@ -208,4 +208,29 @@ void setEntryKindValueScope(QTableView* list, int row, const Text& kind, const T
 
 int findEntryRowByName(const QTableView* list, const Text& name) { return entryModel(list)->findByName(name); }
 
+void insertEntryRow(QTableView* list, int row, const StyleEntry& entry) { entryModel(list)->insertEntry(row, entry); }
+
+void setEntryRow(QTableView* list, int row, const StyleEntry& entry) { entryModel(list)->setEntry(row, entry); }
+
+void selectEntryRow(QTableView* list, int row) {
+  EntryListModel* model = entryModel(list);
+  if (row < 0 || row >= model->rowCount()) {
+    list->clearSelection();
+    return;
+  }
+  QModelIndex index = model->index(row, 0);
+  // Up through every proxy to what the view shows.
+  std::vector<const QAbstractProxyModel*> proxies;
+  for (auto* proxy = qobject_cast<const QAbstractProxyModel*>(list->model()); proxy;
+       proxy = qobject_cast<const QAbstractProxyModel*>(proxy->sourceModel()))
+    proxies.push_back(proxy);
+  for (auto it = proxies.rbegin(); it != proxies.rend(); ++it) index = (*it)->mapFromSource(index);
+  if (!index.isValid()) {
+    list->clearSelection();
+    return;
+  }
+  list->selectRow(index.row());
+  list->scrollTo(index);
+}
+
 }  // namespace quillora

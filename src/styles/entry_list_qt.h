@@ -38,6 +38,10 @@ int appendEntryRow(QTableView* list, const StyleEntry& entry);
 void removeEntryRow(QTableView* list, int row);
 void setEntryName(QTableView* list, int row, const Text& name);
 void setEntryKindValueScope(QTableView* list, int row, const Text& kind, const Text& value, const Text& scope);
+void insertEntryRow(QTableView* list, int row, const StyleEntry& entry);
+void setEntryRow(QTableView* list, int row, const StyleEntry& entry);
+// Selects the file row and scrolls it into view; a row that does not exist clears the selection.
+void selectEntryRow(QTableView* list, int row);
 
 // The first row from the top whose name equals the text without regard to
 // letter case, -1 when none.

@@ -1,5 +1,6 @@
 #include "styles/entry_window.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -46,9 +47,25 @@ EntryWindow::EntryWindow(MainWindow& window)
   外形框1->setFrameShadow(QFrame::Sunken);
   按钮确定 = placed(new QPushButton(QStringLiteral("确定"), this), "按钮确定", 56, 144, 64, 24);
   按钮取消 = placed(new QPushButton(QStringLiteral("取消"), this), "按钮取消", 152, 144, 64, 24);
-  // The form binds no key to its buttons: Enter in a box commits nothing.
+  // In the room the form leaves: the swatch inside the value box, the warning
+  // in the gap below it, the picture left of the OK button.
+  动作选择颜色 = 编辑框条目值->addAction(QIcon(), QLineEdit::TrailingPosition);
+  动作选择颜色->setObjectName(QStringLiteral("动作选择颜色"));
+  动作选择颜色->setToolTip(QStringLiteral("选择颜色"));
+  动作选择颜色->setVisible(false);
+  标签值警告 = placed(new QLabel(this), "标签值警告", 72, 92, 192, 12);
+  QFont small = 标签值警告->font();
+  small.setPixelSize(11);
+  标签值警告->setFont(small);
+  标签值警告->setStyleSheet(QStringLiteral("color: #b00000"));
+  标签值警告->hide();
+  标签图片 = placed(new QLabel(this), "标签图片", 8, 150, 44, 44);
+  标签图片->setAlignment(Qt::AlignCenter);
+  标签图片->hide();
+  // Return anywhere in the dialog is 确定, Escape is 取消.
   按钮确定->setAutoDefault(false);
   按钮取消->setAutoDefault(false);
+  按钮确定->setDefault(true);
   wireCommands(*this);
 }
 

@@ -3,6 +3,7 @@
 // for every opening; its caption and editedRow are set by the opener.
 #include <QDialog>
 
+class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -32,6 +33,14 @@ class EntryWindow : public QDialog {
   QFrame* 外形框1 = nullptr;
   QPushButton* 按钮确定 = nullptr;
   QPushButton* 按钮取消 = nullptr;
+
+  // Helpers around the value box, none of which blocks anything: a swatch at
+  // the box's end that picks a colour (kind color only), a warning line under
+  // the box while the value does not suit its kind, and the picture a drawable
+  // value names, beside the buttons.
+  QAction* 动作选择颜色 = nullptr;
+  QLabel* 标签值警告 = nullptr;
+  QLabel* 标签图片 = nullptr;
 };
 
 }  // namespace quillora

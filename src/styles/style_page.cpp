@@ -13,9 +13,11 @@
 #include <QTabWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QUndoStack>
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
+#include "app/unsaved_edits_commands.h"
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "styles/component_rule.h"
@@ -27,25 +29,61 @@ namespace quillora {
 
 StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("页样式编辑"));
-  标签5 = formLabel(this, "标签5", "选择项目：", 16, 32, 64, 16);
-  组合框样式目录 = placed(new QComboBox(this), "组合框样式目录", 80, 30, 224, 20);
+  // The narrowest selector and both buttons beside it; the list at least 64 high.
+  表单区 = scrollingForm(this, QSize(80 + 96 + 7 + 64 + 9 + 64 + 8, 112 + 64 + 16), [this] { placeForm(); });
+  QWidget* form = 表单区;
+  标签5 = formLabel(form, "标签5", "选择项目：", 16, 32, 64, 16);
+  组合框样式目录 = placed(new QComboBox(form), "组合框样式目录", 80, 30, 224, 20);
   组合框样式目录->setEditable(false);
   组合框样式目录->setInsertPolicy(QComboBox::InsertAtBottom);
-  按钮刷新项目 = formButton(this, "按钮刷新项目", "刷新项目", 311, 27);
-  按钮保存项目 = formButton(this, "按钮保存项目", "保存项目", 384, 27);
-  标签样式文件 = placed(new DoubleClickLabel(this), "标签样式文件", 16, 56, 432, 16);
-  按钮刷新条目 = formButton(this, "按钮刷新条目", "刷新条目", 16, 80);
-  按钮添加条目 = formButton(this, "按钮添加条目", "添加条目", 88, 80);
-  按钮编辑条目 = formButton(this, "按钮编辑条目", "编辑条目", 160, 80);
-  按钮删除条目 = formButton(this, "按钮删除条目", "删除条目", 232, 80);
-  编辑框搜索条目 = placed(new QLineEdit(this), "编辑框搜索条目", 304, 82, 144, 20);
+  按钮刷新项目 = formButton(form, "按钮刷新项目", "刷新项目", 311, 27);
+  按钮保存项目 = formButton(form, "按钮保存项目", "保存项目", 384, 27);
+  标签样式文件 = placed(new DoubleClickLabel(form), "标签样式文件", 16, 56, 432, 16);
+  标签样式文件->setTextFormat(Qt::PlainText);
+  按钮刷新条目 = formButton(form, "按钮刷新条目", "刷新条目", 16, 80);
+  按钮添加条目 = formButton(form, "按钮添加条目", "添加条目", 88, 80);
+  按钮编辑条目 = formButton(form, "按钮编辑条目", "编辑条目", 160, 80);
+  按钮删除条目 = formButton(form, "按钮删除条目", "删除条目", 232, 80);
+  编辑框搜索条目 = placed(new QLineEdit(form), "编辑框搜索条目", 304, 82, 144, 20);
   编辑框搜索条目->setPlaceholderText(QStringLiteral("搜索"));
   编辑框搜索条目->setClearButtonEnabled(true);
-  超级列表框样式条目 = placed(new QTableView(this), "超级列表框样式条目", 16, 112, 432, 232);
+  超级列表框样式条目 = placed(new QTableView(form), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
   超级列表框样式条目->installEventFilter(this);
   按钮删除条目->installEventFilter(this);
   编辑框搜索条目->installEventFilter(this);
+  超级列表框样式条目->setTabKeyNavigation(false);  // Tab moves on to the next control
+  ignoreWheelWhileClosed(组合框样式目录);
+  undoStack = new QUndoStack(this);
+  connect(undoStack, &QUndoStack::cleanChanged, this, &StylePage::unsavedChanged);
+}
+
+// The stack clears itself as it goes, and nothing around the page may hear it then.
+StylePage::~StylePage() { undoStack->blockSignals(true); }
+
+bool StylePage::hasUnsavedEdits() const { return !undoStack->isClean(); }
+
+// The form's places count from the top of the tab control, the page's own
+// coordinates from below its tab bar. Narrower than the form, the selector
+// gives up width so that both buttons beside it stay on the page.
+void StylePage::placeForm() {
+  if (!超级列表框样式条目) return;  // still being built
+  const int top = formTopInTabControl(this);
+  // The list keeps at least 64 pixels; below that the form scrolls.
+  if (表单区->minimumHeight() != 112 + 64 + 16 - top) 表单区->setMinimumHeight(112 + 64 + 16 - top);
+  auto at = [top](QWidget* widget, int x, int formY) { widget->move(x, formY - top); };
+  at(标签5, 16, 32);
+  const int selectorWidth = std::clamp(表单区->width() - 8 - 64 - 9 - 64 - 7 - 80, 96, 224);
+  组合框样式目录->setGeometry(80, 30 - top, selectorWidth, 20);
+  at(按钮刷新项目, 80 + selectorWidth + 7, 27);
+  at(按钮保存项目, 80 + selectorWidth + 80, 27);
+  at(标签样式文件, 16, 56);
+  at(按钮刷新条目, 16, 80);
+  at(按钮添加条目, 88, 80);
+  at(按钮编辑条目, 160, 80);
+  at(按钮删除条目, 232, 80);
+  at(超级列表框样式条目, 16, 112);
+  fitToPageBottom(超级列表框样式条目, 表单区);
 }
 
 bool StylePage::eventFilter(QObject* watched, QEvent* event) {
@@ -105,7 +143,8 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
   const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
   const Text& project = window.state.projectFolder;
   const FsPath listedName = listed.isEmpty() ? toFsPath(shown) : listed.toStdString();
-  return SelectedFile{styleValuesPath(project, shown), styleValuesFsPath(project, listedName),
+  // The path names the folder as it is on disk, not the lower-cased name.
+  return SelectedFile{styleValuesPath(project, fromFsName(listedName)), styleValuesFsPath(project, listedName),
                       joinFsPath(toFsPath(project), listedName)};
 }
 
@@ -120,6 +159,8 @@ void listStyleComponents(MainWindow& window) {
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
   setEntryComponentFolder(page.超级列表框样式条目, FsPath());
   clearEntryRows(page.超级列表框样式条目);
+  page.undoStack->clear();
+  page.loadedIndex = -1;
   clearInvalidValuesStatus(window);
   page.loadedStyleValues = StyleValuesDocument{};
   for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
@@ -138,6 +179,8 @@ void loadStyleValues(MainWindow& window) {
   QTableView* list = page.超级列表框样式条目;
   setEntryComponentFolder(list, file->componentFolder);
   clearEntryRows(list);
+  page.undoStack->clear();
+  page.loadedIndex = page.组合框样式目录->currentIndex();
   page.loadedStyleValues = StyleValuesDocument{};
   QLabel* status = window.状态条1窗格1;
   clearInvalidValuesStatus(window);
@@ -157,19 +200,48 @@ void loadStyleValues(MainWindow& window) {
   page.loadedStyleValues = std::move(document);
 }
 
-void saveStyleValues(MainWindow& window) {
+bool saveStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
-  if (!file) return;
-  StyleValuesDocument document = window.页样式编辑->loadedStyleValues;
+  if (!file) return false;
+  StylePage& page = *window.页样式编辑;
+  StyleValuesDocument document = page.loadedStyleValues;
   if (document.fault != ReadFault::None &&
       !window.dialogs.question("保存"_text, readFaultQuestion(file->shownPath, document.fault), true))
-    return;
-  document.entries = entryRows(window.页样式编辑->超级列表框样式条目);
-  if (writeStyleValuesDocument(file->fsPath, document)) {
-    window.页样式编辑->loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
-    window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
-  } else
+    return false;
+  document.entries = entryRows(page.超级列表框样式条目);
+  if (!writeStyleValuesDocument(file->fsPath, document)) {
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
+    return false;
+  }
+  page.loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
+  page.undoStack->setClean();
+  window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
+  return true;
+}
+
+void chooseStyleComponent(MainWindow& window, int index) {
+  StylePage& page = *window.页样式编辑;
+  QComboBox* selector = page.组合框样式目录;
+  if (page.hasUnsavedEdits()) {
+    // Asked and saved with the component shown, not the one chosen.
+    selector->setCurrentIndex(page.loadedIndex);
+    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Style)) return;
+    selector->setCurrentIndex(index);
+  }
+  loadStyleValues(window);
+}
+
+}  // namespace quillora
+
+namespace quillora {
+
+std::optional<FsPath> selectedComponentFolder(MainWindow& window) {
+  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  const int index = selector->currentIndex();
+  if (index == -1) return std::nullopt;
+  const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
+  const FsPath name = listed.isEmpty() ? toFsPath(fromQString(selector->itemText(index))) : listed.toStdString();
+  return joinFsPath(toFsPath(window.state.projectFolder), name);
 }
 
 }  // namespace quillora

@@ -2,6 +2,9 @@
 // The style-editing page: its form, the component selector, and the selected
 // component's theme_values.xml loaded into the entry list and saved from it.
 #include <QWidget>
+#include <optional>
+
+#include "project/paths.h"
 
 #include "styles/style_values.h"
 
@@ -10,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QUndoStack;
 
 namespace quillora {
 
@@ -20,6 +24,7 @@ class StylePage : public QWidget {
   Q_OBJECT
  public:
   explicit StylePage(QWidget* parent = nullptr);
+  ~StylePage() override;
 
   QLabel* 标签5 = nullptr;
   QComboBox* 组合框样式目录 = nullptr;  // item data (Qt::UserRole): the listed folder name
@@ -33,13 +38,26 @@ class StylePage : public QWidget {
   // In the entry buttons' row, its right edge on the list's: the list keeps its place.
   QLineEdit* 编辑框搜索条目 = nullptr;
   QTableView* 超级列表框样式条目 = nullptr;  // rows: entry_list_qt.h
+  QWidget* 表单区 = nullptr;  // holds the controls; scrolls when the page is smaller than the form
 
   // What the last load read beside the rows (written back by a save) and whether
   // the file was read whole; the rows are the entries' only store.
   StyleValuesDocument loadedStyleValues;
 
+  // The changes of the entries shown since they were loaded; its clean state
+  // is the last load or save.
+  QUndoStack* undoStack = nullptr;
+  int loadedIndex = -1;  // the selector item whose entries the list shows
+  bool hasUnsavedEdits() const;
+
+ signals:
+  void unsavedChanged();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void placeForm();
 };
 
 // Refills the selector from the open project's folder, shows the hint and
@@ -47,8 +65,15 @@ class StylePage : public QWidget {
 void listStyleComponents(MainWindow& window);
 // Replaces the entry list with the selected component's file.
 void loadStyleValues(MainWindow& window);
-// Writes every row of the entry list into the selected component's file.
-void saveStyleValues(MainWindow& window);
+// Writes every row of the entry list into the selected component's file;
+// false when nothing was written.
+bool saveStyleValues(MainWindow& window);
+// The user chose an item of the selector: its entries replace the list once
+// unsaved edits of the list shown are settled; cancelled, the selector goes
+// back to the component shown.
+void chooseStyleComponent(MainWindow& window, int index);
+// The selected component's folder as it is reached; nothing when none is selected.
+std::optional<FsPath> selectedComponentFolder(MainWindow& window);
 // Ctrl+F: the style page comes to the front with its search box focused.
 void focusEntrySearch(MainWindow& window);
 // The status pane's count of values that do not suit their kinds.

@@ -148,6 +148,8 @@ StyleValuesDocument parseStyleValuesDocument(const Text& text) {
           // Without its own end tag it cannot be kept well-formed; what it held is read on.
           if (!token.selfClosing && token.match == -1) break;
           const int close = token.selfClosing ? -1 : token.match;
+          // Inner tags that end outside it would close what surrounds it once saved.
+          if (close != -1 && !xml::innerTagsBalanced(tokens, t, close)) break;
           const std::size_t end = close == -1 ? token.end : tokens[static_cast<std::size_t>(close)].end;
           keep(slice(text, token.begin, end));
           if (close != -1) {

@@ -115,13 +115,25 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
   WindowFixture f;
   QStringList titles;
   for (QAction* menu : f.window->menuBar()->actions()) titles << menu->text();
-  EXPECT_EQ(titles, QStringList({"文件(&F)", "查看(&V)", "帮助(&H)"}));
+  EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "查看(&V)", "帮助(&H)"}));
   QStringList file;
   for (QAction* a : f.window->menuBar()->actions()[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(file, QStringList({"打开(&O)", "-", "解包(&U)", "封包(&P)", "-", "退出(&X)"}));
-  QMenu* view = f.window->menuBar()->actions()[1]->menu();
-  ASSERT_EQ(view->actions().size(), 1);
+  QStringList edit;
+  for (QAction* a : f.window->menuBar()->actions()[1]->menu()->actions())
+    edit << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
+  EXPECT_EQ(edit, QStringList({"撤销(&U) Ctrl+Z", "重做(&R) Ctrl+Y", "-", "保存(&S) Ctrl+S"}));
+  EXPECT_FALSE(f.window->菜单撤销->isEnabled()) << "nothing to undo yet";
+  EXPECT_FALSE(f.window->菜单重做->isEnabled());
+  QMenu* view = f.window->menuBar()->actions()[2]->menu();
+  ASSERT_EQ(view->actions().size(), 2);
   EXPECT_EQ(view->actions()[0]->text(), "预览区(&V)");
+  // Fitting the wallpaper: the one checkable item, off at start.
+  EXPECT_EQ(view->actions()[1], f.window->菜单适应窗口);
+  EXPECT_EQ(view->actions()[1]->text(), "适应窗口(&F)");
+  EXPECT_TRUE(view->actions()[1]->isCheckable());
+  EXPECT_FALSE(view->actions()[1]->isChecked());
+  EXPECT_TRUE(view->actions()[1]->shortcut().isEmpty());
   QStringList sizes;
   for (QAction* a : view->actions()[0]->menu()->actions()) {
     sizes << a->text();

@@ -1,7 +1,9 @@
 // The whole cycle as a theme author meets it, in a real window on a plain X
 // server with no window manager, driven by real X input (XTEST through
 // xdotool): unpack a package, edit and save the description, add a style
-// entry through the dialog and save it, pack, and compare the new package.
+// entry through the dialog, delete one and undo it, edit one from the
+// keyboard, switch components answering 取消 and then 保存, pack, and
+// compare the new package.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -127,6 +129,30 @@ void answerFileDialog(Script& script, const std::string& path) {
   });
 }
 
+// The main window has the keyboard, then the keys go to its focused control.
+void pressKeys(QWidget* window, const QString& keys) {
+  xdotool({"windowfocus", "--sync", QString::number(window->winId())});
+  xdotool({"key", keys});
+}
+
+QAbstractButton* buttonNamed(QMessageBox* box, const char* text) {
+  for (QAbstractButton* button : box->buttons())
+    if (button->text() == QString::fromUtf8(text)) return button;
+  return nullptr;
+}
+
+void chooseComponent(Script& script, MainWindow& window, const char* name) {
+  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  script.then("the selector can be opened", [&window] { return !QApplication::activeModalWidget() && !visibleTopLevel<QMessageBox>(); },
+              [selector] { clickAt(centreOf(selector)); });
+  script.then("the component list is open", [selector] { return selector->view()->isVisible(); }, [selector, name] {
+    QAbstractItemView* view = selector->view();
+    const int row = selector->findText(QString::fromUtf8(name));
+    ASSERT_GE(row, 0);
+    clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
+  });
+}
+
 void confirmMessage(Script& script, QString* shownText) {
   script.then("a message box", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [shownText] {
     QMessageBox* box = visibleTopLevel<QMessageBox>();
@@ -153,6 +179,10 @@ std::string makePackage(const ScratchFolder& dir) {
              "    <color name=\"header_bg\">#ffcc0000</color>\r\n"
              "    <dimen name=\"row_height\">48dp</dimen>\r\n</MIUI_Theme_Values>");
   EXPECT_EQ(compressPath(component.string(), (tree / "com.android.contacts").string()), 1);
+  const auto second = dir.path() / "second";
+  writeBytes(second / "theme_values.xml",
+             "\xEF\xBB\xBF<MIUI_Theme_Values><integer name=\"max_lines\">3</integer></MIUI_Theme_Values>");
+  EXPECT_EQ(compressPath(second.string(), (tree / "com.android.mms").string()), 1);
   const std::string package = dir / "Red.mtz";
   EXPECT_EQ(compressPath(tree.string(), package), 1);
   return package;
@@ -211,13 +241,67 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     focusAndType(dialog->编辑框条目值, "#ff336699");
     clickAt(centreOf(dialog->按钮确定));
   });
-  script.then("the entry is added",
-              [&] { return !visibleTopLevel<EntryWindow>() && window.页样式编辑->超级列表框样式条目->model()->rowCount() == 3; },
-              [&] { clickAt(centreOf(window.页样式编辑->按钮保存项目)); });
+  QTableView* list = window.页样式编辑->超级列表框样式条目;
+  auto rowNames = [list] {
+    QStringList names;
+    QAbstractItemModel* m = list->model();
+    for (int r = 0; r < m->rowCount(); ++r) names << m->index(r, 0).data().toString() + "=" + m->index(r, 2).data().toString();
+    return names;
+  };
+  auto clickRow = [list](int row) {
+    clickAt(list->viewport()->mapToGlobal(list->visualRect(list->model()->index(row, 0)).center()));
+  };
+  QString unsavedCaption, askedText;
+  QStringList afterCancel;
+  QString selectorAfterCancel;
+  script.then("the entry is added", [&] { return !visibleTopLevel<EntryWindow>() && list->model()->rowCount() == 3; }, [&] {
+    unsavedCaption = window.windowTitle();
+    clickRow(1);
+  });
+  // Delete confirmed with the keyboard, then undone.
+  script.then("the second row is selected", [&] { return list->selectionModel()->isRowSelected(1); },
+              [&] { pressKeys(&window, "Delete"); });
+  script.then("the delete question", [] { return visibleTopLevel<QMessageBox>() != nullptr; },
+              [&] { clickAt(centreOf(visibleTopLevel<QMessageBox>()->button(QMessageBox::Yes))); });
+  script.then("the row is deleted", [&] { return list->model()->rowCount() == 2 && !visibleTopLevel<QMessageBox>(); },
+              [&] { pressKeys(&window, "ctrl+z"); });
+  script.then("undo brings it back", [&] { return list->model()->rowCount() == 3; }, [&] { clickRow(0); });
+  // An edit from the keyboard: Return opens the dialog, Return commits it.
+  script.then("the first row is selected", [&] { return list->selectionModel()->isRowSelected(0); },
+              [&] { pressKeys(&window, "Return"); });
+  script.then("the entry dialog for the row", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
+    EntryWindow* dialog = visibleTopLevel<EntryWindow>();
+    ASSERT_EQ(dialog->editedRow, 0);
+    focusAndType(dialog->编辑框条目值, "#ff00ff00");
+    xdotool({"key", "Return"});
+  });
+  script.then("the row is edited", [&] { return !visibleTopLevel<EntryWindow>() && list->model()->index(0, 2).data().toString() == "#ff00ff00"; });
+  // Another component: 取消 keeps everything, 保存 writes the shown one first.
+  chooseComponent(script, window, "com.android.mms");
+  script.then("the unsaved-edits question", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [&] {
+    QMessageBox* box = visibleTopLevel<QMessageBox>();
+    askedText = box->text();
+    ASSERT_NE(buttonNamed(box, "取消"), nullptr);
+    clickAt(centreOf(buttonNamed(box, "取消")));
+  });
+  script.then("the question is gone", [] { return !visibleTopLevel<QMessageBox>(); }, [&] {
+    afterCancel = rowNames();
+    selectorAfterCancel = window.页样式编辑->组合框样式目录->currentText();
+  });
+  chooseComponent(script, window, "com.android.mms");
+  script.then("the question again", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [&] {
+    QMessageBox* box = visibleTopLevel<QMessageBox>();
+    ASSERT_NE(buttonNamed(box, "保存"), nullptr);
+    clickAt(centreOf(buttonNamed(box, "保存")));
+  });
+  script.then("the save message", [] {
+    QMessageBox* box = visibleTopLevel<QMessageBox>();
+    return box && box->button(QMessageBox::Ok);
+  });
   confirmMessage(script, &styleMessage);
+  script.then("the other component is loaded", [&] { return !visibleTopLevel<QMessageBox>() && list->model()->rowCount() == 1; });
 
   // Pack, and show that the main window takes no input while the pack window is open.
-  script.then("the style file was saved", [&] { return !visibleTopLevel<QMessageBox>(); });
   chooseMenuItem(script, window, window.菜单封包);
   answerFileDialog(script, packed);
   script.then("packing has finished", [&] {
@@ -261,6 +345,12 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   EXPECT_FALSE(menuOpenedWhileBlocked) << "the main window took input while the pack window was open";
   EXPECT_EQ(descriptionMessage, QString::fromUtf8("保存description.xml成功！"));
   EXPECT_TRUE(styleMessage.startsWith(QString::fromUtf8("保存"))) << styleMessage.toStdString();
+  EXPECT_TRUE(styleMessage.contains("com.android.contacts")) << "saved the component that was shown";
+  EXPECT_TRUE(unsavedCaption.endsWith(" *")) << unsavedCaption.toStdString();
+  EXPECT_TRUE(askedText.contains("com.android.contacts")) << askedText.toStdString();
+  EXPECT_EQ(selectorAfterCancel, "com.android.contacts") << "取消 keeps the selector";
+  EXPECT_EQ(afterCancel, QStringList({"header_bg=#ff00ff00", "row_height=48dp", "accent_color=#ff336699"}));
+  EXPECT_EQ(window.windowTitle(), "Quillora V0.2.1 - Red");
   EXPECT_FALSE(std::filesystem::exists(project + "/temp"));
   EXPECT_EQ(replaceQuestion, QString::fromUtf8("Red工程已经存在，是否替换原有工程？"));
   EXPECT_EQ(cancelStatus, QString::fromUtf8("用户取消"));
@@ -279,8 +369,8 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   ASSERT_EQ(QProcess::execute("unzip", {"-qq", QString::fromStdString(again + "/com.android.contacts"), "-d",
                                         QString::fromStdString(inner)}), 0);
   const std::string values = readBytes(inner + "/theme_values.xml");
-  EXPECT_NE(values.find("<color name=\"header_bg\">#ffcc0000</color>"), std::string::npos);
-  EXPECT_NE(values.find("<dimen name=\"row_height\">48dp</dimen>"), std::string::npos);
+  EXPECT_NE(values.find("<color name=\"header_bg\">#ff00ff00</color>"), std::string::npos) << "the edit";
+  EXPECT_NE(values.find("<dimen name=\"row_height\">48dp</dimen>"), std::string::npos) << "the delete undone";
   EXPECT_NE(values.find("<color name=\"accent_color\">#ff336699</color>"), std::string::npos);
 }
 

@@ -172,7 +172,10 @@ TEST(UnpackWindow, AFailedUnpackKeepsItsStatusUntilTheCloseButton) {
     EXPECT_TRUE(dialog->isVisible()) << "Escape does not close it";
     EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
 
-    QTest::mouseClick(dialog->按钮关闭, Qt::LeftButton);
+    // The button took the focus as it appeared: Return closes the window.
+    EXPECT_EQ(QApplication::focusWidget(), dialog->按钮关闭);
+    EXPECT_TRUE(dialog->按钮关闭->isDefault());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(w->状态条1窗格0->text().isEmpty());

@@ -9,10 +9,12 @@
 #include <QWheelEvent>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "preview/picture_fit.h"
 #include "app/window_layout_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
@@ -170,7 +172,11 @@ TEST(PictureSurface, WheelReportsWholeStepsTruncatedTowardZero) {
   QWheelEvent sideways(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
   QApplication::sendEvent(&surface, &sideways);
-  EXPECT_EQ(steps, (std::vector<int>{1, 2, -1, 0, 0, 2, -2, 0}));
+  // Qt hands the wheel with Alt held over as a sideways one; it scrolls all the same.
+  QWheelEvent withAlt(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(-240, 0), Qt::NoButton, Qt::AltModifier,
+                      Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&surface, &withAlt);
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, -1, 0, 0, 2, -2, 0, -2}));
 }
 
 // The pane inside the main window, on projects made by the tests.
@@ -250,8 +256,103 @@ TEST_F(PreviewPane, WallpaperContentDecidesNotTheFileName) {
   show(project("text", &text));
   ASSERT_EQ(surface().objects().size(), 1u);
   EXPECT_FALSE(surface().hasPicture(state.previewPicture));
+  // Grey, with a note in the middle that says why.
+  EXPECT_EQ(surface().note(), "无法显示壁纸");
   shown = grabbed(surface());
-  EXPECT_EQ(shown, filled(480, 800, grey()));
+  EXPECT_EQ(shown.copy(0, 0, 480, 300), filled(480, 300, grey()));
+  EXPECT_EQ(shown.copy(0, 500, 480, 300), filled(480, 300, grey()));
+}
+
+// Pixels of the note's text: anything on the surface's middle row that is
+// neither the grey nor the picture.
+int notePixels(const QImage& shown) {
+  int count = 0;
+  for (int y = shown.height() / 2 - 10; y < shown.height() / 2 + 10; ++y)
+    for (int x = 0; x < shown.width(); ++x) count += shown.pixel(x, y) != grey();
+  return count;
+}
+
+TEST_F(PreviewPane, AMissingOrUndecodableWallpaperSaysSoAndAGoodOneSaysNothing) {
+  struct Case {
+    const char* label;
+    std::optional<ByteBlock> wallpaper;
+    const char* note;
+  };
+  const std::vector<Case> cases = {
+      {"missing", std::nullopt, "壁纸不存在"},
+      {"not a picture", ByteBlock{'G', 'I', 'F', '8', '9', 'a', 0}, "无法显示壁纸"},
+      {"empty", ByteBlock{}, "无法显示壁纸"},
+      {"a picture", encoded(filled(4, 4, qRgb(0, 90, 0)), "png"), ""},
+      {"missing again", std::nullopt, "壁纸不存在"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    show(project("p" + std::to_string(n++), c.wallpaper ? &*c.wallpaper : nullptr));
+    EXPECT_EQ(surface().note(), QString::fromUtf8(c.note));
+    const int drawn = notePixels(grabbed(surface()));
+    if (*c.note)
+      EXPECT_GT(drawn, 20);
+    else
+      EXPECT_EQ(drawn, 0);
+  }
+  // A folder of the wallpaper's name exists but reads as nothing.
+  const Text folder = project("folder", nullptr);
+  std::filesystem::create_directories(std::filesystem::path(folder) / "wallpaper" / "default_wallpaper.jpg");
+  show(folder);
+  EXPECT_EQ(surface().note(), "无法显示壁纸");
+}
+
+TEST_F(PreviewPane, FittingScalesTheWholeWallpaperToThePreviewSizeAndBack) {
+  // Four quadrants, each of its own colour; 1080 by 1920 at 480 by 800 fits
+  // as 450 by 800, 15 pixels of grey either side.
+  QImage picture(1080, 1920, QImage::Format_RGB32);
+  const QRgb quadrant[2][2] = {{qRgb(200, 0, 0), qRgb(0, 200, 0)}, {qRgb(0, 0, 200), qRgb(200, 200, 0)}};
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, quadrant[y >= 960][x >= 540]);
+  const ByteBlock png = encoded(picture, "png");
+  show(project("tall", &png));
+  ASSERT_FALSE(window->菜单适应窗口->isChecked());
+  ASSERT_EQ(surface().size(), QSize(480, 800));
+  const QImage unscaled = grabbed(surface());
+  EXPECT_EQ(unscaled, picture.copy(0, 0, 480, 800));
+
+  window->菜单适应窗口->trigger();
+  ASSERT_TRUE(window->菜单适应窗口->isChecked());
+  const PictureFit fit = fitPicture(1080, 1920, 480, 800);
+  ASSERT_EQ(fit.x, 15);
+  ASSERT_EQ(fit.width, 450);
+  QImage shown = grabbed(surface());
+  struct Probe {
+    int x, y;
+    QRgb colour;
+  };
+  auto check = [&](const QImage& image, const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) EXPECT_EQ(hex(image.pixel(p.x, p.y)), hex(p.colour)) << p.x << "," << p.y;
+  };
+  check(shown, {{14, 400, grey()}, {465, 400, grey()}, {0, 0, grey()}, {479, 799, grey()},
+                {15, 0, quadrant[0][0]}, {235, 395, quadrant[0][0]}, {245, 395, quadrant[0][1]},
+                {464, 0, quadrant[0][1]}, {15, 799, quadrant[1][0]}, {235, 405, quadrant[1][0]},
+                {464, 799, quadrant[1][1]}});
+
+  // Another preview size fits again, here filling it exactly; a small picture
+  // grows to the width.
+  setPreviewSize(*window, 540, 960);
+  shown = grabbed(surface());
+  ASSERT_EQ(shown.size(), QSize(540, 960));
+  check(shown, {{0, 0, quadrant[0][0]}, {265, 475, quadrant[0][0]}, {275, 485, quadrant[1][1]},
+                {539, 959, quadrant[1][1]}});
+  const ByteBlock wide = encoded(filled(60, 30, qRgb(0, 0, 120)), "png");
+  show(project("wide", &wide));
+  EXPECT_TRUE(window->菜单适应窗口->isChecked()) << "a new project keeps the choice";
+  shown = grabbed(surface());
+  check(shown, {{0, 0, grey()}, {0, 344, grey()}, {0, 345, qRgb(0, 0, 120)}, {539, 614, qRgb(0, 0, 120)},
+                {0, 615, grey()}});
+
+  // Off again: the unscaled picture at the top-left corner.
+  window->菜单适应窗口->trigger();
+  shown = grabbed(surface());
+  check(shown, {{0, 0, qRgb(0, 0, 120)}, {59, 29, qRgb(0, 0, 120)}, {60, 29, grey()}, {0, 30, grey()}});
 }
 
 TEST_F(PreviewPane, ASecondProjectRemovesTheFirstOnesPicture) {

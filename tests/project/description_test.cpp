@@ -84,6 +84,7 @@ TEST(DescriptionFile, ASecondSaveChangesNothing) {
       "<resolution><resolution/>",                              // a broken tail claims no field
       "<x><resolution/><resolution>R</resolution></x>",         // a kept element of a field's name
       "<x><title>T<resolution>R</resolution></x>",
+      "<theme v><te><MIUI-Theme></te></theme><!>",              // a kept element must not close the root
   };
   for (const char* file : files) {
     SCOPED_TRACE(file);

@@ -155,7 +155,9 @@ TEST(DescriptionPage, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
   EXPECT_EQ(w->页基本信息->编辑框主题作者->text(), "Someone else");
   EXPECT_EQ(readBytes(root.path() / "p/description.xml"), kDescription);
 
+  w.fake.saveAnswers.push_back(SaveChoice::Discard);
   w->页基本信息->按钮刷新摘要->click();
+  EXPECT_EQ(w.fake.shown.back().kind, "askSave");
   EXPECT_EQ(w->页基本信息->编辑框主题作者->text(), "Li") << "refresh reloads from disk";
 }
 
@@ -192,7 +194,16 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   const MainLayout l = computeMainLayout(w->clientWidth(), w->clientHeight(), 480, 800, 0);
   EXPECT_EQ(w->分组框预览->geometry(), QRect(8, 8, l.previewGroupWidth, l.previewGroupHeight));
   EXPECT_EQ(w->分组框编辑->geometry(), QRect(l.editGroupLeft, 8, l.editGroupWidth, l.editGroupHeight));
-  EXPECT_EQ(w->页样式编辑->超级列表框样式条目->size(), QSize(l.listWidth, l.listHeight));
+  // The list is laid out on its page, which begins below the tab bar: it ends
+  // 16 pixels above the page's bottom edge, and its top keeps the form's
+  // distance from the label above it.
+  w->选择夹1->setCurrentWidget(w->页样式编辑);
+  QWidget* list = w->页样式编辑->超级列表框样式条目;
+  EXPECT_EQ(list->width(), l.listWidth);
+  EXPECT_EQ(list->y() + list->height(), w->页样式编辑->height() - 16);
+  EXPECT_EQ(list->y() - w->页样式编辑->标签样式文件->y(), 112 - 56);
+  EXPECT_LT(w->页样式编辑->标签5->y(), 16) << "no empty band above the first control";
+  EXPECT_GE(w->页样式编辑->组合框样式目录->y(), 0);
   EXPECT_EQ(w->分组框预览->动画框1->size(), QSize(480, 800));
   EXPECT_TRUE(w->分组框预览->纵向滚动条1->isEnabled());
 

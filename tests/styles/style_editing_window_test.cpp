@@ -234,7 +234,8 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
 
   // The shown name is lower-cased; the file is still found in its own folder.
   f.choose("framework-res");
-  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("framework-res"));
+  EXPECT_EQ(f.w().页样式编辑->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("Framework-Res"))
+      << "the label names the folder as it is on disk";
   ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
   f.save();
   EXPECT_TRUE(fs::exists(f.project / "Framework-Res" / "theme_values.xml"));
@@ -326,7 +327,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   EXPECT_EQ(d->windowTitle(), "添加样式条目");
   EXPECT_EQ(d->editedRow, -1);
   EXPECT_EQ(d->windowModality(), Qt::ApplicationModal);
-  EXPECT_EQ(d->size(), QSize(271, 203));
+  EXPECT_EQ(d->frameGeometry().size(), QSize(271, 203)) << "the given size is the outer frame";
   EXPECT_EQ(d->minimumSize(), d->maximumSize());
   EXPECT_TRUE(d->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));

@@ -183,6 +183,17 @@ TEST(StyleValues, SavingKeepsWhatIsNoEntryInItsPlace) {
                 "    <dimen name=\"d\">2dp</dimen>\r\n</MIUI_Theme_Values>\r\n<!-- after -->");
 }
 
+// Found by fuzzing: a kept element whose inner tag ends outside it would close
+// the root once saved; it is not kept whole, and a second save is the first.
+TEST(StyleValues, AKeptElementNeverClosesWhatSurroundsIt) {
+  const Text file = "<r><style name=\"s\"><r></style><color name=\"a\">#fff</color></r><!-- after -->";
+  const Text saved = formatStyleValuesDocument(parseStyleValuesDocument(file));
+  EXPECT_EQ(saved.find("<style"), Text::npos) << saved;
+  EXPECT_NE(saved.find("<!-- after -->"), Text::npos) << saved;
+  EXPECT_EQ(parseStyleValuesDocument(saved).entries, Rows({{"a", "color", "#fff", ""}}));
+  EXPECT_EQ(formatStyleValuesDocument(parseStyleValuesDocument(saved)), saved);
+}
+
 TEST(StyleValues, AFileOfOnlyEntriesIsWrittenInTheProgramsOwnForm) {
   const std::string file = "\n<MIUI_Theme_Values>\n\t<Dimen name=\"b\" package=\"android\">2dp</Dimen>\n"
                            "  <color name=\"a\"/>\n</MIUI_Theme_Values>\n";

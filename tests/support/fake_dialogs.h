@@ -1,6 +1,8 @@
 #pragma once
 // Dialogs that record what the program shows and answer from a script.
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,7 @@
 namespace quillora::test {
 
 struct ShownBox {
-  std::string kind;  // "warning", "information", "error", "question"
+  std::string kind;  // "warning", "information", "error", "question", "askSave"
   Text caption, text;
   bool defaultNo = false;
 };
@@ -19,6 +21,11 @@ struct FakeDialogs {
   std::vector<FileDialogRequest> fileRequests;
   std::deque<bool> answers;      // for questions; an empty script answers No
   std::deque<Text> chosenFiles;  // for file dialogs; an empty script cancels
+  std::deque<SaveChoice> saveAnswers;  // for askSave; an empty script cancels
+  // The colour picker: the colour it was opened with, and what it answers
+  // (nothing cancels; an empty script cancels too).
+  std::vector<std::uint32_t> colourRequests;
+  std::deque<std::optional<std::uint32_t>> pickedColours;
 
   Dialogs dialogs() {
     Dialogs d;
@@ -32,6 +39,13 @@ struct FakeDialogs {
       answers.pop_front();
       return answer;
     };
+    d.askSave = [this](const Text& c, const Text& t) {
+      shown.push_back({"askSave", c, t});
+      if (saveAnswers.empty()) return SaveChoice::Cancel;
+      SaveChoice answer = saveAnswers.front();
+      saveAnswers.pop_front();
+      return answer;
+    };
     auto file = [this](const FileDialogRequest& request) {
       fileRequests.push_back(request);
       if (chosenFiles.empty()) return Text();
@@ -41,6 +55,13 @@ struct FakeDialogs {
     };
     d.openFile = file;
     d.saveFile = file;
+    d.pickColour = [this](const Text&, std::uint32_t initial) -> std::optional<std::uint32_t> {
+      colourRequests.push_back(initial);
+      if (pickedColours.empty()) return std::nullopt;
+      std::optional<std::uint32_t> picked = pickedColours.front();
+      pickedColours.pop_front();
+      return picked;
+    };
     return d;
   }
 };

@@ -1,0 +1,66 @@
+#include "app/unsaved_edits_commands.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QUndoStack>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "project/description_page.h"
+#include "project/encoding.h"
+#include "styles/style_page.h"
+
+namespace quillora {
+namespace {
+
+bool includes(EditedPages pages, EditedPages page) { return (static_cast<int>(pages) & static_cast<int>(page)) != 0; }
+
+}  // namespace
+
+bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pages) {
+  DescriptionPage& basic = *window.页基本信息;
+  StylePage& style = *window.页样式编辑;
+  const bool description = includes(pages, EditedPages::Description) && basic.hasUnsavedEdits();
+  const bool entries = includes(pages, EditedPages::Style) && style.hasUnsavedEdits();
+  if (!description && !entries) return true;
+  Text what;
+  if (description) what = "基本信息"_text;
+  if (entries) {
+    if (!what.empty()) what += "和"_text;
+    what += "样式条目（"_text + fromQString(style.组合框样式目录->itemText(style.loadedIndex)) + "）"_text;
+  }
+  const SaveChoice choice = window.dialogs.askSave(caption, what + "有未保存的修改，是否保存？"_text);
+  if (choice == SaveChoice::Cancel) return false;
+  if (choice == SaveChoice::Discard) return true;
+  if (description && !saveDescription(window)) {
+    window.选择夹1->setCurrentWidget(&basic);  // where the warning's field is
+    return false;
+  }
+  if (entries && !saveStyleValues(window)) return false;
+  return true;
+}
+
+bool offerSavingBeforePacking(MainWindow& window) {
+  // 不保存 packs the files as they are and keeps the edits on screen.
+  return settleUnsavedEdits(window, "封包"_text, EditedPages::Both);
+}
+
+void undoEntryChange(MainWindow& window) {
+  if (window.选择夹1->currentWidget() != window.页样式编辑) return;
+  window.页样式编辑->undoStack->undo();
+}
+
+void redoEntryChange(MainWindow& window) {
+  if (window.选择夹1->currentWidget() != window.页样式编辑) return;
+  window.页样式编辑->undoStack->redo();
+}
+
+void showUndoState(MainWindow& window) {
+  const bool shown = window.选择夹1->currentWidget() == window.页样式编辑;
+  QUndoStack* stack = window.页样式编辑->undoStack;
+  window.菜单撤销->setEnabled(shown && stack->canUndo());
+  window.菜单重做->setEnabled(shown && stack->canRedo());
+}
+
+}  // namespace quillora

@@ -1,0 +1,70 @@
+#include "preview/picture_decoder_qt.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <algorithm>
+
+#include "preview/pcx_decoder.h"
+#include "preview/picture_format.h"
+
+namespace quillora {
+
+namespace {
+
+const char* qtFormatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg: return "jpeg";
+    case PictureFormat::Png: return "png";
+    case PictureFormat::Gif: return "gif";
+    case PictureFormat::Bmp: return "bmp";
+    case PictureFormat::Icon: return "ico";
+    case PictureFormat::Cursor: return "cur";
+    case PictureFormat::None:
+    case PictureFormat::Pcx: break;
+  }
+  return nullptr;
+}
+
+QImage fromPcx(const ByteBlock& bytes) {
+  auto decoded = decodePcx(bytes);
+  if (!decoded) return {};
+  QImage image(decoded->width, decoded->height, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  for (int y = 0; y < decoded->height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+    std::copy_n(&decoded->argb[static_cast<std::size_t>(y) * decoded->width], decoded->width, row);
+  }
+  return image;
+}
+
+QImage fromQtReader(const ByteBlock& bytes, const char* format) {
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  reader.setDecideFormatFromContent(false);
+  return reader.read();
+}
+
+}  // namespace
+
+QImage decodePictureWithAlpha(const ByteBlock& bytes) {
+  const PictureFormat format = sniffPictureFormat(bytes);
+  QImage image = format == PictureFormat::Pcx ? fromPcx(bytes)
+                 : format == PictureFormat::None ? QImage()
+                                                 : fromQtReader(bytes, qtFormatName(format));
+  if (image.width() <= 0 || image.height() <= 0) return {};
+  return image;
+}
+
+QImage decodePicture(const ByteBlock& bytes) {
+  QImage image = decodePictureWithAlpha(bytes);
+  if (image.isNull()) return {};
+  // Dropping the alpha channel keeps each pixel's own colour: nothing lets the
+  // background through.
+  return image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace quillora

@@ -1,0 +1,18 @@
+#pragma once
+// Decoding picture bytes by their leading bytes alone, for the preview and for
+// the pictures of a component's drawables.
+#include <QImage>
+
+#include "project/text.h"
+
+namespace quillora {
+
+// A null image when the bytes are of no known format, fail to decode or have
+// no pixels. Transparency is kept as the file has it.
+QImage decodePictureWithAlpha(const ByteBlock& bytes);
+
+// The same picture, opaque: each pixel keeps its own colour and nothing lets
+// what lies behind it through.
+QImage decodePicture(const ByteBlock& bytes);
+
+}  // namespace quillora

@@ -1,0 +1,94 @@
+#include "styles/entry_value_tools_commands.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "preview/picture_thumbnail_qt.h"
+#include "project/encoding.h"
+#include "styles/colour_value.h"
+#include "styles/entry_window.h"
+#include "styles/picked_colour_text.h"
+#include "styles/style_page.h"
+#include "styles/style_value_check.h"
+
+namespace quillora {
+namespace {
+
+constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+Text kindOf(const EntryWindow& dialog) { return textLower(fromQString(dialog.组合框条目类型->currentText())); }
+Text valueOf(const EntryWindow& dialog) { return fromQString(dialog.编辑框条目值->text()); }
+
+// The value's colour over a checkerboard, so that its alpha shows; a value
+// that is no colour shows the board alone.
+QIcon swatchIcon(std::optional<std::uint32_t> colour) {
+  QPixmap pixmap(14, 14);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  for (int y = 0; y < 14; y += 7)
+    for (int x = (y / 7) % 2 * 7; x < 14; x += 14) painter.fillRect(x, y, 7, 7, QColor(0xC0, 0xC0, 0xC0));
+  if (colour) painter.fillRect(0, 0, 14, 14, QColor::fromRgba(*colour));
+  painter.setPen(QColor(0x40, 0x40, 0x40));
+  painter.drawRect(0, 0, 13, 13);
+  return QIcon(pixmap);
+}
+
+void showWarning(EntryWindow& dialog, const Text& kind, const Text& value) {
+  QLabel* line = dialog.标签值警告;
+  // An empty value is the OK button's own check, with its own message.
+  const std::optional<Text> reason = value.empty() ? std::nullopt : checkStyleValue(kind, value);
+  if (!reason) {
+    line->clear();
+    line->setToolTip(QString());
+    line->hide();
+    return;
+  }
+  const QString text = toQString(*reason);
+  line->setText(QFontMetrics(line->font()).elidedText(text, Qt::ElideRight, line->width()));
+  line->setToolTip(text);
+  line->show();
+}
+
+void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
+  QLabel* label = dialog.标签图片;
+  QImage picture;
+  if (kind == "drawable")
+    if (std::optional<FsPath> folder = selectedComponentFolder(dialog.owner))
+      picture = readDrawablePicture(*folder, value);
+  if (picture.isNull()) {
+    label->clear();
+    label->hide();
+    return;
+  }
+  label->setPixmap(QPixmap::fromImage(pictureThumbnail(picture, label->width())));
+  label->setToolTip(QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height()));
+  label->show();
+}
+
+}  // namespace
+
+void pickEntryColour(EntryWindow& dialog) {
+  const Text value = valueOf(dialog);
+  const std::uint32_t shown = parseColourValue(value).value_or(kOpaqueWhite);
+  const std::optional<std::uint32_t> chosen = dialog.owner.dialogs.pickColour("选择颜色"_text, shown);
+  if (!chosen) return;
+  dialog.编辑框条目值->setText(toQString(pickedColourText(value, *chosen)));
+}
+
+void showEntryValueHints(EntryWindow& dialog) {
+  const Text kind = kindOf(dialog);
+  const Text value = valueOf(dialog);
+  dialog.动作选择颜色->setVisible(kind == "color");
+  if (kind == "color") dialog.动作选择颜色->setIcon(swatchIcon(parseColourValue(value)));
+  showWarning(dialog, kind, value);
+  showPicture(dialog, kind, value);
+}
+
+}  // namespace quillora
