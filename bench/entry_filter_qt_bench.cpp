@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
   window.show();
   openProject(window, project + "/description.xml");
   window.选择夹1->setCurrentIndex(1);
-  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  QComboBox* selector = window.页样式编辑()->组合框样式目录;
   selector->setCurrentIndex(selector->findText("com.android.settings"));
   loadStyleValues(window);
   application.processEvents();
 
-  QLineEdit* search = window.页样式编辑->编辑框搜索条目;
-  QTableView* list = window.页样式编辑->超级列表框样式条目;
+  QLineEdit* search = window.页样式编辑()->编辑框搜索条目;
+  QTableView* list = window.页样式编辑()->超级列表框样式条目;
   std::vector<double> keystrokes;
   QElapsedTimer clock;
   // Each word typed a letter at a time, then erased a letter at a time;

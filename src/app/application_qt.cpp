@@ -32,6 +32,8 @@ std::unique_ptr<MainWindow> showProgramWindow(AppState& state, const Text& progr
   // Maximising is the window manager's job; where none runs, the window would
   // stay at its restored placement, so it takes the screen's work area itself.
   MainWindow* shown = window.get();
+  // The style page is hidden until a project opens: built once the window is up.
+  QTimer::singleShot(0, shown, [shown] { shown->页样式编辑(); });
   QTimer::singleShot(500, shown, [shown] {
     const QRect available = shown->screen()->availableGeometry();
     if (shown->isMaximized() && shown->frameGeometry().size() != available.size()) shown->setGeometry(available);

@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -177,9 +178,9 @@ void MainWindow::buildEditGroup() {
   分组框编辑 = placed(new QGroupBox(QStringLiteral("编辑"), client), "分组框编辑", 472, 8, 520, 624);
   选择夹1 = placed(new QTabWidget(分组框编辑), "选择夹1", 8, 16, 488, 448);
   页基本信息 = new DescriptionPage;
-  页样式编辑 = new StylePage;
+  stylePlaceholder_ = new QWidget;
   选择夹1->addTab(页基本信息, QStringLiteral("基本信息"));
-  选择夹1->addTab(页样式编辑, QStringLiteral("样式编辑"));
+  选择夹1->addTab(stylePlaceholder_, QStringLiteral("样式编辑"));
   选择夹1->setCurrentIndex(0);
   分组框编辑->hide();
 }
@@ -204,7 +205,6 @@ void MainWindow::buildStatusBar() {
 // The command table: every event of the program and the operation it runs.
 void MainWindow::wireCommands() {
   DescriptionPage* basic = 页基本信息;
-  StylePage* style = 页样式编辑;
   PreviewGroup* preview = 分组框预览;
   connect(菜单打开, &QAction::triggered, this, [this] { openCommand(*this); });
   connect(菜单解包, &QAction::triggered, this, [this] { unpackCommand(*this); });
@@ -218,16 +218,48 @@ void MainWindow::wireCommands() {
   connect(菜单撤销, &QAction::triggered, this, [this] { undoEntryChange(*this); });
   connect(菜单重做, &QAction::triggered, this, [this] { redoEntryChange(*this); });
   connect(菜单保存, &QAction::triggered, this, [this] { saveShownPage(*this); });
-  connect(style->undoStack, &QUndoStack::canUndoChanged, this, [this] { showUndoState(*this); });
-  connect(style->undoStack, &QUndoStack::canRedoChanged, this, [this] { showUndoState(*this); });
   connect(选择夹1, &QTabWidget::currentChanged, this, [this] { showUndoState(*this); });
   connect(basic, &DescriptionPage::unsavedChanged, this, [this] { showWindowCaption(*this); });
-  connect(style, &StylePage::unsavedChanged, this, [this] { showWindowCaption(*this); });
   connect(basic->标签基本信息, &DoubleClickLabel::doubleClicked, this, [this] { openDescriptionInEditor(*this); });
   connect(basic->按钮保存摘要, &QPushButton::clicked, this, [this] { saveDescription(*this); });
   connect(basic->按钮刷新摘要, &QPushButton::clicked, this, [this] {
     if (settleUnsavedEdits(*this, "刷新"_text, EditedPages::Description)) loadDescription(*this);
   });
+  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
+  connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
+  // User actions only: valueChanged would also report the positions that the
+  // program sets.
+  connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
+  connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
+  acceptFileDrops(*this);
+  showUndoState(*this);
+}
+
+StylePage* MainWindow::页样式编辑() const {
+  return stylePage_ ? stylePage_ : const_cast<MainWindow*>(this)->buildStylePage();
+}
+
+// Takes the placeholder's place in the tab control, the tab shown staying shown.
+StylePage* MainWindow::buildStylePage() {
+  stylePage_ = new StylePage;
+  const QSignalBlocker quiet(选择夹1);
+  const int shown = 选择夹1->currentIndex();
+  const int at = 选择夹1->indexOf(stylePlaceholder_);
+  选择夹1->removeTab(at);
+  delete stylePlaceholder_;
+  stylePlaceholder_ = nullptr;
+  选择夹1->insertTab(at, stylePage_, QStringLiteral("样式编辑"));
+  选择夹1->setCurrentIndex(shown);
+  wireStylePage();
+  layoutMainWindow(*this);
+  return stylePage_;
+}
+
+void MainWindow::wireStylePage() {
+  StylePage* style = stylePage_;
+  connect(style->undoStack, &QUndoStack::canUndoChanged, this, [this] { showUndoState(*this); });
+  connect(style->undoStack, &QUndoStack::canRedoChanged, this, [this] { showUndoState(*this); });
+  connect(style, &StylePage::unsavedChanged, this, [this] { showWindowCaption(*this); });
   connect(style->组合框样式目录, qOverload<int>(&QComboBox::activated), this,
           [this](int index) { chooseStyleComponent(*this, index); });
   connect(style->按钮刷新项目, &QPushButton::clicked, this, [this] {
@@ -249,13 +281,6 @@ void MainWindow::wireCommands() {
   connect(style->编辑框搜索条目, &QLineEdit::textChanged, this, [style](const QString& text) {
     setEntrySearchText(style->超级列表框样式条目, fromQString(text));
   });
-  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
-  connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
-  // User actions only: valueChanged would also report the positions that the
-  // program sets.
-  connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
-  connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
-  acceptFileDrops(*this);
   showUndoState(*this);
 }
 
@@ -290,7 +315,7 @@ void openDescriptionInEditor(MainWindow& window) {
 
 void openStyleFileInEditor(MainWindow& window) {
   const AppState& s = window.state;
-  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  QComboBox* selector = window.页样式编辑()->组合框样式目录;
   if (s.editorProgram.empty() || s.projectFolder.empty() || selector->currentIndex() == -1) return;
   // The folder as it was listed, byte for byte, whatever its name.
   const QByteArray listed = selector->currentData().toByteArray();
@@ -301,7 +326,7 @@ void openStyleFileInEditor(MainWindow& window) {
 void showWindowCaption(MainWindow& window) {
   Text caption = programCaption();
   if (!window.state.projectName.empty()) caption += " - " + window.state.projectName;
-  if (window.页基本信息->hasUnsavedEdits() || window.页样式编辑->hasUnsavedEdits()) caption += " *";
+  if (window.页基本信息->hasUnsavedEdits() || (window.builtStylePage() && window.builtStylePage()->hasUnsavedEdits())) caption += " *";
   window.setWindowTitle(toQString(caption));
 }
 

@@ -69,7 +69,10 @@ class MainWindow : public QMainWindow {
   QGroupBox* 分组框编辑 = nullptr;
   QTabWidget* 选择夹1 = nullptr;
   DescriptionPage* 页基本信息 = nullptr;
-  StylePage* 页样式编辑 = nullptr;
+  // The style page is built when first asked for (or once the window has
+  // shown): the first window never shows it.
+  StylePage* 页样式编辑() const;
+  StylePage* builtStylePage() const { return stylePage_; }  // nullptr until built
 
   // Status bar and its two panes
   QStatusBar* 状态条1 = nullptr;
@@ -90,6 +93,10 @@ class MainWindow : public QMainWindow {
   void buildEditGroup();
   void buildStatusBar();
   void wireCommands();
+  void wireStylePage();
+  StylePage* buildStylePage();
+  StylePage* stylePage_ = nullptr;
+  QWidget* stylePlaceholder_ = nullptr;
   bool restoredOnce_ = false;
 };
 

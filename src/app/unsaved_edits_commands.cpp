@@ -20,7 +20,7 @@ bool includes(EditedPages pages, EditedPages page) { return (static_cast<int>(pa
 
 bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pages) {
   DescriptionPage& basic = *window.页基本信息;
-  StylePage& style = *window.页样式编辑;
+  StylePage& style = *window.页样式编辑();
   const bool description = includes(pages, EditedPages::Description) && basic.hasUnsavedEdits();
   const bool entries = includes(pages, EditedPages::Style) && style.hasUnsavedEdits();
   if (!description && !entries) return true;
@@ -47,20 +47,20 @@ bool offerSavingBeforePacking(MainWindow& window) {
 }
 
 void undoEntryChange(MainWindow& window) {
-  if (window.选择夹1->currentWidget() != window.页样式编辑) return;
-  window.页样式编辑->undoStack->undo();
+  if (!window.builtStylePage() || window.选择夹1->currentWidget() != window.页样式编辑()) return;
+  window.页样式编辑()->undoStack->undo();
 }
 
 void redoEntryChange(MainWindow& window) {
-  if (window.选择夹1->currentWidget() != window.页样式编辑) return;
-  window.页样式编辑->undoStack->redo();
+  if (!window.builtStylePage() || window.选择夹1->currentWidget() != window.页样式编辑()) return;
+  window.页样式编辑()->undoStack->redo();
 }
 
 void showUndoState(MainWindow& window) {
-  const bool shown = window.选择夹1->currentWidget() == window.页样式编辑;
-  QUndoStack* stack = window.页样式编辑->undoStack;
-  window.菜单撤销->setEnabled(shown && stack->canUndo());
-  window.菜单重做->setEnabled(shown && stack->canRedo());
+  StylePage* page = window.builtStylePage();
+  const bool shown = page && window.选择夹1->currentWidget() == page;
+  window.菜单撤销->setEnabled(shown && page->undoStack->canUndo());
+  window.菜单重做->setEnabled(shown && page->undoStack->canRedo());
 }
 
 }  // namespace quillora

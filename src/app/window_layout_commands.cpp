@@ -56,9 +56,11 @@ void layoutMainWindow(MainWindow& window) {
   window.分组框编辑->setGeometry(l.editGroupLeft, window.分组框编辑->y(), l.editGroupWidth, l.editGroupHeight);
   window.选择夹1->resize(l.tabWidth, l.tabHeight);
   setWidth(window.页基本信息->标签基本信息, l.labelWidth);
-  setWidth(window.页样式编辑->标签样式文件, l.labelWidth);
+  StylePage* style = window.builtStylePage();
+  if (!style) return;  // laid out once it is built
+  setWidth(style->标签样式文件, l.labelWidth);
   // The height follows the page as laid out: its top lies below the tab bar.
-  QWidget* list = window.页样式编辑->超级列表框样式条目;
+  QWidget* list = style->超级列表框样式条目;
   list->resize(l.listWidth, list->height());
   fitToPageBottom(list, list->parentWidget());
 }

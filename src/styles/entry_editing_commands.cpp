@@ -19,7 +19,7 @@
 namespace quillora {
 namespace {
 
-bool componentSelected(const MainWindow& window) { return window.页样式编辑->组合框样式目录->currentIndex() != -1; }
+bool componentSelected(const MainWindow& window) { return window.页样式编辑()->组合框样式目录->currentIndex() != -1; }
 
 // A new dialog every time; it shows at once and the opener returns, while the
 // main window takes no input until it closes.
@@ -66,7 +66,7 @@ void addStyleEntry(MainWindow& window) {
 
 void editStyleEntry(MainWindow& window, EditTrigger trigger) {
   if (!componentSelected(window)) return;
-  QTableView* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑()->超级列表框样式条目;
   const int row = selectedEntryRow(list);
   if (row == -1) {
     if (trigger == EditTrigger::Button)
@@ -78,7 +78,7 @@ void editStyleEntry(MainWindow& window, EditTrigger trigger) {
 
 void deleteStyleEntry(MainWindow& window) {
   if (!componentSelected(window)) return;
-  QTableView* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑()->超级列表框样式条目;
   const int row = selectedEntryRow(list);
   if (row == -1) {
     window.dialogs.warning("删除样式条目"_text, "请先选择要删除的样式条目！"_text);
@@ -87,7 +87,7 @@ void deleteStyleEntry(MainWindow& window) {
   const Text question = "确认要删除"_text + entryRow(list, row).name + "条目吗？"_text;
   if (!window.dialogs.question("删除样式条目"_text, question, false)) return;
   // The view would select the next row by itself; a second delete must not find one.
-  pushEntryChange(window.页样式编辑->undoStack, list, EntryChange{row, entryRow(list, row), std::nullopt});
+  pushEntryChange(window.页样式编辑()->undoStack, list, EntryChange{row, entryRow(list, row), std::nullopt});
 }
 
 void commitStyleEntry(EntryWindow& dialog) {
@@ -99,7 +99,7 @@ void commitStyleEntry(EntryWindow& dialog) {
   if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, dialog.组合框条目类型);
   if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
 
-  QTableView* list = dialog.owner.页样式编辑->超级列表框样式条目;
+  QTableView* list = dialog.owner.页样式编辑()->超级列表框样式条目;
   const int found = findEntryRowByName(list, name);
   // Kept as typed: it is written back as the package attribute.
   const Text scope = fromQString(dialog.组合框作用范围->currentText());
@@ -118,7 +118,7 @@ void commitStyleEntry(EntryWindow& dialog) {
     change.before = entryRow(list, dialog.editedRow);
     change.after = withTexts(*change.before, name, kind, value, scope);
   }
-  pushEntryChange(dialog.owner.页样式编辑->undoStack, list, std::move(change));
+  pushEntryChange(dialog.owner.页样式编辑()->undoStack, list, std::move(change));
   dialog.accept();
 }
 

@@ -120,8 +120,8 @@ void clearInvalidValuesStatus(MainWindow& window) {
 
 void focusEntrySearch(MainWindow& window) {
   if (!window.分组框编辑->isVisible()) return;
-  window.选择夹1->setCurrentWidget(window.页样式编辑);
-  QLineEdit* box = window.页样式编辑->编辑框搜索条目;
+  window.选择夹1->setCurrentWidget(window.页样式编辑());
+  QLineEdit* box = window.页样式编辑()->编辑框搜索条目;
   box->setFocus(Qt::ShortcutFocusReason);
   box->selectAll();
 }
@@ -136,7 +136,7 @@ struct SelectedFile {
 
 // Nothing when no component is selected.
 std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
-  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  QComboBox* selector = window.页样式编辑()->组合框样式目录;
   const int index = selector->currentIndex();
   if (index == -1) return std::nullopt;
   const Text shown = fromQString(selector->itemText(index));
@@ -153,7 +153,7 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
 void listStyleComponents(MainWindow& window) {
   const Text& project = window.state.projectFolder;
   if (project.empty()) return;
-  StylePage& page = *window.页样式编辑;
+  StylePage& page = *window.页样式编辑();
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
@@ -174,7 +174,7 @@ void listStyleComponents(MainWindow& window) {
 void loadStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return;
-  StylePage& page = *window.页样式编辑;
+  StylePage& page = *window.页样式编辑();
   page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
   QTableView* list = page.超级列表框样式条目;
   setEntryComponentFolder(list, file->componentFolder);
@@ -203,7 +203,7 @@ void loadStyleValues(MainWindow& window) {
 bool saveStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return false;
-  StylePage& page = *window.页样式编辑;
+  StylePage& page = *window.页样式编辑();
   StyleValuesDocument document = page.loadedStyleValues;
   if (document.fault != ReadFault::None &&
       !window.dialogs.question("保存"_text, readFaultQuestion(file->shownPath, document.fault), true))
@@ -220,7 +220,7 @@ bool saveStyleValues(MainWindow& window) {
 }
 
 void chooseStyleComponent(MainWindow& window, int index) {
-  StylePage& page = *window.页样式编辑;
+  StylePage& page = *window.页样式编辑();
   QComboBox* selector = page.组合框样式目录;
   if (page.hasUnsavedEdits()) {
     // Asked and saved with the component shown, not the one chosen.
@@ -236,7 +236,7 @@ void chooseStyleComponent(MainWindow& window, int index) {
 namespace quillora {
 
 std::optional<FsPath> selectedComponentFolder(MainWindow& window) {
-  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  QComboBox* selector = window.页样式编辑()->组合框样式目录;
   const int index = selector->currentIndex();
   if (index == -1) return std::nullopt;
   const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();

@@ -63,7 +63,7 @@ struct Fixture : test::TestWindow {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
-  StylePage& style() { return *window->页样式编辑; }
+  StylePage& style() { return *window->页样式编辑(); }
   QTableView* list() { return style().超级列表框样式条目; }
   void choose(const char* name) {
     const int index = style().组合框样式目录->findText(QString::fromUtf8(name));

@@ -42,6 +42,13 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   EXPECT_EQ(w.windowTitle(), "Quillora V0.2.1");
   EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
   EXPECT_EQ(w.normalGeometry().size(), QSize(1024, 730));
+  // The first window shows no page: the style page waits until it is asked for,
+  // then takes its tab without changing the tab shown.
+  EXPECT_EQ(w.builtStylePage(), nullptr);
+  StylePage* style = w.页样式编辑();
+  EXPECT_EQ(w.builtStylePage(), style);
+  EXPECT_EQ(w.选择夹1->widget(1), style);
+  EXPECT_EQ(w.选择夹1->currentIndex(), 0);
 
   struct Control {
     const char* name;
@@ -97,8 +104,8 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   EXPECT_EQ(w.选择夹1->tabText(0), "基本信息");
   EXPECT_EQ(w.选择夹1->tabText(1), "样式编辑");
   EXPECT_EQ(w.选择夹1->currentIndex(), 0);
-  EXPECT_FALSE(w.页样式编辑->组合框样式目录->isEditable());
-  EXPECT_EQ(w.页样式编辑->组合框样式目录->currentIndex(), -1);
+  EXPECT_FALSE(w.页样式编辑()->组合框样式目录->isEditable());
+  EXPECT_EQ(w.页样式编辑()->组合框样式目录->currentIndex(), -1);
 
   QScrollBar* bar = w.分组框预览->纵向滚动条1;
   EXPECT_EQ(bar->minimum(), 0);
@@ -201,7 +208,7 @@ TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject
   EXPECT_EQ(f.started[0].program, f.programDir / "editor");
   EXPECT_EQ(f.started[0].arguments, std::vector<Text>{project / "description.xml"});
 
-  QTest::mouseDClick(f.window->页样式编辑->标签样式文件, Qt::LeftButton);
+  QTest::mouseDClick(f.window->页样式编辑()->标签样式文件, Qt::LeftButton);
   EXPECT_EQ(f.started.size(), 1u) << "no component selected";
 
   WindowFixture noEditor(false);

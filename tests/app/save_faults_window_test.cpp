@@ -34,7 +34,7 @@ const std::string kValues =
 
 struct Window : test::TestWindow {
   void chooseComponent(const QString& name) {
-    window->页样式编辑->组合框样式目录->setCurrentIndex(window->页样式编辑->组合框样式目录->findText(name));
+    window->页样式编辑()->组合框样式目录->setCurrentIndex(window->页样式编辑()->组合框样式目录->findText(name));
     loadStyleValues(*window);
   }
 };
@@ -80,13 +80,13 @@ TEST(SaveFaults, StyleValuesOnAFullFileSystem) {
   openProject(*w.window, (project / "description.xml").string());
   w.chooseComponent("framework-res");
   for (int i = 0; i < 5000; ++i)
-    appendEntryRow(w.window->页样式编辑->超级列表框样式条目, {"entry_" + std::to_string(i), "color", "#ff00ff00", ""});
+    appendEntryRow(w.window->页样式编辑()->超级列表框样式条目, {"entry_" + std::to_string(i), "color", "#ff00ff00", ""});
   disk.fill();
-  w.window->页样式编辑->按钮保存项目->click();
+  w.window->页样式编辑()->按钮保存项目->click();
   const Text path = project.string() + "/framework-res/theme_values.xml";
   expectFailureShown(w.fake, "保存"_text + path + "失败！"_text);
   EXPECT_EQ(readBytes(project / "framework-res/theme_values.xml"), kValues);
-  EXPECT_EQ(w.window->页样式编辑->超级列表框样式条目->model()->rowCount(), 5001);
+  EXPECT_EQ(w.window->页样式编辑()->超级列表框样式条目->model()->rowCount(), 5001);
 }
 
 TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {
@@ -103,8 +103,8 @@ TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {
   expectFailureShown(w.fake, "保存description.xml失败！"_text);
   EXPECT_EQ(readBytes(project.path() / "description.xml"), kDescription);
 
-  appendEntryRow(w.window->页样式编辑->超级列表框样式条目, {"b", "color", "#000", ""});
-  w.window->页样式编辑->按钮保存项目->click();
+  appendEntryRow(w.window->页样式编辑()->超级列表框样式条目, {"b", "color", "#000", ""});
+  w.window->页样式编辑()->按钮保存项目->click();
   expectFailureShown(w.fake, "保存"_text + project / "framework-res/theme_values.xml" + "失败！"_text);
   EXPECT_EQ(readBytes(project.path() / "framework-res/theme_values.xml"), kValues);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project.path() / "framework-res"), {}), 1)

@@ -50,7 +50,7 @@ struct Fixture : test::TestWindow {
   }
   ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-  StylePage& style() { return *window->页样式编辑; }
+  StylePage& style() { return *window->页样式编辑(); }
   DescriptionPage& basic() { return *window->页基本信息; }
   QTableView* list() { return style().超级列表框样式条目; }
   QComboBox* selector() { return style().组合框样式目录; }

@@ -142,7 +142,7 @@ QAbstractButton* buttonNamed(QMessageBox* box, const char* text) {
 }
 
 void chooseComponent(Script& script, MainWindow& window, const char* name) {
-  QComboBox* selector = window.页样式编辑->组合框样式目录;
+  QComboBox* selector = window.页样式编辑()->组合框样式目录;
   script.then("the selector can be opened", [&window] { return !QApplication::activeModalWidget() && !visibleTopLevel<QMessageBox>(); },
               [selector] { clickAt(centreOf(selector)); });
   script.then("the component list is open", [selector] { return selector->view()->isVisible(); }, [selector, name] {
@@ -225,15 +225,15 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     clickAt(tabs->mapToGlobal(tabs->tabRect(1).center()));
   });
   script.then("the style page shows", [&] { return window.选择夹1->currentIndex() == 1; },
-              [&] { clickAt(centreOf(window.页样式编辑->组合框样式目录)); });
-  script.then("the component list is open", [&] { return window.页样式编辑->组合框样式目录->view()->isVisible(); }, [&] {
-    QAbstractItemView* view = window.页样式编辑->组合框样式目录->view();
-    const int row = window.页样式编辑->组合框样式目录->findText("com.android.contacts");
+              [&] { clickAt(centreOf(window.页样式编辑()->组合框样式目录)); });
+  script.then("the component list is open", [&] { return window.页样式编辑()->组合框样式目录->view()->isVisible(); }, [&] {
+    QAbstractItemView* view = window.页样式编辑()->组合框样式目录->view();
+    const int row = window.页样式编辑()->组合框样式目录->findText("com.android.contacts");
     ASSERT_GE(row, 0);
     clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
   });
-  script.then("the entries are loaded", [&] { return window.页样式编辑->超级列表框样式条目->model()->rowCount() == 2; },
-              [&] { clickAt(centreOf(window.页样式编辑->按钮添加条目)); });
+  script.then("the entries are loaded", [&] { return window.页样式编辑()->超级列表框样式条目->model()->rowCount() == 2; },
+              [&] { clickAt(centreOf(window.页样式编辑()->按钮添加条目)); });
   script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
     focusAndType(dialog->编辑框条目名称, "accent_color");
@@ -241,7 +241,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     focusAndType(dialog->编辑框条目值, "#ff336699");
     clickAt(centreOf(dialog->按钮确定));
   });
-  QTableView* list = window.页样式编辑->超级列表框样式条目;
+  QTableView* list = window.页样式编辑()->超级列表框样式条目;
   auto rowNames = [list] {
     QStringList names;
     QAbstractItemModel* m = list->model();
@@ -286,7 +286,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   });
   script.then("the question is gone", [] { return !visibleTopLevel<QMessageBox>(); }, [&] {
     afterCancel = rowNames();
-    selectorAfterCancel = window.页样式编辑->组合框样式目录->currentText();
+    selectorAfterCancel = window.页样式编辑()->组合框样式目录->currentText();
   });
   chooseComponent(script, window, "com.android.mms");
   script.then("the question again", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [&] {

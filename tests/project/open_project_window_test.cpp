@@ -186,10 +186,10 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_FALSE(w->分组框预览->isHidden());
   EXPECT_FALSE(w->分组框编辑->isHidden());
   QStringList items;
-  for (int i = 0; i < w->页样式编辑->组合框样式目录->count(); ++i) items << w->页样式编辑->组合框样式目录->itemText(i);
+  for (int i = 0; i < w->页样式编辑()->组合框样式目录->count(); ++i) items << w->页样式编辑()->组合框样式目录->itemText(i);
   items.sort();
   EXPECT_EQ(items, QStringList({"com.android.contacts", "com.android.mms", "framework-res"}));
-  EXPECT_EQ(w->页样式编辑->组合框样式目录->currentIndex(), -1);
+  EXPECT_EQ(w->页样式编辑()->组合框样式目录->currentIndex(), -1);
 
   const MainLayout l = computeMainLayout(w->clientWidth(), w->clientHeight(), 480, 800, 0);
   EXPECT_EQ(w->分组框预览->geometry(), QRect(8, 8, l.previewGroupWidth, l.previewGroupHeight));
@@ -197,13 +197,13 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   // The list is laid out on its page, which begins below the tab bar: it ends
   // 16 pixels above the page's bottom edge, and its top keeps the form's
   // distance from the label above it.
-  w->选择夹1->setCurrentWidget(w->页样式编辑);
-  QWidget* list = w->页样式编辑->超级列表框样式条目;
+  w->选择夹1->setCurrentWidget(w->页样式编辑());
+  QWidget* list = w->页样式编辑()->超级列表框样式条目;
   EXPECT_EQ(list->width(), l.listWidth);
-  EXPECT_EQ(list->y() + list->height(), w->页样式编辑->height() - 16);
-  EXPECT_EQ(list->y() - w->页样式编辑->标签样式文件->y(), 112 - 56);
-  EXPECT_LT(w->页样式编辑->标签5->y(), 16) << "no empty band above the first control";
-  EXPECT_GE(w->页样式编辑->组合框样式目录->y(), 0);
+  EXPECT_EQ(list->y() + list->height(), w->页样式编辑()->height() - 16);
+  EXPECT_EQ(list->y() - w->页样式编辑()->标签样式文件->y(), 112 - 56);
+  EXPECT_LT(w->页样式编辑()->标签5->y(), 16) << "no empty band above the first control";
+  EXPECT_GE(w->页样式编辑()->组合框样式目录->y(), 0);
   EXPECT_EQ(w->分组框预览->动画框1->size(), QSize(480, 800));
   EXPECT_TRUE(w->分组框预览->纵向滚动条1->isEnabled());
 

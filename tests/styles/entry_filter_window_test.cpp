@@ -59,7 +59,7 @@ struct Fixture : test::TestWindow {
   Fixture() { test::writeBytes(project / "description.xml", ""); }
   ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-  StylePage& page() { return *window->页样式编辑; }
+  StylePage& page() { return *window->页样式编辑(); }
   QTableView* list() { return page().超级列表框样式条目; }
   QLineEdit* search() { return page().编辑框搜索条目; }
   QString status() { return window->状态条1窗格1->text(); }
