@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_set>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -77,13 +78,27 @@ struct Directory {
 
 // One entry's bytes, from its local header to the end of its data, as far as
 // the central directory tells; no two may share a byte.
+// Where the archive's bytes come from: an open file, or a block in memory.
+struct ArchiveSource {
+  int fd = -1;
+  const std::uint8_t* bytes = nullptr;
+  std::uint64_t size = 0;
+};
+
+bool readAt(const ArchiveSource& source, std::uint64_t position, void* data, std::size_t n) {
+  if (!source.bytes) return quillora::readAt(source.fd, position, data, n);
+  if (position > source.size || n > source.size - position) return false;  // an early end, as a file gives
+  std::memcpy(data, source.bytes + position, n);
+  return true;
+}
+
 struct Span {
   std::uint64_t start, end;
   bool operator<(const Span& other) const { return start < other.start; }
 };
 
 // The end record is looked for backwards from the end, past any comment.
-std::optional<Directory> findDirectory(int fd, std::uint64_t fileSize) {
+std::optional<Directory> findDirectory(const ArchiveSource& fd, std::uint64_t fileSize) {
   std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 0xFFFF + endRecordSize));
   if (window < endRecordSize) return std::nullopt;
   std::vector<std::uint8_t> tail(window);
@@ -108,7 +123,7 @@ std::optional<Directory> findDirectory(int fd, std::uint64_t fileSize) {
 // 16 KiB window over the directory, then its local header in one read.
 class EntryReader {
  public:
-  EntryReader(int fd, std::uint64_t fileSize, const Directory& directory, bool readLocal = true)
+  EntryReader(const ArchiveSource& fd, std::uint64_t fileSize, const Directory& directory, bool readLocal = true)
       : fd_(fd), fileSize_(fileSize), end_(directory.end), position_(directory.start), readLocal_(readLocal) {
     window_.reserve(bufferSize);
   }
@@ -187,7 +202,7 @@ class EntryReader {
     return window_.data();
   }
 
-  int fd_;
+  const ArchiveSource& fd_;
   std::uint64_t fileSize_, end_, position_;
   bool readLocal_;
   bool unsupported_ = false;
@@ -197,7 +212,7 @@ class EntryReader {
 
 class Extraction {
  public:
-  Extraction(int archive, const struct stat& archiveInfo)
+  Extraction(const ArchiveSource& archive, const struct stat& archiveInfo)
       : archive_(archive),
         archiveSize_(static_cast<std::uint64_t>(archiveInfo.st_size)),
         archiveDevice_(archiveInfo.st_dev),
@@ -339,7 +354,7 @@ class Extraction {
 
   mode_t writableMode() const { return ordinaryMode_ | S_IWUSR; }
 
-  int archive_;
+  const ArchiveSource& archive_;
   std::uint64_t archiveSize_;
   dev_t archiveDevice_;
   ino_t archiveInode_;
@@ -365,7 +380,7 @@ bool isFolderEntry(std::uint32_t attributes) { return (attributes & (unixFolder 
 // Only the first entry's name length matters here: the signed 32-bit value at
 // offset 24 spans the upper half of its size and its name length, so any first
 // entry with a name passes, and an archive with no entries does not.
-bool passesBeginningCheck(int fd) {
+bool passesBeginningCheck(const ArchiveSource& fd) {
   std::uint8_t start[32];
   if (!readAt(fd, 0, start, sizeof start)) return false;
   return get32(start) == localSignature && static_cast<std::int32_t>(get32(start + 24)) >= 1;
@@ -380,7 +395,7 @@ struct Survey {
 // The central directory alone: what it declares, and whether its entries'
 // bytes overlap one another or the directory (many entries sharing one local
 // header would write its data again and again).
-Survey surveyDirectory(int fd, std::uint64_t fileSize, const Directory& directory) {
+Survey surveyDirectory(const ArchiveSource& fd, std::uint64_t fileSize, const Directory& directory) {
   Survey survey;
   EntryReader reader(fd, fileSize, directory, false);
   survey.spans.reserve(directory.entries);
@@ -476,9 +491,10 @@ std::optional<ArchivePlan> planArchive(const Text& archive) {
   UniqueFd source = openArchive(toFsPath(archive), info);
   if (!source.valid()) return std::nullopt;
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
-  std::optional<Directory> directory = findDirectory(source.get(), archiveSize);
+  const ArchiveSource from{source.get(), nullptr, archiveSize};
+  std::optional<Directory> directory = findDirectory(from, archiveSize);
   if (!directory) return std::nullopt;
-  return surveyDirectory(source.get(), archiveSize, *directory).plan;
+  return surveyDirectory(from, archiveSize, *directory).plan;
 }
 
 namespace {
@@ -527,7 +543,7 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
 // entries give in directory order: a file written past the entry that ended
 // the extraction, which the one-thread path would not have reached, is
 // removed again. Nothing when the archive is better left to one thread.
-std::optional<ExtractOutcome> extractInParallel(int archive, const struct stat& info, int root,
+std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, const struct stat& info, int root,
                                                 const Directory& directory, const Survey& survey,
                                                 unsigned threads, const EntryDone& entryDone) {
   using End = ExtractEnd;
@@ -681,42 +697,40 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
   return extractArchiveExplainedOn(archive, targetFolder, workThreads(), entryDone);
 }
 
-ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
-                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
-  using End = ExtractEnd;
-  if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
-  FsPath archivePath = toFsPath(archive);
-  FsPath targetPath = toFsPath(targetFolder);
-  struct stat info {};
-  if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
+namespace {
 
-  UniqueFd root(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+int openTarget(const FsPath& targetPath, UniqueFd& root) {
+  root = UniqueFd(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root.valid()) {
-    if (!makeFolders(targetPath)) return {End::NoTarget, {}};
+    if (!makeFolders(targetPath)) return -1;
     root = UniqueFd(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root.valid()) return {End::NoTarget, {}};
   }
-  UniqueFd source = openArchive(archivePath, info);
-  if (!source.valid()) return {End::NotArchive, {}};
+  return root.valid() ? root.get() : -1;
+}
+
+// Every check and limit is the same whichever source the bytes come from.
+ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info, int root, unsigned threads,
+                           const EntryDone& entryDone) {
+  using End = ExtractEnd;
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
-  if (!passesBeginningCheck(source.get())) return {End::NotArchive, {}};
-  std::optional<Directory> directory = findDirectory(source.get(), archiveSize);
+  if (!passesBeginningCheck(source)) return {End::NotArchive, {}};
+  std::optional<Directory> directory = findDirectory(source, archiveSize);
   if (!directory) return {End::NotArchive, {}};
 
   // Everything the directory declares is weighed before anything is written.
-  const Survey survey = surveyDirectory(source.get(), archiveSize, *directory);
+  const Survey survey = surveyDirectory(source, archiveSize, *directory);
   if (survey.overlapping) return {End::Overlap, {}};
   std::uint64_t declaredLeft = survey.plan.bytesNeeded();
   std::uint64_t entriesLeft = survey.plan.inodesNeeded();
-  if (!leavesRoomAt(root.get(), declaredLeft, entriesLeft)) return {End::NoRoom, {}};
+  if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return {End::NoRoom, {}};
 
   if (threads > 1)
     if (std::optional<ExtractOutcome> outcome =
-            extractInParallel(source.get(), info, root.get(), *directory, survey, threads, entryDone))
+            extractInParallel(source, info, root, *directory, survey, threads, entryDone))
       return *outcome;
 
-  Extraction extraction(source.get(), info);
-  EntryReader reader(source.get(), archiveSize, *directory);
+  Extraction extraction(source, info);
+  EntryReader reader(source, archiveSize, *directory);
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
   if (entryDone) entryDone(0, directory->entries);
   for (std::uint32_t index = 0; index < directory->entries; ++index) {
@@ -731,16 +745,16 @@ ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& target
       return {End::Overlap, name};
     // Others may fill the disk meanwhile: the room is looked at again as we go.
     if (bytesSinceCheck >= kRoomCheckBytes || entriesSinceCheck >= kRoomCheckEntries) {
-      if (!leavesRoomAt(root.get(), declaredLeft, entriesLeft)) return {End::NoRoom, name};
+      if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return {End::NoRoom, name};
       bytesSinceCheck = entriesSinceCheck = 0;
     }
     const std::vector<FsPath>& components = path->components;
     if (isFolderEntry(entry->attributes)) {
-      if (extraction.openFolder(root.get(), components, components.size(), true) < 0) return {End::CannotWrite, name};
+      if (extraction.openFolder(root, components, components.size(), true) < 0) return {End::CannotWrite, name};
     } else if (!path->endsInName) {
       return {End::Unsupported, name};  // a file entry named like a folder ("a/") cannot be created as a file
     } else {
-      End written = extraction.writeFile(root.get(), components, *entry);
+      End written = extraction.writeFile(root, components, *entry);
       if (written != End::Done) return {written, name};
     }
     declaredLeft -= std::min(declaredLeft, entry->size + blockOverhead(1));
@@ -750,6 +764,37 @@ ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& target
     if (entryDone) entryDone(index + 1, directory->entries);
   }
   return {End::Done, {}};
+}
+
+}  // namespace
+
+ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
+  using End = ExtractEnd;
+  if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
+  FsPath archivePath = toFsPath(archive);
+  struct stat info {};
+  if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
+  UniqueFd root;
+  if (openTarget(toFsPath(targetFolder), root) < 0) return {End::NoTarget, {}};
+  UniqueFd source = openArchive(archivePath, info);
+  if (!source.valid()) return {End::NotArchive, {}};
+  return extractFrom({source.get(), nullptr, static_cast<std::uint64_t>(info.st_size)}, info, root.get(), threads,
+                     entryDone);
+}
+
+ExtractOutcome extractArchiveExplainedFrom(const std::uint8_t* bytes, std::uint64_t size, const Text& targetFolder,
+                                           unsigned threads,
+                                           const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
+  using End = ExtractEnd;
+  if (targetFolder.empty()) return {End::BadArgument, {}};
+  UniqueFd root;
+  if (openTarget(toFsPath(targetFolder), root) < 0) return {End::NoTarget, {}};
+  // No file of its own: device and inode 0 name no file that could be replaced.
+  struct stat info {};
+  info.st_size = static_cast<off_t>(size);
+  static const std::uint8_t none = 0;
+  return extractFrom({-1, bytes ? bytes : &none, size}, info, root.get(), threads, entryDone);
 }
 
 int extractArchive(const Text& archive, const Text& targetFolder) {

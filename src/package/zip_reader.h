@@ -40,6 +40,10 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
                                        const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone);
 ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
                                          const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone = {});
+// The same from an archive held in memory, with every check and limit of the file path.
+ExtractOutcome extractArchiveExplainedFrom(const std::uint8_t* bytes, std::uint64_t size, const Text& targetFolder,
+                                           unsigned threads,
+                                           const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone = {});
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
 // it refused for safety.

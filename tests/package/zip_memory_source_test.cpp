@@ -1,0 +1,162 @@
+// An archive held in memory is read with the same checks as a file: the same
+// trees, the same refusals, the same entry named, on one thread and on several.
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+#include "package/zip_reader.h"
+#include "package/zip_test_support.h"
+
+namespace quillora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+EntrySpec file(const std::string& name, const std::string& content, std::uint16_t method = 8) {
+  EntrySpec e;
+  e.name = name;
+  e.content = content;
+  e.method = method;
+  return e;
+}
+
+EntrySpec folder(const std::string& name) {
+  EntrySpec e;
+  e.name = name;
+  e.attributes = 0x41C00010;
+  return e;
+}
+
+std::string noise(std::size_t n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(generator() % 7 == 0 ? generator() : 'a' + generator() % 3);
+  return s;
+}
+
+// Every central entry points at the one local header.
+std::string sharingOneHeader(std::size_t copies) {
+  std::string one = buildArchive({file("a.bin", std::string(100000, 'z'))});
+  ParsedArchive parsed = parseArchive(one);
+  const std::size_t directoryAt = parsed.directoryOffset;
+  const std::string central = one.substr(directoryAt, one.size() - 22 - directoryAt);
+  std::string out = one.substr(0, directoryAt), directory;
+  for (std::size_t i = 0; i < copies; ++i) {
+    std::string copy = central;
+    std::string name = "c" + std::to_string(i);
+    name.resize(5, '_');
+    copy.replace(46, 5, name);
+    directory += copy;
+  }
+  out += directory;
+  add32(out, 0x06054B50);
+  add32(out, 0);
+  add16(out, static_cast<std::uint32_t>(copies));
+  add16(out, static_cast<std::uint32_t>(copies));
+  add32(out, static_cast<std::uint32_t>(directory.size()));
+  add32(out, static_cast<std::uint32_t>(directoryAt));
+  add16(out, 0);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> hostileArchives() {
+  auto around = [](EntrySpec middle) {
+    return buildArchive({file("before.txt", "b"), file("more.txt", noise(20000, 9)), middle, file("after.txt", "a")});
+  };
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"a sound tree", buildArchive({folder("d/"), file("d/x.txt", noise(40000, 1)), file("y.txt", "y", 0),
+                                     file("e/f/z.txt", noise(30000, 2))})},
+      {"nothing at all", std::string()},
+      {"no end record", buildArchive({file("a.txt", "a"), file("b.txt", "b")}).substr(0, 60)},
+      {"entries sharing one header", sharingOneHeader(300)},
+  };
+  for (const std::string& name : {std::string("../x.txt"), std::string("/abs.txt"), std::string("C:x.txt"),
+                                  std::string("a/../../x.txt"), std::string("ok.txt\0evil", 11)})
+    cases.push_back({"unsafe name " + name, around(file(name, "evil"))});
+  EntrySpec link = file("link", "../../outside", 0);
+  link.attributes = 0xA1FF0000;
+  cases.push_back({"a link and a file through it", buildArchive({link, file("link/evil.txt", "evil")})});
+  EntrySpec wrongCrc = file("x", noise(30000, 1));
+  wrongCrc.crc = 1;
+  EntrySpec garbage = file("x", "data");
+  garbage.data = std::string("\xff\xff\xff\xff", 4);
+  EntrySpec cutShort = file("x", noise(30000, 2));
+  cutShort.data = rawDeflate(cutShort.content).substr(0, 1000);
+  EntrySpec longer = file("x", noise(30000, 3));
+  longer.size = 100;
+  EntrySpec shorter = file("x", "short");
+  shorter.size = 6;
+  EntrySpec storedDiffer = file("x", "data", 0);
+  storedDiffer.size = 3;
+  EntrySpec encrypted = file("x", "data", 0);
+  encrypted.flags = 1;
+  EntrySpec method12 = file("x", "3", 0);
+  method12.method = 12;
+  method12.data = "BZh9";
+  EntrySpec otherLocalName = file("x", "3");
+  otherLocalName.localName = "y";
+  for (auto& [what, entry] : std::vector<std::pair<std::string, EntrySpec>>{
+           {"wrong CRC-32", wrongCrc}, {"not deflate data", garbage}, {"stream cut short", cutShort},
+           {"inflates past its size", longer}, {"inflates short of its size", shorter},
+           {"stored sizes differ", storedDiffer}, {"encrypted", encrypted}, {"method 12", method12},
+           {"local name differs", otherLocalName}})
+    cases.push_back({what, around(entry)});
+  // Data declared to run past the end of the archive.
+  std::string past = buildArchive({file("x", "0123456789", 0)});
+  ParsedArchive parsed = parseArchive(past);
+  for (std::size_t at : {parsed.locals[0].offset + 18, parsed.locals[0].offset + 22,
+                         static_cast<std::size_t>(parsed.directoryOffset) + 20,
+                         static_cast<std::size_t>(parsed.directoryOffset) + 24}) {
+    past[at] = '\xF0';
+    past[at + 1] = '\x0F';
+  }
+  cases.push_back({"data past the end", past});
+  // Data running into the next header once the local extra field counts.
+  std::string padded = buildArchive({file("a.txt", "aaaa", 0), file("b.txt", "bbbb", 0)});
+  padded[28] = 40;
+  cases.push_back({"data into the next header", padded});
+  return cases;
+}
+
+TEST(ZipMemorySource, GivesTheTreesAndRefusalsOfTheFilePath) {
+  ScratchFolder scratch;
+  const fs::path archive = scratch.path() / "in.zip";
+  for (const auto& [what, bytes] : hostileArchives()) {
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(what + ", " + std::to_string(threads) + " threads");
+      const fs::path fromFile = scratch.path() / "file" / "target";
+      const fs::path fromMemory = scratch.path() / "memory" / "target";
+      fs::remove_all(scratch.path() / "file");
+      fs::remove_all(scratch.path() / "memory");
+      fs::create_directories(fromFile.parent_path() / "outside");
+      fs::create_directories(fromMemory.parent_path() / "outside");
+      writeBytes(archive, bytes);
+      const ExtractOutcome byFile = extractArchiveExplainedOn(archive.string(), fromFile.string(), threads);
+      const ExtractOutcome byMemory = extractArchiveExplainedFrom(
+          reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fromMemory.string(), threads);
+      EXPECT_EQ(byMemory.end, byFile.end);
+      EXPECT_EQ(byMemory.entry, byFile.entry);
+      EXPECT_EQ(snapshotTree(fromMemory.parent_path()), snapshotTree(fromFile.parent_path()));
+    }
+  }
+  EXPECT_FALSE(fs::exists("/abs.txt"));
+  EXPECT_FALSE(fs::exists(scratch.path() / "x.txt"));
+}
+
+TEST(ZipMemorySource, AnArchiveInMemoryNeedsATargetAndGivesItsEntries) {
+  ScratchFolder scratch;
+  const std::string bytes = buildArchive({file("a/b.txt", noise(5000, 4)), file("c.txt", "c", 0)});
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  EXPECT_EQ(extractArchiveExplainedFrom(data, bytes.size(), "", 1).end, ExtractEnd::BadArgument);
+  EXPECT_EQ(extractArchiveExplainedFrom(nullptr, 0, (scratch.path() / "t").string(), 1).end, ExtractEnd::NotArchive);
+  writeBytes(scratch.path() / "file", "");
+  EXPECT_EQ(extractArchiveExplainedFrom(data, bytes.size(), (scratch.path() / "file" / "t").string(), 1).end,
+            ExtractEnd::NoTarget);
+  ASSERT_EQ(extractArchiveExplainedFrom(data, bytes.size(), (scratch.path() / "t").string(), 2).end, ExtractEnd::Done);
+  EXPECT_EQ(readBytes(scratch.path() / "t" / "c.txt"), "c");
+  EXPECT_EQ(fs::file_size(scratch.path() / "t" / "a" / "b.txt"), 5000u);
+}
+
+}  // namespace
+}  // namespace quillora::test
