@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <atomic>
 #include <optional>
 #include <semaphore>
@@ -45,9 +43,6 @@ const FsPath kSetAsidePrefix = ".replaced-";
 
 // More would be a package made to keep the tool busy.
 constexpr int kToolRunLimit = 64;
-// Component archives held in memory at once, all expansions together; a larger
-// one goes through a temporary file.
-constexpr std::uint64_t kInMemoryArchiveBytes = std::uint64_t{64} << 20;
 
 void report(const UnpackContext& context, const Text& status) {
   if (context.setStatus) context.setStatus(status);
@@ -92,20 +87,6 @@ Extraction extractWithFallback(const Text& archive, const Text& folder, const Te
   return extractWithTool(archive, folder, programFolder) ? Extraction::Done : Extraction::NoRoom;
 }
 
-// The same from an archive in memory; the tool, which needs a file, gets one
-// written only when it is to take over.
-Extraction extractWithFallback(const ByteBlock& bytes, const FsPath& temporary, const Text& folder,
-                               const Text& programFolder, ToolBudget& budget, unsigned threads) {
-  const ExtractOutcome outcome =
-      extractArchiveExplainedFrom(bytes.data(), bytes.size(), folder, threads);
-  if (outcome.end == ExtractEnd::NoRoom) return Extraction::NoRoom;
-  if (!toolMayTakeOver(outcome.end) || temporary.empty() || !writeWholeFile(fromFsName(temporary), bytes))
-    return Extraction::Done;
-  const Extraction result = extractWithFallback(fromFsName(temporary), folder, programFolder, budget, threads);
-  removeFile(temporary);
-  return result;
-}
-
 bool startsWithLocalHeader(const Text& file) {
   ByteBlock start = readFileStart(file, 4);
   return start.size() == 4 && start[0] == 0x50 && start[1] == 0x4B && start[2] == 0x03 && start[3] == 0x04;
@@ -140,45 +121,11 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
   // Each root file is counted once its turn ends, however it ends.
   ProgressCount expanded(context.progress, static_cast<std::uint64_t>(roots.size()));
   std::vector<std::thread> expansions;
-  std::atomic<std::uint64_t> memoryLeft = kInMemoryArchiveBytes;
-  auto runExpansion = [&](std::function<void()> expand) {
-    if (alongside == 1) return expand();
-    running.acquire();
-    try {
-      expansions.emplace_back([&running, expand] {
-        expand();
-        running.release();
-      });
-    } catch (const std::system_error&) {
-      expand();  // no thread to be had: expanded here instead
-      running.release();
-    }
-  };
   for (const Root& root : roots) {
     if (noRoom) break;
     report(context, "解压缩" + root.name);
     if (!root.archive) {
       expanded.add(1);
-      continue;
-    }
-    // A small archive is read whole and expanded from memory: no temporary copy.
-    const std::uint64_t room = memoryLeft.load();
-    ByteBlock bytes = room ? readWholeFile(joinPath(folder, root.name), static_cast<std::size_t>(room)) : ByteBlock();
-    if (!bytes.empty() && removeFile(joinFsPath(fsFolder, root.fsName))) {
-      makeFolder(joinFsPath(fsFolder, root.fsName));
-      memoryLeft -= bytes.size();
-      const Text target = joinPath(folder, root.name);
-      auto held = std::make_shared<const ByteBlock>(std::move(bytes));
-      auto expand = [&, target, held, fsName = root.fsName] {
-        // Only for the tool: a name beside the folder, free when it is needed.
-        const FsPath temporary = freeName(fsFolder, fsName + "tmp", ".zip");
-        if (extractWithFallback(*held, temporary.empty() ? FsPath() : joinFsPath(fsFolder, temporary), target,
-                                context.programFolder, budget, share) == Extraction::NoRoom)
-          noRoom = true;
-        memoryLeft += held->size();
-        expanded.add(1);
-      };
-      runExpansion(std::move(expand));
       continue;
     }
     // A root file may already carry the usual temporary name; it is never overwritten.
@@ -196,7 +143,20 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
       removeFile(joinFsPath(fsFolder, temporary));
       expanded.add(1);
     };
-    runExpansion(std::move(expand));
+    if (alongside == 1) {
+      expand();
+      continue;
+    }
+    running.acquire();
+    try {
+      expansions.emplace_back([&running, expand] {
+        expand();
+        running.release();
+      });
+    } catch (const std::system_error&) {
+      expand();  // no thread to be had: expanded here instead
+      running.release();
+    }
   }
   for (std::thread& t : expansions) t.join();
   if (noRoom) return Extraction::NoRoom;
