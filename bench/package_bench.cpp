@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "package/pack.h"
@@ -65,10 +66,11 @@ bool isZip(const fs::path& file) {
   return start.size() == 4 && start[0] == 'P' && start[1] == 'K' && start[2] == 3 && start[3] == 4;
 }
 
-Measure oursUnpack(const fs::path& package, const fs::path& program) {
+Measure oursUnpack(const fs::path& package, const fs::path& program, unsigned threads) {
   fs::remove_all(program / "themes");
   const auto start = Clock::now();
   const long peak = inChild([&] {
+    setenv("QUILLORA_THREADS", std::to_string(threads).c_str(), 1);
     AppState state;
     UnpackContext context;
     context.programFolder = program.string();
@@ -98,10 +100,11 @@ Measure infoZipUnpack(const fs::path& package, const fs::path& target) {
   return m;
 }
 
-Measure oursPack(const fs::path& project, const fs::path& package) {
+Measure oursPack(const fs::path& project, const fs::path& package, unsigned threads) {
   fs::remove(package);
   const auto start = Clock::now();
   const long peak = inChild([&] {
+    setenv("QUILLORA_THREADS", std::to_string(threads).c_str(), 1);
     AppState state;
     state.projectFolder = project.string();
     packProject(package.string(), state, PackContext{});
@@ -109,7 +112,13 @@ Measure oursPack(const fs::path& project, const fs::path& package) {
   return {since(start), peak};
 }
 
-Measure infoZipPack(const fs::path& project, const fs::path& work, const fs::path& package) {
+// The same pipeline with a given archiver: `zip -r -8` or 7-Zip's `7z a -tzip -mx=7`.
+std::vector<std::string> zipCommand(bool sevenZip, const fs::path& archive) {
+  if (sevenZip) return {"/usr/bin/7z", "a", "-tzip", "-mx=7", "-bd", "-bso0", "-bsp0", archive.string(), "."};
+  return {"/usr/bin/zip", "-r", "-8", "-q", archive.string(), "."};
+}
+
+Measure peerPack(const fs::path& project, const fs::path& work, const fs::path& package, bool sevenZip) {
   fs::remove(package);
   fs::remove_all(work);
   Measure m;
@@ -123,13 +132,13 @@ Measure infoZipPack(const fs::path& project, const fs::path& work, const fs::pat
       m.peakKb = std::max(m.peakKb, runTool({"/bin/cp", "-r", entry.path().string(), (work / lower).string()}));
     } else if (isStyleComponentName(name)) {
       const fs::path archive = work / (lower + ".zip");
-      m.peakKb = std::max(m.peakKb, runTool({"/usr/bin/zip", "-r", "-8", "-q", archive.string(), "."}, entry.path()));
+      m.peakKb = std::max(m.peakKb, runTool(zipCommand(sevenZip, archive), entry.path()));
       fs::rename(archive, work / lower);
     }
   }
   fs::copy_file(project / "description.xml", work / "description.xml");
   const fs::path archive = package.string() + ".zip";
-  m.peakKb = std::max(m.peakKb, runTool({"/usr/bin/zip", "-r", "-8", "-q", archive.string(), "."}, work));
+  m.peakKb = std::max(m.peakKb, runTool(zipCommand(sevenZip, archive), work));
   fs::rename(archive, package);
   fs::remove_all(work);
   m.seconds = since(start);
@@ -168,12 +177,12 @@ bool sameTree(const fs::path& a, const fs::path& b) {
   return left == right;
 }
 
-void row(const char* what, const Measure& ours, const Measure& peer) {
-  std::printf("| %-6s | %8.3f | %12.3f | %5.2f | %12.1f | %16.1f |\n", what, ours.seconds, peer.seconds,
-              ours.seconds / peer.seconds, ours.peakKb / 1024.0, peer.peakKb / 1024.0);
+void row(const std::string& what, const Measure& ours, const std::string& peer, const Measure& theirs) {
+  std::printf("| %-22s | %8.3f | %-28s | %8.3f | %5.2f | %12.1f | %12.1f |\n", what.c_str(), ours.seconds, peer.c_str(),
+              theirs.seconds, ours.seconds / theirs.seconds, ours.peakKb / 1024.0, theirs.peakKb / 1024.0);
   // The line bench/run gathers into its table.
-  std::fprintf(stderr, "ROW|%s a 100 MB theme of 40 components|%.4f|Info-ZIP unzip/zip -r -8 pipeline|%.4f|%ld|%ld\n",
-               what, ours.seconds, peer.seconds, static_cast<long>(ours.peakKb), static_cast<long>(peer.peakKb));
+  std::fprintf(stderr, "ROW|%s, a 100 MB theme of 40 components|%.4f|%s|%.4f|%ld|%ld\n", what.c_str(), ours.seconds,
+               peer.c_str(), theirs.seconds, static_cast<long>(ours.peakKb), static_cast<long>(theirs.peakKb));
 }
 
 }  // namespace
@@ -196,25 +205,44 @@ int main(int argc, char** argv) {
   const fs::path peerPackage = work / "infozip" / "Bench.mtz";
   fs::create_directories(ourPackage.parent_path());
   fs::create_directories(peerPackage.parent_path());
-  const Measure packOurs = best(runs, [&] { return oursPack(project, ourPackage); });
-  const Measure packPeer = best(runs, [&] { return infoZipPack(project, work / "infozip-work", peerPackage); });
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<unsigned> counts = {1};
+  if (cores > 4) counts.push_back(4);
+  if (cores > 1) counts.push_back(cores);
+  auto label = [](const char* step, unsigned n) {
+    return std::string(step) + ", " + std::to_string(n) + (n == 1 ? " thread" : " threads");
+  };
+  const bool have7z = access("/usr/bin/7z", X_OK) == 0;
+  std::vector<Measure> packOurs;
+  for (unsigned n : counts) packOurs.push_back(best(runs, [&] { return oursPack(project, ourPackage, n); }));
+  const Measure packPeer = best(runs, [&] { return peerPack(project, work / "infozip-work", peerPackage, false); });
+  const fs::path sevenPackage = work / "7z" / "Bench.mtz";
+  fs::create_directories(sevenPackage.parent_path());
+  Measure packSeven;
+  if (have7z) packSeven = best(runs, [&] { return peerPack(project, work / "7z-work", sevenPackage, true); });
 
-  // Both unpack the same package, the one Info-ZIP wrote.
+  // All unpack the same package, the one Info-ZIP wrote.
   const fs::path program = work / "program";
   fs::create_directories(program);
   if (!fs::exists(fs::symlink_status(program / "unzip"))) fs::create_symlink("/usr/bin/unzip", program / "unzip");
-  const Measure unpackOurs = best(runs, [&] { return oursUnpack(peerPackage, program); });
+  std::vector<Measure> unpackOurs;
+  for (unsigned n : counts) unpackOurs.push_back(best(runs, [&] { return oursUnpack(peerPackage, program, n); }));
   const Measure unpackPeer = best(runs, [&] { return infoZipUnpack(peerPackage, work / "infozip-unpacked"); });
   const bool same = sameTree(program / "themes" / "Bench", work / "infozip-unpacked");
 
   std::printf("theme: %.1f MB in %d files, %d components; best of %d runs\n", megabytes(bytes), files, components,
               runs);
-  std::printf("packages: ours %.1f MB, Info-ZIP %.1f MB\n\n", megabytes(fs::file_size(ourPackage)),
+  std::printf("packages: ours %.1f MB, Info-ZIP %.1f MB\n", megabytes(fs::file_size(ourPackage)),
               megabytes(fs::file_size(peerPackage)));
-  std::printf("| step   | ours (s) | Info-ZIP (s) | ratio | ours peak MB | Info-ZIP peak MB |\n");
-  std::printf("|--------|----------|--------------|-------|--------------|------------------|\n");
-  row("unpack", unpackOurs, unpackPeer);
-  row("pack", packOurs, packPeer);
-  std::printf("\nratio = ours / Info-ZIP (below 1 is faster); unpacked trees %s\n", same ? "identical" : "DIFFER");
+  if (!have7z) std::printf("7z is missing (Debian p7zip-full, from scripts/install-deps --tests): its row is left out\n");
+  std::printf("\n| step | ours (s) | peer | peer (s) | ratio | ours peak MB | peer peak MB |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    row(label("unpack", counts[i]), unpackOurs[i], "Info-ZIP unzip pipeline", unpackPeer);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    row(label("pack", counts[i]), packOurs[i], "Info-ZIP zip -r -8 pipeline", packPeer);
+    if (have7z) row(label("pack", counts[i]), packOurs[i], "7-Zip -tzip -mx=7 pipeline", packSeven);
+  }
+  std::printf("\nratio = ours / peer (below 1 is faster); unpacked trees %s\n", same ? "identical" : "DIFFER");
   return same ? 0 : 1;
 }

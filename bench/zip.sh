@@ -2,10 +2,11 @@
 # Makes a theme-like tree of about 200 MB and times archive writing and
 # extraction against Info-ZIP zip/unzip and pure zlib on the same bytes.
 #   bench/zip.sh BUILD_DIR [TREE_FOLDER] [RUNS]
-# The tree is made once (default /tmp/quillora-bench-tree) and reused.
+# The tree is made once (default BUILD_DIR/bench-tree) and reused.
 set -euo pipefail
 build=${1:?usage: bench/zip.sh BUILD_DIR [TREE_FOLDER] [RUNS]}
-tree=${2:-/tmp/quillora-bench-tree}
+# Beside the build, so that benchmarks of other checkouts do not share (or remake) it.
+tree=${2:-$build/bench-tree}
 runs=${3:-3}
 bench="$build/bench/zip_bench"
 cmake "$build" >/dev/null  # picks up bench sources added since the last configure

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -219,15 +221,30 @@ int main(int argc, char** argv) {
               t.files.size(), t.folders, runs);
 
   auto nothing = [] {};
-  Job compress{[&] { fs::remove(ours); }, [&] {
-    return inChild([&] {
-      double start = now();
-      if (quillora::compressPath(tree.string(), ours) != 1) _exit(1);
-      return now() - start;
-    });
-  }};
+  // Ours at 1, 4 and all cores; the peers with their own defaults (7-Zip uses every core).
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<unsigned> counts = {1};
+  if (cores > 4) counts.push_back(4);
+  if (cores > 1) counts.push_back(cores);
+  auto threadsLabel = [](unsigned n) { return std::to_string(n) + (n == 1 ? " thread" : " threads"); };
+  std::vector<std::unique_ptr<Job>> compressAt;
+  for (unsigned n : counts)
+    compressAt.push_back(std::make_unique<Job>([&] { fs::remove(ours); }, [&, n] {
+      return inChild([&, n] {
+        ::setenv("QUILLORA_THREADS", std::to_string(n).c_str(), 1);
+        double start = now();
+        if (quillora::compressPath(tree.string(), ours) != 1) _exit(1);
+        return now() - start;
+      });
+    }));
+  Job& compress = *compressAt.back();
   Job infozip{[&] { fs::remove(theirs); },
               [&] { return program({"zip", "-r", "-8", "-q", theirs, "."}, tree.string()); }};
+  const bool have7z = ::access("/usr/bin/7z", X_OK) == 0;
+  const std::string sevenZip = (work / "7z.zip").string();
+  Job sevenZipJob{[&] { fs::remove(sevenZip); }, [&] {
+    return program({"7z", "a", "-tzip", "-mx=7", "-bd", "-bso0", "-bsp0", sevenZip, "."}, tree.string());
+  }};
   std::uint64_t floorBytes = 0;
   Job deflateFloor{nothing, [&] {
     return inChild([&] {
@@ -258,7 +275,11 @@ int main(int argc, char** argv) {
       return seconds;
     });
   }};
-  runInTurns(runs, {&compress, &infozip, &deflateFloor});
+  std::vector<Job*> writing = {&infozip, &deflateFloor};
+  for (auto& job : compressAt) writing.push_back(job.get());
+  if (have7z) writing.push_back(&sevenZipJob);
+  else std::printf("7z is missing (Debian p7zip-full, from scripts/install-deps --tests): its rows are left out\n");
+  runInTurns(runs, writing);
   {
     std::ifstream in(work / "floor-size");
     in >> floorBytes;
@@ -268,15 +289,25 @@ int main(int argc, char** argv) {
     floorBytes += storedBytes;
   }
 
-  Job extract{[&] { fs::remove_all(outOurs); }, [&] {
-    return inChild([&] {
-      double start = now();
-      if (quillora::extractArchive(ours, outOurs.string()) != 1) _exit(1);
-      return now() - start;
-    });
-  }};
+  std::vector<std::unique_ptr<Job>> extractAt;
+  for (unsigned n : counts)
+    extractAt.push_back(std::make_unique<Job>([&] { fs::remove_all(outOurs); }, [&, n] {
+      return inChild([&, n] {
+        ::setenv("QUILLORA_THREADS", std::to_string(n).c_str(), 1);
+        double start = now();
+        if (quillora::extractArchive(ours, outOurs.string()) != 1) _exit(1);
+        return now() - start;
+      });
+    }));
+  Job& extract = *extractAt.back();
   Job unzip{[&] { fs::remove_all(outUnzip); },
             [&] { return program({"unzip", "-qq", ours, "-d", outUnzip.string()}, work.string()); }};
+  const fs::path outBsdtar = work / "out-bsdtar";
+  Job bsdtar{[&] {
+               fs::remove_all(outBsdtar);
+               fs::create_directories(outBsdtar);
+             },
+             [&] { return program({"bsdtar", "-xf", ours}, outBsdtar.string()); }};
   // Inflating into files, with or without the CRC-32 check that extraction makes.
   auto inflateInto = [&](bool checked) {
     return inChild([&] {
@@ -320,7 +351,10 @@ int main(int argc, char** argv) {
       return now() - start;
     });
   }};
-  runInTurns(runs, {&extract, &unzip, &inflateWrites, &inflateCrcWrites, &inflateOnly});
+  std::vector<Job*> reading = {&unzip, &bsdtar, &inflateWrites, &inflateCrcWrites, &inflateOnly};
+  for (auto& job : extractAt) reading.push_back(job.get());
+  runInTurns(runs, reading);
+  fs::remove_all(outBsdtar);
   fs::remove_all(outOurs);
   fs::remove_all(outUnzip);
   fs::remove_all(outFloor);
@@ -328,20 +362,26 @@ int main(int argc, char** argv) {
   const double oursMb = fs::file_size(ours) / 1e6, theirsMb = fs::file_size(theirs) / 1e6;
   std::printf("%-36s %8s %8s %10s %8s %9s\n", "operation", "time s", "x floor", "size MB", "ratio", "peak MB");
   const double deflateFloorSeconds = deflateFloor.best.seconds, inflateFloorSeconds = inflateWrites.best.seconds;
-  printRow("compressPath", compress.best, deflateFloorSeconds, oursMb, oursMb / treeMb);
+  printRow("compressPath, all cores", compress.best, deflateFloorSeconds, oursMb, oursMb / treeMb);
+  if (have7z) {
+    const double sevenMb = fs::file_size(sevenZip) / 1e6;
+    printRow("7z a -tzip -mx=7", sevenZipJob.best, deflateFloorSeconds, sevenMb, sevenMb / treeMb);
+  }
   printRow("zip -r -8 -q", infozip.best, deflateFloorSeconds, theirsMb, theirsMb / treeMb);
   printRow("zlib raw deflate -8, in memory", deflateFloor.best, deflateFloorSeconds, floorBytes / 1e6,
            floorBytes / 1e6 / treeMb);
-  printRow("extractArchive", extract.best, inflateFloorSeconds, 0, 0);
+  printRow("extractArchive, all cores", extract.best, inflateFloorSeconds, 0, 0);
   printRow("unzip -qq", unzip.best, inflateFloorSeconds, 0, 0);
+  printRow("bsdtar -xf", bsdtar.best, inflateFloorSeconds, 0, 0);
   printRow("zlib inflate + file writes", inflateWrites.best, inflateFloorSeconds, 0, 0);
   printRow("zlib inflate + CRC-32 + file writes", inflateCrcWrites.best, inflateFloorSeconds, 0, 0);
   printRow("zlib inflate only, in memory", inflateOnly.best, inflateFloorSeconds, 0, 0);
   auto ratio = [](const Job& a, const Job& b) { return a.best.seconds / b.best.seconds; };
-  std::printf("\ncompressPath / zip -8                   %.3f  (goal <= 1)\n", ratio(compress, infozip));
-  std::printf("compressPath / pure deflate             %.3f  (goal <= 1.05)\n", ratio(compress, deflateFloor));
-  std::printf("extractArchive / unzip                  %.3f  (goal <= 1)\n", ratio(extract, unzip));
-  std::printf("extractArchive / inflate + writes       %.3f  (goal <= 1.15)\n", ratio(extract, inflateWrites));
+  std::printf("\n(all cores)\ncompressPath / zip -8                   %.3f  (goal <= 0.35)\n", ratio(compress, infozip));
+  if (have7z) std::printf("compressPath / 7z -mx=7                 %.3f  (goal <= 0.6)\n", ratio(compress, sevenZipJob));
+  std::printf("compressPath / pure deflate, one thread %.3f\n", ratio(compress, deflateFloor));
+  std::printf("extractArchive / unzip                  %.3f  (goal <= 0.25)\n", ratio(extract, unzip));
+  std::printf("extractArchive / bsdtar                 %.3f  (goal <= 0.5)\n", ratio(extract, bsdtar));
   std::printf("extractArchive / inflate + CRC + writes %.3f\n", ratio(extract, inflateCrcWrites));
   std::printf("(the in-memory rows hold the whole tree or archive in memory: their peak is the data)\n");
   // The lines bench/run gathers into its table.
@@ -349,9 +389,17 @@ int main(int argc, char** argv) {
     std::printf("ROW|%s|%.4f|%s|%.4f|%.0f|%.0f\n", what, a.best.seconds, peer, b.best.seconds, a.best.peakMb * 1024,
                 b.best.peakMb * 1024);
   };
-  row("compressPath, 200 MB theme-like tree", compress, "zip -r -8 -q", infozip);
-  row("compressPath, 200 MB theme-like tree", compress, "zlib raw deflate -8 in memory (floor)", deflateFloor);
-  row("extractArchive of that archive", extract, "unzip -qq", unzip);
-  row("extractArchive of that archive", extract, "zlib inflate + CRC-32 + writes (floor)", inflateCrcWrites);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const std::string what = "compressPath, 200 MB theme-like tree, " + threadsLabel(counts[i]);
+    row(what.c_str(), *compressAt[i], "zip -r -8 -q", infozip);
+    if (have7z) row(what.c_str(), *compressAt[i], "7z a -tzip -mx=7 (its default threads)", sevenZipJob);
+  }
+  row("compressPath, 200 MB theme-like tree, 1 thread", *compressAt.front(), "zlib raw deflate -8 in memory, one thread (floor)", deflateFloor);
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const std::string what = "extractArchive of that archive, " + threadsLabel(counts[i]);
+    row(what.c_str(), *extractAt[i], "unzip -qq", unzip);
+    row(what.c_str(), *extractAt[i], "bsdtar -xf", bsdtar);
+  }
+  row("extractArchive of that archive, 1 thread", *extractAt.front(), "zlib inflate + CRC-32 + writes, one thread (floor)", inflateCrcWrites);
   return 0;
 }

@@ -4,11 +4,18 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <semaphore>
+#include <thread>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "package/progress_count.h"
+#include "package/zip_pool.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
 #include "project/paths.h"
@@ -116,6 +123,56 @@ std::vector<Text> clashingFolders(const Text& project, const std::vector<PackedF
   return clashing;
 }
 
+// Component archives being written, each on a thread of its own, at most as
+// many at once as there are threads to work with.
+class ComponentArchives {
+ public:
+  ComponentArchives(unsigned threads, std::function<void(std::uint64_t bytes)> fileAdded)
+      : running_(static_cast<std::ptrdiff_t>(threads)), fileAdded_(std::move(fileAdded)) {}
+  ~ComponentArchives() { waitAll(); }
+
+  void start(std::size_t index, const Text& source, const Text& target, WorkPool* pool) {
+    if (!pool) {
+      if (compressPathOn(source, target, nullptr, fileAdded_) != zipSuccess) failed(index);
+      return;
+    }
+    running_.acquire();
+    auto build = [this, index, source, target, pool] {
+      if (compressPathOn(source, target, pool, fileAdded_) != zipSuccess) failed(index);
+      running_.release();
+    };
+    try {
+      threads_.emplace_back(build);
+    } catch (const std::system_error&) {
+      build();  // no thread to be had: built here instead
+    }
+  }
+
+  // The index of the first folder that failed so far, or SIZE_MAX.
+  std::size_t firstFailure() {
+    std::lock_guard lock(mutex_);
+    return firstFailure_;
+  }
+
+  std::size_t waitAll() {
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    return firstFailure();
+  }
+
+ private:
+  void failed(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    firstFailure_ = std::min(firstFailure_, index);
+  }
+
+  std::counting_semaphore<4096> running_;
+  const std::function<void(std::uint64_t bytes)> fileAdded_;  // from the threads of the archives
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::size_t firstFailure_ = SIZE_MAX;
+};
+
 }  // namespace
 
 void packProject(const Text& packagePath, const AppState& state, const PackContext& context) {
@@ -160,23 +217,37 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   std::uint64_t projectBytes = 0;
   for (const PackedFolder& folder : folders) projectBytes += treeFileBytes(toFsPath(joinPath(project, folder.listedName)));
   ProgressCount building(context.progress, projectBytes);
-  for (const PackedFolder& folder : folders) {
-    // The listed folder is the source: names differ by case here.
-    const Text source = joinPath(project, folder.listedName);
-    const Text target = joinPath(work, folder.lowerName);
-    if (folder.resource) {
-      report(context, "复制" + folder.lowerName);
-      bool copied = true;  // the window's copy reports nothing: what arrived tells
-      if (context.copyFolder) context.copyFolder(source, target);
-      else copied = copyTree(toFsPath(source), toFsPath(target));
-      if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) return fail(source);
-      building.add(treeFileBytes(toFsPath(target)));
-    } else {
-      report(context, "压缩" + folder.lowerName);
-      // Lower-cased names are unique here, so the archive goes straight to its name.
-      if (compressPath(source, target, [&](std::uint64_t bytes) { building.add(bytes); }) != zipSuccess)
-        return fail(source);
+  const unsigned threads = workThreads();
+  std::optional<WorkPool> pool;
+  if (threads > 1) pool.emplace(threads);
+  WorkPool* workers = pool ? &*pool : nullptr;
+  {
+    // The component archives are built alongside each other and the copies, on
+    // threads of their own sharing the pool; the copies stay on this thread,
+    // where the context's callback expects them. A failure names the first
+    // folder, in listing order, that failed.
+    ComponentArchives archives(threads, [&building](std::uint64_t bytes) { building.add(bytes); });
+    std::size_t failedAt = folders.size();
+    for (std::size_t i = 0; i < folders.size() && failedAt == folders.size(); ++i) {
+      const PackedFolder& folder = folders[i];
+      const Text source = joinPath(project, folder.listedName);
+      const Text target = joinPath(work, folder.lowerName);
+      if (archives.firstFailure() < i) break;
+      if (folder.resource) {
+        report(context, "复制" + folder.lowerName);
+        bool copied = true;  // the window's copy reports nothing: what arrived tells
+        if (context.copyFolder) context.copyFolder(source, target);
+        else copied = copyTree(toFsPath(source), toFsPath(target));
+        if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) failedAt = i;
+        else building.add(treeFileBytes(toFsPath(target)));
+      } else {
+        report(context, "压缩" + folder.lowerName);
+        // Lower-cased names are unique here, so the archive goes straight to its name.
+        archives.start(i, source, target, workers);
+      }
     }
+    failedAt = std::min(failedAt, archives.waitAll());
+    if (failedAt < folders.size()) return fail(joinPath(project, folders[failedAt].listedName));
   }
   building.finish();
 
@@ -186,7 +257,7 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     return fail(descriptionPath(project));
   report(context, "压缩主题包");
   ProgressCount writing(context.progress, treeFileBytes(fsWork));
-  if (compressPath(work, packagePath, [&](std::uint64_t bytes) { writing.add(bytes); }) != zipSuccess)
+  if (compressPathOn(work, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); }) != zipSuccess)
     return fail(packagePath);
   writing.finish();
   // The package is complete; a work folder that would not go is removed by the next packing.

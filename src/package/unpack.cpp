@@ -6,13 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <semaphore>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <set>
 #include <string>
 
 #include "app/startup.h"
 #include "package/extract_tool.h"
 #include "package/progress_count.h"
+#include "package/zip_pool.h"
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
@@ -65,17 +71,16 @@ FsPath freeName(const FsPath& folder, const FsPath& base, const FsPath& suffix, 
 enum class Extraction { Done, NoRoom };
 
 struct ToolBudget {
-  int runsLeft = kToolRunLimit;
+  std::atomic<int> runsLeft = kToolRunLimit;  // component archives are expanded side by side
 };
 
 // The built-in reader first; the tool only for what that reader does not
 // handle, never after it refused something for safety.
 Extraction extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder, ToolBudget& budget,
-                               const ProgressCallback& progress = {}) {
-  const ExtractOutcome outcome = extractArchiveExplained(archive, folder, progress);
+                               unsigned threads, const ProgressCallback& progress = {}) {
+  const ExtractOutcome outcome = extractArchiveExplainedOn(archive, folder, threads, progress);
   if (outcome.end == ExtractEnd::NoRoom) return Extraction::NoRoom;
-  if (!toolMayTakeOver(outcome.end) || budget.runsLeft <= 0) return Extraction::Done;
-  --budget.runsLeft;
+  if (!toolMayTakeOver(outcome.end) || budget.runsLeft.fetch_sub(1) <= 0) return Extraction::Done;
   // The tool starts from an empty folder, so no name is left in two readings.
   const FsPath fsFolder = toFsPath(folder);
   for (const ListedEntry& entry : listFolder(fsFolder)) removeTree(joinFsPath(fsFolder, entry.name));
@@ -89,32 +94,72 @@ bool startsWithLocalHeader(const Text& file) {
 
 // Every root file that is a ZIP archive becomes a folder of its name holding
 // the archive's entries. Only the files listed before the first expansion are
-// visited, so nothing this step makes is expanded again.
+// visited, so nothing this step makes is expanded again. The archives are
+// expanded side by side, each on its share of the threads; the statuses still
+// come in listing order, from this thread.
 Extraction expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget) {
   const FsPath fsFolder = toFsPath(folder);
-  const std::vector<ListedEntry> entries = listFolder(fsFolder);
-  const auto files = std::count_if(entries.begin(), entries.end(), [](const ListedEntry& e) { return e.kind == EntryKind::File; });
-  ProgressCount expanded(context.progress, static_cast<std::uint64_t>(files));
-  for (const ListedEntry& entry : entries) {
+  struct Root {
+    Text name;
+    FsPath fsName;
+    bool archive;
+  };
+  std::vector<Root> roots;
+  std::size_t archives = 0;
+  for (const ListedEntry& entry : listFolder(fsFolder)) {
     if (entry.kind != EntryKind::File) continue;
     const Text name = fromFsName(entry.name);
-    report(context, "解压缩" + name);
-    // Counted however the file's turn ends.
-    struct Counted {
-      ProgressCount& count;
-      ~Counted() { count.add(1); }
-    } counted{expanded};
-    if (!startsWithLocalHeader(joinPath(folder, name))) continue;
-    // A root file may already carry the usual temporary name; it is never overwritten.
-    FsPath temporary = freeName(fsFolder, entry.name + "tmp", ".zip");
-    if (temporary.empty() || !renameEntry(joinFsPath(fsFolder, entry.name), joinFsPath(fsFolder, temporary)))
-      continue;
-    makeFolder(joinFsPath(fsFolder, entry.name));
-    const Text archive = joinPath(folder, fromFsName(temporary));
-    const Extraction result = extractWithFallback(archive, joinPath(folder, name), context.programFolder, budget);
-    removeFile(joinFsPath(fsFolder, temporary));
-    if (result == Extraction::NoRoom) return result;
+    const bool archive = startsWithLocalHeader(joinPath(folder, name));
+    roots.push_back({name, entry.name, archive});
+    archives += archive ? 1 : 0;
   }
+  const unsigned threads = workThreads();
+  const unsigned alongside = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, archives)));
+  const unsigned share = std::max(1u, threads / alongside);
+  std::counting_semaphore<1024> running(static_cast<std::ptrdiff_t>(std::min(alongside, 1024u)));
+  std::atomic<bool> noRoom = false;
+  // Each root file is counted once its turn ends, however it ends.
+  ProgressCount expanded(context.progress, static_cast<std::uint64_t>(roots.size()));
+  std::vector<std::thread> expansions;
+  for (const Root& root : roots) {
+    if (noRoom) break;
+    report(context, "解压缩" + root.name);
+    if (!root.archive) {
+      expanded.add(1);
+      continue;
+    }
+    // A root file may already carry the usual temporary name; it is never overwritten.
+    FsPath temporary = freeName(fsFolder, root.fsName + "tmp", ".zip");
+    if (temporary.empty() || !renameEntry(joinFsPath(fsFolder, root.fsName), joinFsPath(fsFolder, temporary))) {
+      expanded.add(1);
+      continue;
+    }
+    makeFolder(joinFsPath(fsFolder, root.fsName));
+    const Text archive = joinPath(folder, fromFsName(temporary));
+    const Text target = joinPath(folder, root.name);
+    auto expand = [&, archive, target, temporary] {
+      if (extractWithFallback(archive, target, context.programFolder, budget, share) == Extraction::NoRoom)
+        noRoom = true;
+      removeFile(joinFsPath(fsFolder, temporary));
+      expanded.add(1);
+    };
+    if (alongside == 1) {
+      expand();
+      continue;
+    }
+    running.acquire();
+    try {
+      expansions.emplace_back([&running, expand] {
+        expand();
+        running.release();
+      });
+    } catch (const std::system_error&) {
+      expand();  // no thread to be had: expanded here instead
+      running.release();
+    }
+  }
+  for (std::thread& t : expansions) t.join();
+  if (noRoom) return Extraction::NoRoom;
   expanded.finish();
   return Extraction::Done;
 }
@@ -237,8 +282,8 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
   report(context, "正在解压" + name + ".mtz");
   ToolBudget budget;
   {
-    // Counted as the built-in reader writes the entries; where the tool takes
-    // over, the count ends when it is done.
+    // Counted as the built-in reader writes the entries (from its threads, one
+    // call at a time); where the tool takes over, the count ends when it is done.
     std::uint64_t done = 0, total = 0;
     ProgressCallback entries;
     if (context.progress)
@@ -247,7 +292,7 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
         total = entriesInAll;
         context.progress(done, total);
       };
-    if (extractWithFallback(packagePath, staging, context.programFolder, budget, entries) == Extraction::NoRoom)
+    if (extractWithFallback(packagePath, staging, context.programFolder, budget, workThreads(), entries) == Extraction::NoRoom)
       return fail(kNoRoom);
     if (context.progress && done != total) context.progress(total, total);
   }

@@ -7,6 +7,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -14,6 +19,7 @@
 
 #include "package/zip_format.h"
 #include "package/zip_names.h"
+#include "package/zip_pool.h"
 #include "package/zip_times.h"
 #include "package/zip_writer.h"
 #include "project/file_descriptor.h"
@@ -221,7 +227,11 @@ class Extraction {
     UniqueFd current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
     for (std::size_t i = start; i < count && current.valid(); ++i) {
       const char* name = components[i].c_str();
-      if (create && ::mkdirat(current.get(), name, 0777) != 0 && errno != EEXIST) return -1;
+      if (create && ::mkdirat(current.get(), name, 0777) != 0) {
+        if (errno != EEXIST) return -1;
+      } else if (create && made_) {
+        made_->push_back({madeFor_, joinedPrefix(components, i + 1)});
+      }
       current = UniqueFd(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     if (!current.valid()) return -1;
@@ -230,7 +240,11 @@ class Extraction {
     return folder_.get();
   }
 
-  ExtractEnd writeFile(int root, const std::vector<FsPath>& components, const Entry& entry) {
+  // Folders made from now on are noted with the entry they were made for.
+  void noteMadeFolders(std::vector<std::pair<std::size_t, Text>>* made) { made_ = made; }
+  void makingFor(std::size_t index) { madeFor_ = index; }
+
+  ExtractEnd writeFile(int root, const std::vector<FsPath>& components, const Entry& entry, bool* created = nullptr) {
     if (components.empty()) return ExtractEnd::CannotWrite;
     if (entry.flags & flagEncrypted) return ExtractEnd::Unsupported;
     if (entry.dataStart + entry.compressedSize > archiveSize_) return ExtractEnd::SizeLies;
@@ -242,6 +256,7 @@ class Extraction {
     const char* name = components.back().c_str();
     UniqueFd out(::openat(parent, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     bool replaced = !out.valid() && errno == EEXIST;
+    if (created) *created = out.valid();
     if (replaced) {
       // What is there is replaced: a link by a file, a read-only file made writable first.
       struct stat existing {};
@@ -329,8 +344,16 @@ class Extraction {
   dev_t archiveDevice_;
   ino_t archiveInode_;
   mode_t ordinaryMode_;
+  static Text joinedPrefix(const std::vector<FsPath>& components, std::size_t count) {
+    Text path;
+    for (std::size_t i = 0; i < count; ++i) path += (i ? "/" : "") + components[i];
+    return path;
+  }
+
   UniqueFd folder_;
   std::vector<FsPath> folderPath_;
+  std::vector<std::pair<std::size_t, Text>>* made_ = nullptr;
+  std::size_t madeFor_ = 0;
   z_stream stream_{};
   bool inflating_ = false;
   std::uint8_t input_[bufferSize];
@@ -458,12 +481,208 @@ std::optional<ArchivePlan> planArchive(const Text& archive) {
   return surveyDirectory(source.get(), archiveSize, *directory).plan;
 }
 
+namespace {
+
+using EntryDone = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+struct PlannedEntry {
+  Entry entry;
+  std::vector<FsPath> components;
+  bool folder = false;
+};
+
+Text joinedComponents(const std::vector<FsPath>& components, std::size_t count) {
+  Text key;
+  for (std::size_t i = 0; i < count; ++i) key += (i ? "/" : "") + components[i];
+  return key;
+}
+
+// Whether two entries would meet at one path (a name twice, a file where a
+// folder goes): then only the order of writing decides, and it stays one thread's.
+bool pathsMeet(const std::vector<PlannedEntry>& entries) {
+  std::unordered_set<Text> files, folders;
+  for (const PlannedEntry& p : entries) {
+    const std::size_t n = p.components.size();
+    if (p.folder) {
+      folders.insert(joinedComponents(p.components, n));
+      continue;
+    }
+    if (!files.insert(joinedComponents(p.components, n)).second) return true;
+    for (std::size_t i = 1; i < n; ++i) folders.insert(joinedComponents(p.components, i));
+  }
+  for (const Text& file : files)
+    if (folders.count(file)) return true;
+  return false;
+}
+
+void lowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
+  std::size_t seen = value.load();
+  while (candidate < seen && !value.compare_exchange_weak(seen, candidate)) {
+  }
+}
+
+// Extraction on several threads: every header is read and checked first, in
+// directory order; the folders are made, in order; then the files are written
+// by the workers, taking the entries in order. The outcome is the one the
+// entries give in directory order: a file written past the entry that ended
+// the extraction, which the one-thread path would not have reached, is
+// removed again. Nothing when the archive is better left to one thread.
+std::optional<ExtractOutcome> extractInParallel(int archive, const struct stat& info, int root,
+                                                const Directory& directory, const Survey& survey,
+                                                unsigned threads, const EntryDone& entryDone) {
+  using End = ExtractEnd;
+  const std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
+  std::vector<PlannedEntry> planned;
+  planned.reserve(directory.entries);
+  ExtractOutcome stop{End::Done, {}};
+  EntryReader reader(archive, archiveSize, directory);
+  std::size_t files = 0;
+  for (std::uint32_t index = 0; index < directory.entries; ++index) {
+    std::optional<Entry> entry = reader.next();
+    if (!entry) {
+      stop = {reader.metUnsupported() ? End::StoppedAtMethod : End::StoppedEarly, {}};
+      break;
+    }
+    const Text& name = entry->name;
+    if (isUnsafeEntryName(name)) {
+      stop = {End::UnsafeName, name};
+      break;
+    }
+    std::optional<EntryPath> path = entryPath(name, (entry->flags & flagUtf8Name) != 0);
+    if (!path) {
+      stop = {End::CannotWrite, name};
+      break;
+    }
+    if (entry->dataStart + entry->compressedSize > roomEnd(survey, entry->localStart, directory.start)) {
+      stop = {End::Overlap, name};
+      break;
+    }
+    const bool folder = isFolderEntry(entry->attributes);
+    if (!folder && !path->endsInName) {
+      stop = {End::Unsupported, name};
+      break;
+    }
+    files += folder ? 0 : 1;
+    planned.push_back({std::move(*entry), std::move(path->components), folder});
+  }
+  if (files < 2 || pathsMeet(planned)) return std::nullopt;
+
+  std::uint64_t declaredLeft = survey.plan.bytesNeeded();
+  std::uint64_t entriesLeft = survey.plan.inodesNeeded();
+  std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
+  std::mutex madeMutex, countMutex;
+  std::vector<std::pair<std::size_t, Text>> made;
+  std::uint64_t entriesDone = 0;
+  auto countOne = [&] {
+    if (!entryDone) return;
+    std::lock_guard lock(countMutex);
+    entryDone(++entriesDone, directory.entries);
+  };
+  if (entryDone) entryDone(0, directory.entries);
+  Extraction folders(archive, info);
+  folders.noteMadeFolders(&made);
+  std::size_t limit = planned.size();
+  ExtractOutcome folderFailure;
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    const PlannedEntry& p = planned[i];
+    if (!p.folder) continue;
+    folders.makingFor(i);
+    if (folders.openFolder(root, p.components, p.components.size(), true) < 0) {
+      limit = i;
+      folderFailure = {End::CannotWrite, p.entry.name};
+      break;
+    }
+    declaredLeft -= std::min(declaredLeft, blockOverhead(1));
+    entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
+    countOne();
+  }
+
+  std::vector<End> results(planned.size(), End::Done);
+  std::vector<char> created(planned.size(), 0);
+  std::atomic<std::size_t> next{0}, failedAt{limit};
+  std::mutex roomMutex;
+  auto work = [&] {
+    std::vector<std::pair<std::size_t, Text>> madeHere;
+    Extraction extraction(archive, info);
+    extraction.noteMadeFolders(&madeHere);
+    auto handIn = [&] {
+      std::lock_guard lock(madeMutex);
+      made.insert(made.end(), madeHere.begin(), madeHere.end());
+    };
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= limit || i > failedAt.load()) return handIn();
+      const PlannedEntry& p = planned[i];
+      if (p.folder) continue;
+      extraction.makingFor(i);
+      {
+        // Others may fill the disk meanwhile: the room is looked at again as we go.
+        std::lock_guard lock(roomMutex);
+        if (bytesSinceCheck >= kRoomCheckBytes || entriesSinceCheck >= kRoomCheckEntries) {
+          bytesSinceCheck = entriesSinceCheck = 0;
+          if (!leavesRoomAt(root, declaredLeft, entriesLeft)) {
+            results[i] = End::NoRoom;
+            lowerTo(failedAt, i);
+            return handIn();
+          }
+        }
+      }
+      bool made = false;
+      results[i] = extraction.writeFile(root, p.components, p.entry, &made);
+      created[i] = made;
+      if (results[i] != End::Done) lowerTo(failedAt, i);
+      else countOne();
+      std::lock_guard lock(roomMutex);
+      declaredLeft -= std::min(declaredLeft, p.entry.size + blockOverhead(1));
+      entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
+      bytesSinceCheck += p.entry.size;
+      entriesSinceCheck += 1;
+    }
+  };
+  std::vector<std::thread> workers;
+  const unsigned count = static_cast<unsigned>(std::min<std::size_t>(threads, files));
+  try {
+    for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked: those there are, and this one, do the work.
+  }
+  work();
+  for (std::thread& w : workers) w.join();
+
+  std::size_t ended = limit;
+  for (std::size_t i = 0; i < limit; ++i)
+    if (results[i] != End::Done) {
+      ended = i;
+      break;
+    }
+  if (ended == planned.size()) return stop;
+  for (std::size_t i = ended + 1; i < planned.size(); ++i) {
+    if (!created[i]) continue;
+    const std::vector<FsPath>& c = planned[i].components;
+    int parent = folders.openFolder(root, c, c.size() - 1, false);
+    if (parent >= 0) ::unlinkat(parent, c.back().c_str(), 0);
+  }
+  // Then the folders made only for what came after, deepest first, where empty.
+  std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+  for (const auto& [index, path] : made)
+    if (index > ended) ::unlinkat(root, path.c_str(), AT_REMOVEDIR);
+  if (ended == limit) return folderFailure;
+  return ExtractOutcome{results[ended], planned[ended].entry.name};
+}
+
+}  // namespace
+
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder) {
-  return extractArchiveExplained(archive, targetFolder, {});
+  return extractArchiveExplainedOn(archive, targetFolder, workThreads());
 }
 
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
                                        const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
+  return extractArchiveExplainedOn(archive, targetFolder, workThreads(), entryDone);
+}
+
+ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
   using End = ExtractEnd;
   if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
   FsPath archivePath = toFsPath(archive);
@@ -490,6 +709,11 @@ ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFo
   std::uint64_t declaredLeft = survey.plan.bytesNeeded();
   std::uint64_t entriesLeft = survey.plan.inodesNeeded();
   if (!leavesRoomAt(root.get(), declaredLeft, entriesLeft)) return {End::NoRoom, {}};
+
+  if (threads > 1)
+    if (std::optional<ExtractOutcome> outcome =
+            extractInParallel(source.get(), info, root.get(), *directory, survey, threads, entryDone))
+      return *outcome;
 
   Extraction extraction(source.get(), info);
   EntryReader reader(source.get(), archiveSize, *directory);

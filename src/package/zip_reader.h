@@ -32,11 +32,14 @@ struct ExtractOutcome {
   Text entry;  // the entry that ended it, where one did
 };
 
+// On workThreads() threads; the outcome is the one a single thread reaches.
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder);
 // The same, calling `entryDone` with the entries written of the entries in all
-// after each entry (from 0, before the first).
+// after each entry (from 0, before the first); with several threads, from theirs.
 ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
                                        const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone);
+ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone = {});
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
 // it refused for safety.

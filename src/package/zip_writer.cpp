@@ -12,9 +12,15 @@
 #include <cstdlib>
 #include <functional>
 #include <ctime>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "package/zip_format.h"
+#include "package/zip_pool.h"
 #include "package/zip_times.h"
 #include "package/zip_walk.h"
 #include "project/file_descriptor.h"
@@ -160,53 +166,104 @@ class ArchiveWriter {
     return ok;
   }
 
- private:
-  bool nameFits(const Text& name) const {
-    return !name.empty() && name.size() <= maxNameLength && records_.size() < maxEntries;
-  }
+  // What is known of a file before its data is read: taken in walk order.
+  struct Prepared {
+    CentralRecord record;
+    std::uint32_t unixTimes[3] = {};
+    std::uint64_t statSize = 0;
+  };
 
-  Added addOpenFile(int in, const Text& name, bool hidden) {
+  Added prepare(int in, const Text& name, bool hidden, Prepared& p) const {
     struct statx info {};
     if (::statx(in, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) return Added::Failed;
     if (!S_ISREG(info.stx_mode)) return Added::Skipped;
     // An archive written inside the folder it holds is never added to itself.
     const FileId id{::makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
     if (id == own_ || id == replaced_) return Added::Skipped;
-    if (info.stx_size > maxSize32 || end_ > maxSize32) return Added::Failed;
+    if (info.stx_size > maxSize32) return Added::Failed;
 
-    CentralRecord record;
+    CentralRecord& record = p.record;
     record.name = name;
     record.method = isStoredSuffix(name) ? methodStored : methodDeflated;
     record.dos = dosDateTime(info.stx_mtime.tv_sec);
     record.modified = clampedUnixTime(info.stx_mtime.tv_sec);
     std::int64_t born = (info.stx_mask & STATX_BTIME) ? info.stx_btime.tv_sec : info.stx_mtime.tv_sec;
-    std::uint32_t unixTimes[3] = {record.modified, clampedUnixTime(info.stx_atime.tv_sec), clampedUnixTime(born)};
+    p.unixTimes[0] = record.modified;
+    p.unixTimes[1] = clampedUnixTime(info.stx_atime.tv_sec);
+    p.unixTimes[2] = clampedUnixTime(born);
     bool readOnly = (info.stx_mode & S_IWUSR) == 0;
     record.attributes = unixRegularFile | unixOwnerRead | (readOnly ? 0 : unixOwnerWrite) | attrArchive |
                         (readOnly ? attrReadOnly : 0) | (hidden ? attrHidden : 0);
-    record.offset = static_cast<std::uint32_t>(end_);
+    p.statSize = info.stx_size;
+    return Added::Yes;
+  }
 
+  // Streams the file's data straight into the archive, from where it is read now.
+  Added writeStreamed(int in, Prepared& p) {
+    if (records_.size() >= maxEntries || end_ > maxSize32) return Added::Failed;
+    CentralRecord& record = p.record;
+    record.offset = static_cast<std::uint32_t>(end_);
     // Provisional header; the final CRC-32 and sizes replace it once the data is out.
     CentralRecord provisional = record;
     provisional.flags = flagDataDescriptor;
-    provisional.size = static_cast<std::uint32_t>(info.stx_size);
+    provisional.size = static_cast<std::uint32_t>(p.statSize);
     provisional.compressedSize = record.method == methodStored ? provisional.size : 0;
-    if (!writeLocalHeader(provisional, unixTimes)) return Added::Failed;
-    std::uint64_t dataStart = end_ + localHeaderSize + name.size() + localTimestampSize;
+    if (!writeLocalHeader(provisional, p.unixTimes)) return Added::Failed;
+    std::uint64_t dataStart = end_ + localHeaderSize + record.name.size() + localTimestampSize;
 
     std::uint64_t size = 0, compressedSize = 0;
     std::uint32_t crc = 0;
     bool ok = record.method == methodStored ? copyStored(in, dataStart, crc, size)
                                             : copyDeflated(in, dataStart, crc, size, compressedSize);
     if (record.method == methodStored) compressedSize = size;
-    if (!ok || size > maxSize32 || compressedSize > maxSize32 || dataStart + compressedSize > maxSize32)
-      return Added::Failed;
+    if (!ok) return Added::Failed;
+    return finishEntry(p, dataStart, crc, size, compressedSize);
+  }
 
+  // Writes an entry whose data was made elsewhere, header first.
+  Added writeMade(Prepared& p, std::uint32_t crc, std::uint64_t size, const std::vector<std::uint8_t>& data) {
+    if (records_.size() >= maxEntries || end_ > maxSize32) return Added::Failed;
+    p.record.offset = static_cast<std::uint32_t>(end_);
+    std::uint64_t dataStart = end_ + localHeaderSize + p.record.name.size() + localTimestampSize;
+    if (!data.empty() && !writeAt(fd_, dataStart, data.data(), data.size())) return Added::Failed;
+    return finishEntry(p, dataStart, crc, size, data.size());
+  }
+
+  // The same for data made into a file of its own, copied in.
+  Added writeSpilled(Prepared& p, std::uint32_t crc, std::uint64_t size, int spill, std::uint64_t length) {
+    if (records_.size() >= maxEntries || end_ > maxSize32) return Added::Failed;
+    p.record.offset = static_cast<std::uint32_t>(end_);
+    std::uint64_t dataStart = end_ + localHeaderSize + p.record.name.size() + localTimestampSize;
+    for (std::uint64_t done = 0; done < length;) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, sizeof input_));
+      if (!readAt(spill, done, input_, n) || !writeAt(fd_, dataStart + done, input_, n)) return Added::Failed;
+      done += n;
+    }
+    return finishEntry(p, dataStart, crc, size, length);
+  }
+
+  Added addOpenFile(int in, const Text& name, bool hidden) {
+    if (!nameFits(name)) return Added::Failed;
+    Prepared p;
+    Added prepared = prepare(in, name, hidden, p);
+    return prepared == Added::Yes ? writeStreamed(in, p) : prepared;
+  }
+
+  bool nameFits(const Text& name) const {
+    return !name.empty() && name.size() <= maxNameLength && records_.size() < maxEntries;
+  }
+
+ private:
+  Added finishEntry(Prepared& p, std::uint64_t dataStart, std::uint32_t crc, std::uint64_t size,
+                    std::uint64_t compressedSize) {
+    if (size > maxSize32 || compressedSize > maxSize32 || dataStart + compressedSize > maxSize32)
+      return Added::Failed;
+    CentralRecord& record = p.record;
     record.flags = record.method == methodDeflated ? flagLevelMaximum : 0;
     record.crc = crc;
     record.size = static_cast<std::uint32_t>(size);
     record.compressedSize = static_cast<std::uint32_t>(compressedSize);
-    if (!writeLocalHeader(record, unixTimes)) return Added::Failed;
+    if (!writeLocalHeader(record, p.unixTimes)) return Added::Failed;
     end_ = dataStart + compressedSize;
     bytesRead_ += size;
     records_.push_back(std::move(record));
@@ -298,6 +355,317 @@ class ArchiveWriter {
   std::uint8_t output_[bufferSize];
 };
 
+// Reads and deflates a file into memory on a worker thread, exactly as the
+// writer would have streamed it, so that the bytes are the same.
+struct MadeEntry {
+  ArchiveWriter::Prepared prepared;
+  UniqueFd in;
+  Text folderName;     // set for a folder entry, which has no data
+  std::uint64_t reserved = 0;  // 0: streamed by the writer itself
+  const FsPath* spillFolder = nullptr;  // set: the data goes to a nameless file there, not memory
+  UniqueFd spill;
+  std::uint64_t spilled = 0;
+  bool done = false, ok = true, tooLarge = false;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  std::vector<std::uint8_t> data;
+};
+
+class Deflater {
+ public:
+  ~Deflater() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  z_stream* stream() {
+    if (ready_) return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
+    if (deflateInit2(&stream_, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    ready_ = true;
+    return &stream_;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+// Deflates a large file into a nameless file beside the archive, through one
+// buffer; where that cannot be made or written, the writer streams the file.
+void spillEntry(MadeEntry& e, z_stream* stream) {
+  std::uint8_t input[bufferSize], output[bufferSize];
+  e.spill = UniqueFd(::open(e.spillFolder->c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!e.spill) {
+    e.tooLarge = true;
+    return;
+  }
+  const bool stored = stream == nullptr;
+  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  std::uint64_t size = 0, produced = 0;
+  auto put = [&](const std::uint8_t* data, std::size_t n) {
+    if (n > 0 && !writeAt(e.spill.get(), produced, data, n)) return false;
+    produced += n;
+    return true;
+  };
+  for (bool finished = false; !finished;) {
+    ssize_t got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      e.ok = false;
+      return;
+    }
+    finished = got == 0;
+    crc = static_cast<std::uint32_t>(crc32(crc, input, static_cast<uInt>(got)));
+    size += static_cast<std::uint64_t>(got);
+    if (size > maxSize32) {
+      e.ok = false;
+      return;
+    }
+    if (stored) {
+      if (!put(input, static_cast<std::size_t>(got))) break;
+      continue;
+    }
+    stream->next_in = input;
+    stream->avail_in = static_cast<uInt>(got);
+    int status;
+    do {
+      stream->next_out = output;
+      stream->avail_out = sizeof output;
+      status = deflate(stream, finished ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_STREAM_ERROR) {
+        e.ok = false;
+        return;
+      }
+      if (!put(output, sizeof output - stream->avail_out)) {
+        e.tooLarge = true;  // no room beside the archive: the writer streams it instead
+        e.spill = UniqueFd();
+        return;
+      }
+    } while (stream->avail_out == 0 || (finished && status != Z_STREAM_END));
+  }
+  if (stored && size != produced) {
+    e.tooLarge = true;
+    e.spill = UniqueFd();
+    return;
+  }
+  e.spilled = produced;
+  e.crc = crc;
+  e.size = size;
+}
+
+void makeEntry(MadeEntry& e) {
+  thread_local Deflater deflater;
+  if (e.spillFolder) {
+    z_stream* stream = e.prepared.record.method == methodStored ? nullptr : deflater.stream();
+    if (e.prepared.record.method != methodStored && !stream) e.ok = false;
+    else spillEntry(e, stream);
+    return;
+  }
+  std::uint8_t input[bufferSize];
+  const std::size_t capacity = e.reserved;
+  e.data.resize(capacity);
+  const bool stored = e.prepared.record.method == methodStored;
+  z_stream* stream = stored ? nullptr : deflater.stream();
+  if (!stored && !stream) {
+    e.ok = false;
+    return;
+  }
+  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  std::uint64_t size = 0, produced = 0;
+  for (bool finished = false; !finished;) {
+    ssize_t got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      e.ok = false;
+      return;
+    }
+    finished = got == 0;
+    crc = static_cast<std::uint32_t>(crc32(crc, input, static_cast<uInt>(got)));
+    size += static_cast<std::uint64_t>(got);
+    if (size > maxSize32) {
+      e.ok = false;
+      return;
+    }
+    if (stored) {
+      if (produced + got > capacity) {
+        e.tooLarge = true;
+        return;
+      }
+      std::memcpy(e.data.data() + produced, input, static_cast<std::size_t>(got));
+      produced += static_cast<std::uint64_t>(got);
+      continue;
+    }
+    stream->next_in = input;
+    stream->avail_in = static_cast<uInt>(got);
+    int status;
+    do {
+      if (produced == capacity) {
+        e.tooLarge = true;  // grew since it was looked at: the writer streams it
+        return;
+      }
+      stream->next_out = e.data.data() + produced;
+      stream->avail_out = static_cast<uInt>(std::min<std::uint64_t>(capacity - produced, 1u << 30));
+      const uInt room = stream->avail_out;
+      status = deflate(stream, finished ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_STREAM_ERROR) {
+        e.ok = false;
+        return;
+      }
+      produced += room - stream->avail_out;
+    } while (stream->avail_out == 0 || (finished && status != Z_STREAM_END));
+  }
+  e.data.resize(produced);
+  e.crc = crc;
+  e.size = size;
+}
+
+// Feeds the walk's entries to the pool and writes them in the walk's order as
+// they come back. Memory in flight stays within the pool's budget: a file too
+// large for it is streamed by the writer on its own, after the ones before it.
+class ParallelFeed {
+ public:
+  ParallelFeed(ArchiveWriter& writer, WorkPool& pool, FsPath spillFolder,
+               const std::function<void(std::uint64_t bytes)>& fileAdded)
+      : writer_(writer), pool_(pool), spillFolder_(std::move(spillFolder)), fileAdded_(fileAdded) {}
+  ~ParallelFeed() { settle(); }
+
+  bool addFileAt(int folderFd, const FsPath& fsName, const Text& name, bool hidden) {
+    if (!writer_.nameFits(name) || queued_ + writer_entries_ >= maxEntries) return false;
+    UniqueFd in(::openat(folderFd, fsName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (!in) return errno == ENOENT || errno == ELOOP;
+    auto entry = std::make_unique<MadeEntry>();
+    Added prepared = writer_.prepare(in.get(), name, hidden, entry->prepared);
+    if (prepared == Added::Skipped) return true;
+    if (prepared == Added::Failed) return false;
+    entry->in = std::move(in);
+    const std::uint64_t size = entry->prepared.statSize;
+    // Deflate may add a little to data that does not shrink.
+    std::uint64_t room = size + (size >> 10) + 1024;
+    // A large file is made into a file of its own, so that it holds no memory
+    // while it waits its turn, and the entries behind it keep flowing.
+    if (room > kSpillFrom) {
+      entry->spillFolder = &spillFolder_;
+      room = 2 * bufferSize;
+    }
+    MadeEntry* raw = entry.get();
+    if (room <= pool_.budget()) {
+      std::unique_lock lock(pool_.mutex());
+      while (!pool_.tryReserve(room)) {
+        // What this archive holds is given back only as it is written.
+        if (!writeReady(lock)) return false;
+        if (pool_.tryReserve(room)) break;
+        // Memory is taken by entries waiting behind a slow one: this one goes
+        // to a file of its own rather than wait.
+        if (!raw->spillFolder && pool_.tryReserve(2 * bufferSize)) {
+          raw->spillFolder = &spillFolder_;
+          room = 2 * bufferSize;
+          break;
+        }
+        pool_.changed().wait(lock);
+      }
+      raw->reserved = room;
+      queue_.push_back(std::move(entry));
+      ++queued_;
+      lock.unlock();
+      pool_.submit([raw, this] {
+        makeEntry(*raw);
+        std::lock_guard done(pool_.mutex());
+        raw->done = true;
+      });
+    } else {
+      std::unique_lock lock(pool_.mutex());
+      queue_.push_back(std::move(entry));
+      ++queued_;
+    }
+    std::unique_lock lock(pool_.mutex());
+    return writeReady(lock);
+  }
+
+  bool addFolder(const Text& name) {
+    auto entry = std::make_unique<MadeEntry>();
+    entry->folderName = name;
+    std::unique_lock lock(pool_.mutex());
+    queue_.push_back(std::move(entry));
+    ++queued_;
+    return writeReady(lock);
+  }
+
+  // Writes everything still queued; false when anything failed.
+  bool finish() {
+    std::unique_lock lock(pool_.mutex());
+    while (!queue_.empty() && !failed_) {
+      if (!writeReady(lock)) break;
+      if (!queue_.empty() && !isReady(*queue_.front())) pool_.changed().wait(lock);
+    }
+    lock.unlock();
+    settle();
+    return !failed_;
+  }
+
+ private:
+  static bool isReady(const MadeEntry& e) { return e.done || e.reserved == 0; }
+
+  // Writes the entries at the head of the queue that are ready, with the lock
+  // held on entry and exit (released while writing).
+  bool writeReady(std::unique_lock<std::mutex>& lock) {
+    while (!failed_ && !queue_.empty() && isReady(*queue_.front())) {
+      std::unique_ptr<MadeEntry> e = std::move(queue_.front());
+      queue_.pop_front();
+      --queued_;
+      lock.unlock();
+      bool ok = write(*e);
+      const std::uint64_t reserved = e->reserved;
+      e.reset();  // the memory goes before the room is given back
+      lock.lock();
+      if (reserved > 0) pool_.release(reserved);
+      if (!ok) failed_ = true;
+      else ++writer_entries_;
+    }
+    return !failed_;
+  }
+
+  bool write(MadeEntry& e) {
+    if (!e.folderName.empty()) return writer_.addFolder(e.folderName);
+    const std::uint64_t before = writer_.bytesRead();
+    if (!writeFile(e)) return false;
+    if (fileAdded_) fileAdded_(writer_.bytesRead() - before);
+    return true;
+  }
+
+  bool writeFile(MadeEntry& e) {
+    if (e.reserved == 0 || e.tooLarge) {
+      if (::lseek(e.in.get(), 0, SEEK_SET) != 0) return false;
+      return writer_.writeStreamed(e.in.get(), e.prepared) == Added::Yes;
+    }
+    if (!e.ok) return false;
+    if (e.spill) return writer_.writeSpilled(e.prepared, e.crc, e.size, e.spill.get(), e.spilled) == Added::Yes;
+    return writer_.writeMade(e.prepared, e.crc, e.size, e.data) == Added::Yes;
+  }
+
+  // Waits for every task still running, which refer to the queue, and gives their room back.
+  void settle() {
+    std::unique_lock lock(pool_.mutex());
+    for (;;) {
+      bool running = false;
+      for (const auto& e : queue_) running = running || (e->reserved > 0 && !e->done);
+      if (!running) break;
+      pool_.changed().wait(lock);
+    }
+    for (auto& e : queue_)
+      if (e->reserved > 0) pool_.release(e->reserved);
+    queue_.clear();
+    queued_ = 0;
+  }
+
+  static constexpr std::uint64_t kSpillFrom = 4u << 20;
+
+  ArchiveWriter& writer_;
+  WorkPool& pool_;
+  const FsPath spillFolder_;
+  const std::function<void(std::uint64_t bytes)>& fileAdded_;
+  std::deque<std::unique_ptr<MadeEntry>> queue_;
+  std::size_t queued_ = 0, writer_entries_ = 0;
+  bool failed_ = false;
+};
+
 bool sameFile(const FsPath& a, const FsPath& b) {
   struct stat x {}, y {};
   return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
@@ -345,6 +713,14 @@ int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)
 int compressPath(const Text& source, const Text& archive) { return compressPath(source, archive, {}); }
 
 int compressPath(const Text& source, const Text& archive, const std::function<void(std::uint64_t bytes)>& fileAdded) {
+  const unsigned threads = workThreads();
+  if (threads <= 1) return compressPathOn(source, archive, nullptr, fileAdded);
+  WorkPool pool(threads);
+  return compressPathOn(source, archive, &pool, fileAdded);
+}
+
+int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
+                   const std::function<void(std::uint64_t bytes)>& fileAdded) {
   if (source.empty() || archive.empty()) return zipBadArgument;
   const FsPath sourcePath = toFsPath(source);
   const FsPath archivePath = toFsPath(archive);
@@ -354,14 +730,26 @@ int compressPath(const Text& source, const Text& archive, const std::function<vo
   if (kind == EntryKind::Folder) {
     return writeArchive(archivePath, [&](ArchiveWriter& writer) {
       TreeWalk walk;
-      walk.file = [&writer, &fileAdded](const WalkedFile& f) {
-        const std::uint64_t before = writer.bytesRead();
-        const Added added = writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
-        if (added == Added::Yes && fileAdded) fileAdded(writer.bytesRead() - before);
-        return added != Added::Failed;
+      if (!pool) {
+        walk.file = [&writer, &fileAdded](const WalkedFile& f) {
+          const std::uint64_t before = writer.bytesRead();
+          const Added added = writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
+          if (added == Added::Yes && fileAdded) fileAdded(writer.bytesRead() - before);
+          return added != Added::Failed;
+        };
+        walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
+        return walkFolderTree(sourcePath, walk);
+      }
+      const FsPath target = archiveTarget(archivePath);
+      const std::size_t slash = target.rfind('/');
+      ParallelFeed feed(writer, *pool, slash == FsPath::npos ? FsPath(".") : slash == 0 ? FsPath("/") : target.substr(0, slash),
+                        fileAdded);
+      walk.file = [&feed](const WalkedFile& f) {
+        return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
       };
-      walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
-      return walkFolderTree(sourcePath, walk);
+      walk.folder = [&feed](const Text& name) { return feed.addFolder(name); };
+      const bool walked = walkFolderTree(sourcePath, walk);
+      return feed.finish() && walked;
     });
   }
 

@@ -17,6 +17,8 @@ Text bytesAsText(const ByteBlock& bytes);
 std::string textToUtf8(const Text& text);
 Text textFromUtf8(std::string_view utf8);
 bool isValidUtf8(std::string_view bytes);
+// One code point, as its UTF-8 bytes.
+void appendUtf8(std::string& out, char32_t c);
 
 // File names that are not UTF-8 still become texts and back without loss:
 // each stray byte (always above 0x7F) is carried as the private-use character

@@ -19,24 +19,6 @@ bool startsWith(const ByteBlock& bytes, std::initializer_list<std::uint8_t> lead
   return bytes.size() >= lead.size() && std::equal(lead.begin(), lead.end(), bytes.begin());
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // UTF-16 or UTF-32 after its mark, as UTF-8 up to the first U+0000.
 XmlFileText decodeWide(const ByteBlock& bytes, std::size_t start, int unit, bool bigEndian) {
   XmlFileText result;

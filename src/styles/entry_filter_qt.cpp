@@ -26,15 +26,6 @@ int compareFolded(const Text& a, const Text& b) {
   return a.compare(b);
 }
 
-const Text& columnText(const StyleEntry& entry, int column) {
-  switch (column) {
-    case EntryListModel::NameColumn: return entry.name;
-    case EntryListModel::KindColumn: return entry.kind;
-    case EntryListModel::ValueColumn: return entry.value;
-    default: return entry.scope;
-  }
-}
-
 }  // namespace
 
 bool containsAsciiFolded(const Text& text, const Text& lowerNeedle) {
@@ -113,7 +104,8 @@ bool EntryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& source
 
 bool EntryFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
   const int column = left.column();
-  const int order = compareFolded(columnText(source_.entry(left.row()), column), columnText(source_.entry(right.row()), column));
+  const int order = compareFolded(EntryListModel::columnText(source_.entry(left.row()), column),
+                                  EntryListModel::columnText(source_.entry(right.row()), column));
   // Equal texts keep the file's order.
   return order != 0 ? order < 0 : left.row() < right.row();
 }

@@ -10,15 +10,6 @@
 namespace quillora {
 namespace {
 
-const Text& columnText(const StyleEntry& entry, int column) {
-  switch (column) {
-    case EntryListModel::NameColumn: return entry.name;
-    case EntryListModel::KindColumn: return entry.kind;
-    case EntryListModel::ValueColumn: return entry.value;
-    default: return entry.scope;
-  }
-}
-
 Qt::Alignment columnAlignment(int column) {
   return column == EntryListModel::NameColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
 }
@@ -171,6 +162,15 @@ int EntryListModel::findByName(const Text& name) const {
 
 void EntryListModel::rowChanged(int row, int firstColumn, int lastColumn) {
   emit dataChanged(index(row, firstColumn), index(row, lastColumn));
+}
+
+const Text& EntryListModel::columnText(const StyleEntry& entry, int column) {
+  switch (column) {
+    case NameColumn: return entry.name;
+    case KindColumn: return entry.kind;
+    case ValueColumn: return entry.value;
+    default: return entry.scope;
+  }
 }
 
 }  // namespace quillora

@@ -17,6 +17,7 @@ class EntryListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   enum Column { NameColumn, KindColumn, ValueColumn, ScopeColumn, ColumnCount };
+  static const Text& columnText(const StyleEntry& entry, int column);
   // A cell's own bytes (QByteArray), which read back exactly even where they are
   // no valid character.
   static constexpr int TextBytesRole = Qt::UserRole;

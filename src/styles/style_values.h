@@ -12,7 +12,7 @@ namespace quillora {
 struct StyleEntry {
   Text name, kind, value, scope;
   // Every other attribute of the tag as written, each after one space, in order.
-  Text attributes;
+  Text attributes = Text();
   // The entry's place among the entries read from the file; -1 for one added since.
   int loadedIndex = -1;
 };

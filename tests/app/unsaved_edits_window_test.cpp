@@ -169,7 +169,9 @@ TEST(UnsavedEdits, EveryReloadAsksOnlyForItsOwnPage) {
 
     f.fake.saveAnswers.push_back(SaveChoice::Discard);
     c.button(f)->click();
-    if (c.descriptionEdited) EXPECT_EQ(f.basic().编辑框主题作者->text(), "Li");
+    if (c.descriptionEdited) {
+      EXPECT_EQ(f.basic().编辑框主题作者->text(), "Li");
+    }
     EXPECT_FALSE(c.descriptionEdited ? f.basic().hasUnsavedEdits() : f.style().hasUnsavedEdits());
   }
 }
@@ -232,9 +234,9 @@ TEST(UnsavedEdits, PackingOffersSavingFirst) {
   ASSERT_EQ(f->findChildren<PackWindow*>().size(), 1) << "packed as the files are";
   EXPECT_EQ(test::readBytes(f.project / "description.xml"), kDescription);
   EXPECT_TRUE(f.basic().hasUnsavedEdits()) << "and the edits stay on screen";
-  QTest::qWaitFor([&] { return f->findChildren<PackWindow*>()[0]->按钮关闭->isVisible(); }, 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f->findChildren<PackWindow*>()[0]->按钮关闭->isVisible(); }, 10000));
   f->findChildren<PackWindow*>()[0]->按钮关闭->click();
-  QTest::qWaitFor([&] { return f->findChildren<PackWindow*>().isEmpty(); }, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f->findChildren<PackWindow*>().isEmpty(); }, 5000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(f->findChildren<PackWindow*>().isEmpty());
 

@@ -92,7 +92,11 @@ TEST(Screenshots, DISABLED_ForTheReadme) {
   std::filesystem::create_directories(programFolder + "/themes");
   const auto project = std::filesystem::path(programFolder) / "themes/dusk";
   makeProject(project);
-  writeBytes(dir.path() / "broken.mtz", "not a package");
+  // Packages lie where a user keeps them: beside the program folder, in the home folder.
+  const std::filesystem::path packages = shownFolder && *shownFolder
+                                             ? std::filesystem::path(programFolder).parent_path()
+                                             : dir.path();
+  writeBytes(packages / "broken.mtz", "not a package");
 
   AppState state;
   auto owned = showProgramWindow(state, programFolder);
@@ -114,13 +118,13 @@ TEST(Screenshots, DISABLED_ForTheReadme) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* dialog = qobject_cast<EntryWindow*>(w)) dialog->close();
 
-  auto* unpack = new UnpackWindow(window, (dir.path() / "broken.mtz").string());
+  auto* unpack = new UnpackWindow(window, (packages / "broken.mtz").string());
   unpack->show();
   settle(800);
   shoot("unpack_window", unpack);
   unpack->按钮关闭->click();
 
-  auto* pack = new PackWindow(window, (dir.path() / "dusk.mtz").string());
+  auto* pack = new PackWindow(window, (packages / "dusk.mtz").string());
   pack->show();
   settle(1500);
   shoot("pack_window", pack);

@@ -2,12 +2,16 @@
 // after another, each from 0 to its total.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "package/pack.h"
+#include "package/zip_pool.h"
 #include "package/unpack.h"
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
@@ -33,6 +37,7 @@ struct Report {
   };
   std::vector<Text> statuses;
   std::vector<Count> counts;
+  std::mutex mutex;
   Text status() const { return statuses.empty() ? Text() : statuses.back(); }
 
   // The totals of the steps, one after another; each step is checked to run
@@ -49,7 +54,9 @@ struct Report {
         EXPECT_EQ(c.total, totals.back());
         EXPECT_GE(c.done, counts[i - 1].done);
       }
-      if (i + 1 == counts.size() || counts[i + 1].done == 0) EXPECT_EQ(c.done, c.total) << "a step ends at its total";
+      if (i + 1 == counts.size() || counts[i + 1].done == 0) {
+        EXPECT_EQ(c.done, c.total) << "a step ends at its total";
+      }
     }
     return totals;
   }
@@ -78,8 +85,13 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   writeTree(project, kProject);
   Report report;
   PackContext context;
-  context.setStatus = [&](const Text& status) { report.statuses.push_back(status); };
+  // Counts come from the pipeline's worker threads while statuses come from its own.
+  context.setStatus = [&](const Text& status) {
+    std::lock_guard lock(report.mutex);
+    report.statuses.push_back(status);
+  };
   context.progress = [&](std::uint64_t done, std::uint64_t total) {
+    std::lock_guard lock(report.mutex);
     report.counts.push_back({done, total, report.status()});
   };
   const fs::path package = dir.path() / "Red.mtz";
@@ -91,11 +103,27 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   const std::vector<std::uint64_t> totals = report.stepTotals();
   ASSERT_EQ(totals.size(), 2u);
   EXPECT_EQ(totals[0], packed);
-  for (const Text& step : {"复制wallpaper", "压缩com.android.contacts", "压缩framework-res"}) {
+  // On one thread each step moves the count while its status shows; on more,
+  // component archives are built alongside the steps that follow them, so
+  // their counts may come under a later status, though still before the package's.
+  const std::vector<Text> steps = {"复制wallpaper", "压缩com.android.contacts", "压缩framework-res"};
+  auto shownAt = [&](const Text& status) {
+    return std::find(report.statuses.begin(), report.statuses.end(), status) - report.statuses.begin();
+  };
+  const auto packageShown = shownAt("压缩主题包");
+  for (const Text& step : steps) {
     bool moved = false;
-    for (const Report::Count& c : report.counts) moved = moved || (c.during == step && c.done > 0);
+    for (const Report::Count& c : report.counts) {
+      const bool duringIt = workThreads() == 1 ? c.during == step
+                                               : shownAt(c.during) >= shownAt(step) && shownAt(c.during) < packageShown;
+      moved = moved || (duringIt && c.done > 0);
+    }
     EXPECT_TRUE(moved) << textToUtf8(step) << " moves the count";
   }
+  bool reachedBeforePackage = false;
+  for (const Report::Count& c : report.counts)
+    reachedBeforePackage = reachedBeforePackage || (c.during != "压缩主题包" && c.total == packed && c.done == packed);
+  EXPECT_TRUE(reachedBeforePackage) << "the work folder is complete before the package is written";
 
   // Then the package: every file of the work folder, whose component archives
   // are smaller than their folders.
@@ -123,8 +151,13 @@ TEST(PipelineProgress, UnpackCountsThePackagesEntriesThenItsRootFiles) {
   UnpackContext context;
   fs::create_directories(dir.path() / "prog");
   context.programFolder = text(dir.path() / "prog");
-  context.setStatus = [&](const Text& status) { report.statuses.push_back(status); };
+  // Counts come from the pipeline's worker threads while statuses come from its own.
+  context.setStatus = [&](const Text& status) {
+    std::lock_guard lock(report.mutex);
+    report.statuses.push_back(status);
+  };
   context.progress = [&](std::uint64_t done, std::uint64_t total) {
+    std::lock_guard lock(report.mutex);
     report.counts.push_back({done, total, report.status()});
   };
   AppState state;
@@ -134,7 +167,9 @@ TEST(PipelineProgress, UnpackCountsThePackagesEntriesThenItsRootFiles) {
   // and the component archive, each counted once its turn is over.
   EXPECT_EQ(report.stepTotals(), (std::vector<std::uint64_t>{plan->entries, 3}));
   for (const Report::Count& c : report.counts)
-    if (c.total == plan->entries && c.done > 0) EXPECT_EQ(c.during, "正在解压Red.mtz");
+    if (c.total == plan->entries && c.done > 0) {
+      EXPECT_EQ(c.during, "正在解压Red.mtz");
+    }
 }
 
 TEST(PipelineProgress, TheZipCallsCountEveryFileAndEntry) {

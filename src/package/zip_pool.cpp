@@ -1,0 +1,79 @@
+#include "package/zip_pool.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace quillora {
+
+unsigned workThreads() {
+  if (const char* value = std::getenv("QUILLORA_THREADS")) {
+    char* end = nullptr;
+    long n = std::strtol(value, &end, 10);
+    if (end != value && *end == '\0' && n > 0) return static_cast<unsigned>(n < 1024 ? n : 1024);
+  }
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? cores : 1;
+}
+
+WorkPool::WorkPool(unsigned threads, std::uint64_t budget, unsigned slots)
+    : budget_(budget), free_(budget), slots_(slots) {
+  if (threads == 0) threads = 1;
+  workers_.reserve(threads);
+  // Where the system gives fewer threads than asked, the pool makes do with those.
+  try {
+    for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+  }
+}
+
+WorkPool::~WorkPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkPool::submit(std::function<void()> task) {
+  if (workers_.empty()) {  // no thread at all: the caller does the work
+    task();
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  queued_.notify_one();
+}
+
+bool WorkPool::tryReserve(std::uint64_t bytes) {
+  if (slots_ == 0 || bytes > free_) return false;
+  free_ -= bytes;
+  --slots_;
+  return true;
+}
+
+void WorkPool::release(std::uint64_t bytes) {
+  free_ += bytes;
+  ++slots_;
+  changed_.notify_all();
+}
+
+void WorkPool::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) return;
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+    changed_.notify_all();
+  }
+}
+
+}  // namespace quillora
