@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +88,25 @@ TEST(WriteFiles, CreatesAndReplacesWhole) {
   EXPECT_TRUE(writeWholeFile(file, ByteBlock()));
   EXPECT_EQ(readBytes(file), "");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
+}
+
+// A writer killed mid-save leaves its new file beside the target; the next save
+// removes it, but never one that a live writer still holds.
+TEST(WriteFiles, NewFilesOfKilledWritersGoWithTheNextSave) {
+  ScratchFolder dir;
+  const std::string file = dir / "a.xml";
+  writeBytes(dir / ".a.xml.new-AbC123", "left by a kill");
+  writeBytes(dir / ".a.xml.new-live01", "being written");
+  writeBytes(dir / ".a.xml.new-toolong", "not one of ours");
+  const int held = ::open((dir / ".a.xml.new-live01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_TRUE(writeWholeFile(file, bytes("saved")));
+  EXPECT_FALSE(std::filesystem::exists(dir / ".a.xml.new-AbC123"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".a.xml.new-live01"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".a.xml.new-toolong"));
+  ::close(held);
+  EXPECT_EQ(readBytes(file), "saved");
 }
 
 TEST(WriteFiles, RefusalsChangeNothing) {
