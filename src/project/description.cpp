@@ -143,25 +143,15 @@ ThemeDescription parseDescription(const Text& text) {
         } else if (where == Prolog) {
           where = token.selfClosing ? Epilog : Inside;
           // A broken root tag gives way to the program's own.
-          const std::string_view attributes = xml::tagText(text, token).substr(token.name.size());
-          std::vector<xml::Attribute> parsed;
-          if (xml::isPlainName(token.name) &&
-              xml::parseAttributes(attributes, parsed)) {
-            d.rootName = Text(token.name);
-            d.rootAttributes = Text(attributes);
-          }
+          xml::readRootTag(text, token, d.rootName, d.rootAttributes);
           rootEnd = token.match;
         } else {
-          // Without its own end tag it cannot be kept well-formed; what it held is read on.
-          if (!token.selfClosing && token.match == -1) break;
-          const int close = token.selfClosing ? -1 : token.match;
-          // Inner tags that end outside it would close what surrounds it once saved.
-          if (close != -1 && !xml::innerTagsBalanced(tokens, t, close)) break;
-          keep(slice(text, token.begin, close == -1 ? token.end : tokens[static_cast<std::size_t>(close)].end));
-          if (close != -1) {
-            if (close == rootEnd) rootEnd = -1;
-            t = close;
-          }
+          // What cannot be kept well-formed is passed over; what it held is read on.
+          const int last = xml::keptElementEnd(tokens, t);
+          if (last == -1) break;
+          keep(slice(text, token.begin, tokens[static_cast<std::size_t>(last)].end));
+          if (last == rootEnd) rootEnd = -1;
+          t = last;
         }
         break;
       }

@@ -213,4 +213,20 @@ bool parseAttributes(std::string_view s, std::vector<Attribute>& attributes) {
   }
 }
 
+int keptElementEnd(const std::vector<Token>& tokens, int open) {
+  const Token& token = tokens[static_cast<std::size_t>(open)];
+  if (token.selfClosing) return open;
+  if (token.match == -1 || !innerTagsBalanced(tokens, open, token.match)) return -1;
+  return token.match;
+}
+
+bool readRootTag(const Text& text, const Token& tag, Text& name, Text& attributes) {
+  const std::string_view after = tagText(text, tag).substr(tag.name.size());
+  std::vector<Attribute> parsed;
+  if (!isPlainName(tag.name) || !parseAttributes(after, parsed)) return false;
+  name = Text(tag.name);
+  attributes = Text(after);
+  return true;
+}
+
 }  // namespace quillora::xml

@@ -29,6 +29,16 @@ std::vector<Token> tokenize(const Text& text);
 // as it stands without its inner tags closing something around it.
 bool innerTagsBalanced(const std::vector<Token>& tokens, int open, int close);
 
+// The last token of the element a start tag opens when the element can be kept
+// whole as it stands (the tag itself when self-closing), or -1: without its
+// own end tag, or with inner tags ending outside it, a save would not stay
+// well-formed.
+int keptElementEnd(const std::vector<Token>& tokens, int open);
+
+// A root tag's name and the text after it, or false when the tag is broken
+// (a name that cannot be written back, attributes that are not well-formed).
+bool readRootTag(const Text& text, const Token& tag, Text& name, Text& attributes);
+
 // A start tag's text between its "<" and ">", without a closing "/".
 std::string_view tagText(const Text& text, const Token& tag);
 // Whether the text is only spaces, tabs and line breaks.

@@ -17,7 +17,7 @@
 #include "project/description_page.h"
 #include "styles/style_page.h"
 #include "app/opened_file_pane.h"
-#include "package/package_test_zip.h"
+#include "package/zip_test_support.h"
 #include "package/unpack_window.h"
 #include "project/encoding.h"
 #include "support/test_window.h"
@@ -40,9 +40,9 @@ struct Window : test::TestWindow {
     writeBytes(outside.path() / "mytheme/description.xml", kDescription);
     writeBytes(outside.path() / "mytheme/notes.txt", "notes");
     // Stored entries with the attributes another tool writes, a component archive among them.
-    const std::string component = test::buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}});
+    const std::string component = test::buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}});
     writeBytes(outside.path() / "Red.MTZ",
-               test::buildStoredZip({{"description.xml", kDescription}, {"com.android.contacts", component}}));
+               test::buildArchive({{"description.xml", kDescription}, {"com.android.contacts", component}}));
   }
 
   QString statusText() { return window->状态条1窗格0->text(); }

@@ -108,8 +108,8 @@ TEST_F(ExtractToolTest, WhatTheToolLeavesIsMadeOrdinary) {
   std::string archive = scratch / "any.zip";
   writeBytes(archive, smallArchive());
   extractWithTool(archive, target.string(), program.string());
-  EXPECT_EQ(snapshotTree(target), (std::map<std::string, std::string>{
-                                      {"d", "d"}, {"d/e", "d"}, {"d/file.txt", "f:kept\n"}, {"d/e/locked.txt", "f:locked\n"}}));
+  EXPECT_EQ(treeOf(target), (std::map<std::string, std::string>{
+                                      {"d/", ""}, {"d/e/", ""}, {"d/file.txt", "kept\n"}, {"d/e/locked.txt", "locked\n"}}));
   auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::owner_all; };
   EXPECT_EQ(mode(target / "d"), fs::perms::owner_all);
   EXPECT_EQ(mode(target / "d/e"), fs::perms::owner_all);
@@ -164,8 +164,7 @@ TEST_F(ExtractToolTest, TheToolNeverFillsTheDisk) {
 // entry: the real tool takes it over, and cannot stop to ask for a password.
 TEST_F(ExtractToolTest, TheRealToolTakesOverWhatTheBuiltInReaderDoesNotSupport) {
   if (!haveProgram("/usr/bin/unzip") || !haveProgram("/usr/bin/zip")) GTEST_SKIP() << "zip or unzip is not installed";
-  fs::create_directories(program);
-  fs::create_symlink("/usr/bin/unzip", program / "unzip");
+  makeProgramFolder(program);
   fs::path source = scratch.path() / "source";
   writeBytes(source / "description.xml", "<theme/>");
   writeBytes(source / "wallpaper/default_wallpaper.jpg", std::string(5000, 'j'));
@@ -180,11 +179,11 @@ TEST_F(ExtractToolTest, TheRealToolTakesOverWhatTheBuiltInReaderDoesNotSupport) 
   ASSERT_TRUE(toolMayTakeOver(outcome.end)) << static_cast<int>(outcome.end);
 
   EXPECT_TRUE(extractWithTool(archive, target.string(), program.string()));
-  std::map<std::string, std::string> tree = snapshotTree(target);
+  std::map<std::string, std::string> tree = treeOf(target);
   tree.erase("secret.txt");  // skipped without its password, or left empty
-  EXPECT_EQ(tree, (std::map<std::string, std::string>{{"description.xml", "f:<theme/>"},
-                                                      {"wallpaper", "d"},
-                                                      {"wallpaper/default_wallpaper.jpg", fileDigest(std::string(5000, 'j'))}}));
+  EXPECT_EQ(tree, (std::map<std::string, std::string>{{"description.xml", "<theme/>"},
+                                                      {"wallpaper/", ""},
+                                                      {"wallpaper/default_wallpaper.jpg", std::string(5000, 'j')}}));
   EXPECT_NE(readBytes(target / "secret.txt"), "secret");
 }
 

@@ -12,7 +12,7 @@
 
 #include "package/pack.h"
 #include "package/unpack.h"
-#include "package_test_zip.h"
+#include "package/zip_test_support.h"
 #include "project/encoding.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
@@ -21,11 +21,12 @@ namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using test::BuiltEntry;
-using test::buildStoredZip;
+using test::EntrySpec;
+using test::buildArchive;
 using test::readBytes;
 using test::ScratchFolder;
 using test::Tree;
+using test::treeOf;
 using test::writeBytes;
 using test::writeTree;
 using test::zipEntries;
@@ -82,10 +83,8 @@ struct World {
   AppState state{"/old/project", "Old", "", 480, 800, 0};
 
   World() {
-    fs::create_directories(program);
+    test::makeProgramFolder(program);
     fs::create_directories(downloads);
-    // As the program's start-up deploys it, so that the fallback runs for real.
-    fs::create_symlink("/usr/bin/unzip", program / "unzip");
     writeTree(themes / "Other", {{"description.xml", "<title>Other</title>"}, {"other.txt", "o"}});
     writeTree(outside, {{"keep.txt", "outside the program"}, {"sub/deeper.txt", "deeper"}});
     writeBytes(sentinel, "sentinel");
@@ -102,20 +101,6 @@ struct World {
     return unpackPackage(text(package), state, context);
   }
 };
-
-// Every entry below the root by its path, folders ending in "/", links in "@"
-// mapped to where they point, files to their bytes. Links are not followed.
-Tree snapshot(const fs::path& root) {
-  Tree tree;
-  if (!fs::is_directory(fs::symlink_status(root))) return tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = it->path().lexically_relative(root).string();
-    if (it->is_symlink()) tree[name + "@"] = fs::read_symlink(it->path()).string();
-    else if (it->is_directory()) tree[name + "/"] = "";
-    else tree[name] = readBytes(it->path());
-  }
-  return tree;
-}
 
 Tree without(const Tree& tree, const std::string& prefix) {
   Tree rest;
@@ -163,22 +148,22 @@ struct Row {
   bool markerInside = false;   // a refusal for safety: the tool would have written the payload inside
 };
 
-std::string withDescription(std::vector<BuiltEntry> entries, bool windows = false) {
-  entries.insert(entries.begin(), BuiltEntry{"description.xml", "<title>Hostile</title>"});
-  const std::string archive = buildStoredZip(entries);
+std::string withDescription(std::vector<EntrySpec> entries, bool windows = false) {
+  entries.insert(entries.begin(), EntrySpec{"description.xml", "<title>Hostile</title>"});
+  const std::string archive = buildArchive(entries);
   return windows ? madeOnWindows(archive) : archive;
 }
 
-std::function<std::string(const World&)> hostile(std::vector<BuiltEntry> entries, bool windows = false) {
+std::function<std::string(const World&)> hostile(std::vector<EntrySpec> entries, bool windows = false) {
   return [=](const World&) { return withDescription(entries, windows); };
 }
 
 // A valid package of a few entries, for cutting short.
 std::string wholePackage() {
-  return buildStoredZip({{"description.xml", "<title>Whole</title>"},
+  return buildArchive({{"description.xml", "<title>Whole</title>"},
                          {"wallpaper/", "", kFolder},
                          {"wallpaper/default_wallpaper.jpg", std::string(400, 'w')},
-                         {"com.android.contacts", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}});
+                         {"com.android.contacts", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}});
 }
 
 std::vector<Row> rows() {
@@ -229,12 +214,12 @@ std::vector<Row> rows() {
       // it does not hand the package to the tool, which would make the link.
       {"description.xml a link to a file outside, then an unsafe name", "Red.mtz",
        [m](const World& w) {
-         return buildStoredZip({{"description.xml", w.sentinel.string(), kLink}, {"../" + m, "escaped"}});
+         return buildArchive({{"description.xml", w.sentinel.string(), kLink}, {"../" + m, "escaped"}});
        },
        1, "", true},
       // Component archives that are hostile themselves.
       {"a component archive with traversal", "Red.mtz",
-       hostile({{"com.evil", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"},
+       hostile({{"com.evil", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"},
                                              {"../" + m, "escaped"},
                                              {"../../Other/description.xml", "hijacked"},
                                              {"/" + m + "2", "escaped"},
@@ -244,12 +229,12 @@ std::vector<Row> rows() {
       {"a component archive with a link and a file below it", "Red.mtz",
        [m](const World& w) {
          return withDescription(
-             {{"com.evil", buildStoredZip({{"l", w.outside.string(), kLink}, {"l/" + m, "escaped"}})}});
+             {{"com.evil", buildArchive({{"l", w.outside.string(), kLink}, {"l/" + m, "escaped"}})}});
        },
        1, ""},
       {"a component archive cut short", "Red.mtz",
        [](const World&) {
-         const std::string component = buildStoredZip({{"theme_values.xml", std::string(300, 'v')}});
+         const std::string component = buildArchive({{"theme_values.xml", std::string(300, 'v')}});
          return withDescription({{"com.cut", component.substr(0, component.size() / 2)}});
        },
        1, ""},
@@ -271,7 +256,7 @@ std::vector<Row> rows() {
       // Bombs and names that packing would misread.
       {"a thousand entries sharing one local header", "Red.mtz",
        [](const World&) {
-         std::string one = buildStoredZip({{"description.xml", std::string(5000, 'd')}});
+         std::string one = buildArchive({{"description.xml", std::string(5000, 'd')}});
          const std::size_t at = one.find("PK\x01\x02", 0, 4);
          const std::string central = one.substr(at, one.size() - 22 - at);
          std::string out = one.substr(0, at), directory;
@@ -287,10 +272,10 @@ std::vector<Row> rows() {
        },
        0, kNoDescription},
       {"a component named Temp", "Red.mtz",
-       hostile({{"Temp", buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 0,
+       hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 0,
        "组件名无效，非法的mtz文件：Temp"},
       {"a description.xml that is an archive", "Red.mtz",
-       [](const World&) { return buildStoredZip({{"description.xml", buildStoredZip({{"a", "a"}})}}); }, 0,
+       [](const World&) { return buildArchive({{"description.xml", buildArchive({{"a", "a"}})}}); }, 0,
        kNoDescription},
       // Names that leave no project name, or one that looks like a path.
       {".mtz", ".mtz", [](const World&) { return wholePackage(); }, 0, kInvalidName},
@@ -327,17 +312,17 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
       }
       w.answer = earlier == Earlier::AnsweredYes;
       writeBytes(w.downloads / row.file, row.package(w));
-      const Tree before = snapshot(w.dir.path());
+      const Tree before = treeOf(w.dir.path());
 
       const int result = w.unpack(w.downloads / row.file);
 
       const int expected = earlier == Earlier::AnsweredNo && validName ? 0 : row.result;
       EXPECT_EQ(result, expected);
-      const Tree after = snapshot(w.dir.path());
+      const Tree after = treeOf(w.dir.path());
       EXPECT_EQ(readBytes(w.sentinel), "sentinel");
-      EXPECT_EQ(snapshot(w.outside), (Tree{{"keep.txt", "outside the program"}, {"sub/", ""},
+      EXPECT_EQ(treeOf(w.outside), (Tree{{"keep.txt", "outside the program"}, {"sub/", ""},
                                          {"sub/deeper.txt", "deeper"}}));
-      EXPECT_EQ(snapshot(w.themes / "Other"), (Tree{{"description.xml", "<title>Other</title>"}, {"other.txt", "o"}}));
+      EXPECT_EQ(treeOf(w.themes / "Other"), (Tree{{"description.xml", "<title>Other</title>"}, {"other.txt", "o"}}));
       EXPECT_EQ(escapesAbove(project), std::vector<std::string>{});
       EXPECT_FALSE(hasLink(without(after, "home/prog/unzip@")));
 
@@ -371,7 +356,7 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
       // After a refusal for safety the tool never runs: it would keep the
       // payload with its climbing parts dropped.
       if (row.markerInside) {
-        EXPECT_EQ(namesWith(snapshot(project), marker()), std::set<std::string>{});
+        EXPECT_EQ(namesWith(treeOf(project), marker()), std::set<std::string>{});
       }
     }
   }
@@ -418,7 +403,7 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
     writeTree(outside, {{"secret.txt", secret}, {"more/secret.txt", secret}});
     fs::create_directories(package.parent_path());
     c.links(project, outside);
-    Tree before = snapshot(dir.path());
+    Tree before = treeOf(dir.path());
 
     AppState state{text(project), "Red", "", 480, 800, 0};
     packProject(text(package), state, PackContext{});
@@ -441,7 +426,7 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
     EXPECT_TRUE(names.count("wallpaper/default_wallpaper.jpg") && names.count("com.android.contacts"));
 
     // Nothing changed but the new package and the work folder, which is gone.
-    Tree after = snapshot(dir.path());
+    Tree after = treeOf(dir.path());
     after.erase("out/Red.mtz");
     before.erase("themes/Red/temp@");
     EXPECT_EQ(after, before);

@@ -15,9 +15,9 @@
 
 #include "package/unpack.h"
 #include "package/zip_writer.h"
-#include "package_test_zip.h"
 #include "project/encoding.h"
 #include "package/zip_test_support.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/small_mount.h"
 
@@ -25,11 +25,12 @@ namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-using test::buildStoredZip;
+using test::buildArchive;
 using test::merged;
 using test::readBytes;
 using test::ReadEntry;
 using test::ScratchFolder;
+using test::text;
 using test::Tree;
 using test::treeOf;
 using test::unzipTestPasses;
@@ -37,8 +38,6 @@ using test::writeBytes;
 using test::writeTree;
 using test::zipEntries;
 using test::zipFileEntries;
-
-Text text(const fs::path& path) { return textFromUtf8(path.string()); }
 
 std::set<std::string> namesOf(const std::map<std::string, ReadEntry>& entries) {
   std::set<std::string> names;
@@ -99,7 +98,7 @@ TEST(PackProject, BuildsThePackageFromTheProjectsFolders) {
     p.withCallbacks = withCallbacks;
     writeTree(p.project, kRedProject);
     const fs::path package = p.project.parent_path() / "Red.mtz";
-    writeBytes(package, buildStoredZip({{"old-entry.txt", "from the package before"}}));
+    writeBytes(package, buildArchive({{"old-entry.txt", "from the package before"}}));
     Tree projectAfter = treeOf(p.project);
     projectAfter.erase("temp/");
     projectAfter.erase("temp/left-over.txt");
@@ -288,7 +287,7 @@ TEST(PackProject, AKilledPackLeavesTheEarlierPackageWhole) {
     project["com.example.app" + std::to_string(i) + "/res/pic.png"] = test::randomBytes(1500000, 40 + i);
   writeTree(p.project, project);
   const fs::path package = p.dir.path() / "Red.mtz";
-  const std::string earlier = buildStoredZip({{"description.xml", "<theme>yesterday</theme>"}});
+  const std::string earlier = buildArchive({{"description.xml", "<theme>yesterday</theme>"}});
   auto packInChild = [&](int killAfterMicroseconds) {
     writeBytes(package, earlier);
     const pid_t child = ::fork();
@@ -326,15 +325,13 @@ TEST(PackProject, AKilledPackLeavesTheEarlierPackageWhole) {
 // same description, resource folders and component contents.
 TEST(PackProject, RoundTripKeepsDescriptionResourcesAndComponents) {
   ScratchFolder dir;
-  const fs::path program = dir.path() / "prog";
-  fs::create_directories(program);
-  fs::create_symlink("/usr/bin/unzip", program / "unzip");
+  const fs::path program = test::makeProgramFolder(dir.path() / "prog");
   const fs::path root = dir.path() / "first";
   writeTree(root, {{"description.xml", "<theme><author>A</author></theme>"},
                    {"wallpaper/default_wallpaper.jpg", std::string(5000, '\x42') + "\xFF\xD8"},
                    {"wallpaper/\xE5\x9B\xBE\xE6\xA0\x87.png", "chinese name"},
                    {"fonts/Roboto-Regular.ttf", std::string(3000, '\x01')},
-                   {"boots/bootanimation.zip", buildStoredZip({{"part0/1.png", "frame"}})},
+                   {"boots/bootanimation.zip", buildArchive({{"part0/1.png", "frame"}})},
                    {"notes.txt", "dropped: a root file"},
                    {"extra/file.txt", "comes back as a component"}});
   const Tree contacts = {{"theme_values.xml", "<MIUI_Theme_Values>x</MIUI_Theme_Values>"},

@@ -23,7 +23,7 @@
 #include "package/package_commands.h"
 #include "package/unpack_window.h"
 #include "package/zip_writer.h"
-#include "package_test_zip.h"
+#include "package/zip_test_support.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "styles/style_page.h"

@@ -15,8 +15,9 @@
 #include "package/unpack.h"
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
-#include "package_test_zip.h"
+#include "package/zip_test_support.h"
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -24,10 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ScratchFolder;
+using test::text;
 using test::Tree;
 using test::writeTree;
-
-Text text(const fs::path& path) { return textFromUtf8(path.string()); }
 
 // What a pipeline reported, statuses and counts in the order they came.
 struct Report {

@@ -14,7 +14,7 @@
 
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
-#include "package_test_zip.h"
+#include "package/zip_test_support.h"
 #include "project/encoding.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::below;
-using test::buildStoredZip;
+using test::buildArchive;
 using test::merged;
 using test::readBytes;
 using test::ScratchFolder;
@@ -52,9 +52,8 @@ struct Unpacking {
   AppState state{"/old/project", "Old", "", 480, 800, 0};
 
   Unpacking() {
-    fs::create_directories(program);
+    test::makeProgramFolder(program);
     fs::create_directories(downloads);
-    fs::create_symlink("/usr/bin/unzip", program / "unzip");
   }
 
   int unpack(const Text& package) {
@@ -86,7 +85,7 @@ struct Unpacking {
     const fs::path root = dir.path() / "package-root";
     writeTree(root, {{"description.xml", "<theme><title>Red</title></theme>"},
                      {"wallpaper/default_wallpaper.jpg", "\xFF\xD8\xFF wallpaper"},
-                     {"boots/bootanimation.zip", buildStoredZip({{"part0/1.png", "x"}})},
+                     {"boots/bootanimation.zip", buildArchive({{"part0/1.png", "x"}})},
                      {"notes.txt", "just notes"},
                      {"ab", "PK"},
                      {"com.android.contactstmp.zip", "not an archive"}});
@@ -240,9 +239,9 @@ TEST(UnpackPackage, AnExistingFolderIsLostOnlyToAValidPackageAndAYes) {
 TEST(UnpackPackage, ArchivesOtherToolsWriteGoThroughTheExtractorTool) {
   Unpacking u;
   // Folder entries with attributes 0, and files whose folders have no entry at all.
-  const std::string contacts = buildStoredZip(
+  const std::string contacts = buildArchive(
       {{"res/", "", 0}, {"res/a.png", "\x89PNG a"}, {"theme_values.xml", "<MIUI_Theme_Values/>"}});
-  writeBytes(u.downloads / "Red.mtz", buildStoredZip({{"description.xml", "<theme/>"},
+  writeBytes(u.downloads / "Red.mtz", buildArchive({{"description.xml", "<theme/>"},
                                                       {"wallpaper/", "", 0},
                                                       {"wallpaper/a.jpg", "\xFF\xD8 a"},
                                                       {"boots/b/c.bin", "c"},
@@ -264,10 +263,10 @@ TEST(UnpackPackage, ArchivesOtherToolsWriteGoThroughTheExtractorTool) {
 // Components that packing would turn into the work folder, or merge into one
 // once their names are lower-cased, make the package invalid: the status says which.
 TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
-  const std::string component = buildStoredZip({{"theme_values.xml", "<MIUI_Theme_Values/>"}});
+  const std::string component = buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}});
   struct Case {
     const char* what;
-    std::vector<test::BuiltEntry> entries;
+    std::vector<test::EntrySpec> entries;
     Text named;  // the entry the status names; empty when the package is sound
   };
   const std::vector<Case> cases = {
@@ -280,9 +279,9 @@ TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Unpacking u;
-    std::vector<test::BuiltEntry> entries = c.entries;
+    std::vector<test::EntrySpec> entries = c.entries;
     entries.insert(entries.begin(), {"description.xml", "<theme/>"});
-    writeBytes(u.downloads / "Red.mtz", buildStoredZip(entries));
+    writeBytes(u.downloads / "Red.mtz", buildArchive(entries));
     const int result = u.unpack(text(u.downloads / "Red.mtz"));
     if (std::string(c.named) == "-") {
       // Every byte of a name is kept: these are two components, side by side.
@@ -309,7 +308,7 @@ TEST(UnpackPackage, AFailedUnpackOverAProjectPutsItBack) {
   const Tree old = {{"description.xml", "<title>Old</title>"}, {"notes.txt", "mine"}};
   writeTree(u.themes / "Red", old);
   writeBytes(u.downloads / "Red.mtz",
-             buildStoredZip({{"description.xml", buildStoredZip({{"inner.txt", "i"}})}, {"a.txt", "a"}}));
+             buildArchive({{"description.xml", buildArchive({{"inner.txt", "i"}})}, {"a.txt", "a"}}));
   u.answers = {true};
   EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
   EXPECT_EQ(u.statuses.back(), "未找到description.xml，非法的mtz文件！");
@@ -350,7 +349,7 @@ TEST(UnpackPackage, LeftoversOfInterruptedUnpacksAreCleanedUp) {
 
   // The next unpack cleans up too.
   writeTree(u.themes / ".unpacking7", {{"x", "x"}});
-  writeBytes(u.downloads / "Red.mtz", buildStoredZip({{"description.xml", "<theme/>"}}));
+  writeBytes(u.downloads / "Red.mtz", buildArchive({{"description.xml", "<theme/>"}}));
   ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
   EXPECT_FALSE(fs::exists(u.themes / ".unpacking7"));
 }
@@ -364,13 +363,13 @@ TEST(UnpackPackage, RefusedComponentsDoNotStartTheToolEachTime) {
   writeBytes(u.program / "unzip", "#!/bin/sh\nmkdir \"$(dirname \"$0\")/runs/$$\"\n");
   fs::create_directories(u.program / "runs");
   fs::permissions(u.program / "unzip", fs::perms::owner_all);
-  std::vector<test::BuiltEntry> entries = {{"description.xml", "<theme/>"}};
-  for (int i = 0; i < 300; ++i) entries.push_back({"unsafe" + std::to_string(i), buildStoredZip({{"../x", "x"}})});
-  std::string odd = buildStoredZip({{"a.txt", "a"}});
+  std::vector<test::EntrySpec> entries = {{"description.xml", "<theme/>"}};
+  for (int i = 0; i < 300; ++i) entries.push_back({"unsafe" + std::to_string(i), buildArchive({{"../x", "x"}})});
+  std::string odd = buildArchive({{"a.txt", "a"}});
   odd[8] = 12;  // method 12 in the local header
   odd[odd.find("PK\x01\x02", 0, 4) + 10] = 12;  // and in the central one
   for (int i = 0; i < 300; ++i) entries.push_back({"odd" + std::to_string(i), odd});
-  writeBytes(u.downloads / "Red.mtz", buildStoredZip(entries));
+  writeBytes(u.downloads / "Red.mtz", buildArchive(entries));
   ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
   const auto count = std::distance(fs::directory_iterator(u.program / "runs"), fs::directory_iterator());
   EXPECT_GT(count, 0);
@@ -394,7 +393,7 @@ TEST(UnpackPackage, APackageThatWouldFillTheDiskFailsAndKeepsTheProject) {
   if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
   const Tree old = {{"description.xml", "<title>Old</title>"}};
   writeTree(u.themes / "Red", old);
-  std::string package = buildStoredZip({{"description.xml", "<theme/>"}, {"wallpaper.jpg", "small"}});
+  std::string package = buildArchive({{"description.xml", "<theme/>"}, {"wallpaper.jpg", "small"}});
   // Declare 1 GiB for the second entry in the central directory.
   const std::size_t central = package.find("PK\x01\x02", package.find("PK\x01\x02", 0, 4) + 4, 4);
   package[central + 24 + 3] = 0x40;

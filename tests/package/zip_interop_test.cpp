@@ -59,7 +59,7 @@ TEST_F(ZipInteropTest, InfoZipTestsAndExtractsOurArchive) {
   fs::path out = scratch.path() / "out";
   CommandResult extracted = runCommand("/usr/bin/unzip -qq " + shellQuoted(archive) + " -d " + shellQuoted(out.string()));
   EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
-  EXPECT_EQ(snapshotTree(out), snapshotTree(source));
+  EXPECT_EQ(treeOf(out), treeOf(source));
 }
 
 TEST_F(ZipInteropTest, ZipinfoShowsTheFixedFields) {
@@ -130,7 +130,7 @@ TEST_F(ZipInteropTest, BsdtarListsAndExtractsOurArchive) {
   fs::create_directories(out);
   CommandResult extracted = runCommand("bsdtar -xf " + shellQuoted(archive) + " -C " + shellQuoted(out.string()));
   EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
-  EXPECT_EQ(snapshotTree(out), snapshotTree(source));
+  EXPECT_EQ(treeOf(out), treeOf(source));
 }
 
 // Archives made by other tools. Those the built-in extraction refuses return 0,
@@ -169,14 +169,13 @@ TEST_P(PeerArchiveTest, ExtractsToTheSameTree) {
   EXPECT_EQ(extractArchive(archive, target.string()), peer.result);
   if (peer.result == 0) {
     if (!haveProgram("/usr/bin/unzip")) GTEST_SKIP() << "unzip is not installed";
-    fs::create_directories(scratch.path() / "program");
-    fs::create_symlink("/usr/bin/unzip", scratch.path() / "program" / "unzip");
-    extractWithTool(archive, target.string(), (scratch.path() / "program").string());
+    const fs::path program = makeProgramFolder(scratch.path() / "program");
+    extractWithTool(archive, target.string(), program.string());
   }
-  std::map<std::string, std::string> tree = snapshotTree(target);
+  std::map<std::string, std::string> tree = treeOf(target);
   for (auto it = tree.begin(); it != tree.end();) it = it->first.rfind("META-INF", 0) == 0 ? tree.erase(it) : ++it;
-  std::map<std::string, std::string> expected = snapshotTree(source);
-  if (!peer.folderEntries) expected.erase("ringtones");
+  std::map<std::string, std::string> expected = treeOf(source);
+  if (!peer.folderEntries) expected.erase("ringtones/");
   EXPECT_EQ(tree, expected);
 }
 

@@ -61,7 +61,7 @@ class ZipReaderTest : public ::testing::Test {
     return extractArchiveExplained(archive, target.string());
   }
   std::map<std::string, std::string> extracted() {
-    return fs::exists(target) ? snapshotTree(target) : std::map<std::string, std::string>{};
+    return fs::exists(target) ? treeOf(target) : std::map<std::string, std::string>{};
   }
   // Nothing but the target inside the box.
   void expectNothingOutside() {
@@ -102,7 +102,7 @@ TEST_F(ZipReaderTest, AWrittenTreeExtractsToTheSameTreeAndTimes) {
     EXPECT_EQ(info.st_atim.tv_sec, accessed) << name;
     EXPECT_TRUE(info.st_mode & S_IWUSR) << name << " is an ordinary, writable file";
   }
-  EXPECT_EQ(extracted(), snapshotTree(source));
+  EXPECT_EQ(extracted(), treeOf(source));
 }
 
 TEST_F(ZipReaderTest, ExistingReadOnlyFilesAreReplacedAndEndWritable) {
@@ -145,7 +145,7 @@ TEST_F(ZipReaderTest, FolderEntriesAreKnownByTheirAttributesAndMissingParentsAre
   // Most archives of other tools leave folder entries out.
   EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), file("a/b/c.txt", "c")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{
-                             {"first.txt", "f:1"}, {"a", "d"}, {"a/b", "d"}, {"a/b/c.txt", "f:c"}}));
+                             {"first.txt", "1"}, {"a/", ""}, {"a/b/", ""}, {"a/b/c.txt", "c"}}));
 
   fs::remove_all(target);
   EXPECT_EQ(extract(buildArchive({folder("a/", 0), file("a/b.txt", "b")})), 0) << "a/ with attributes 0 is a file";
@@ -154,7 +154,7 @@ TEST_F(ZipReaderTest, FolderEntriesAreKnownByTheirAttributesAndMissingParentsAre
   fs::remove_all(target);
   // Either mark makes a folder, and the trailing "/" is not needed.
   ASSERT_EQ(extract(buildArchive({folder("u", 0x41ED0000), folder("u/d", 0x10), file("u/d/f", "f")})), 1);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"u", "d"}, {"u/d", "d"}, {"u/d/f", "f:f"}}));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"u/", ""}, {"u/d/", ""}, {"u/d/f", "f"}}));
 }
 
 TEST_F(ZipReaderTest, AMissingParentIsNeverMadeThroughALink) {
@@ -191,7 +191,7 @@ TEST_F(ZipReaderTest, ADamagedOrUnreadableEntryEndsTheExtractionWithSuccess) {
     SCOPED_TRACE(what);
     fs::remove_all(target);
     EXPECT_EQ(extract(bytes), 1);
-    EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"one.txt", "f:1"}, {"two.txt", "f:2"}}));
+    EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"one.txt", "1"}, {"two.txt", "2"}}));
   }
   // A local header that is not one at all.
   std::string bytes = withThird(file("three.txt", "3", 0));
@@ -317,9 +317,9 @@ TEST_F(ZipReaderTest, AFlaggedNameIsUtf8AndAnyOtherIsSystemCodePageBytes) {
   EntrySpec plain = file("中文组件/b.txt", "p", 0);  // this file's literals are code-page bytes
   ASSERT_EQ(extract(buildArchive({flagged, plain})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{
-                             {utf8(u8"中文组件"), "d"},
-                             {utf8(u8"中文组件/a.txt"), "f:u"},
-                             {utf8(u8"中文组件/b.txt"), "f:p"}}));
+                             {utf8(u8"中文组件/"), ""},
+                             {utf8(u8"中文组件/a.txt"), "u"},
+                             {utf8(u8"中文组件/b.txt"), "p"}}));
 }
 
 TEST_F(ZipReaderTest, AFifoAsArchiveIsNoArchiveAndNeverBlocks) {
@@ -389,7 +389,7 @@ TEST_F(ZipReaderTest, ALinkEntryBecomesAPlainFileAndNothingIsWrittenThroughIt) {
   link.attributes = 0xA1FF0000;  // a Unix symbolic link
   fs::create_directories(scratch.path() / "outside");
   EXPECT_EQ(extract(buildArchive({link, file("link/evil.txt", "evil")})), 0);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"link", "f:../../outside"}}));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"link", "../../outside"}}));
   EXPECT_TRUE(fs::is_empty(scratch.path() / "outside"));
   expectNothingOutside();
 }
@@ -404,7 +404,7 @@ TEST_F(ZipReaderTest, ALinkAlreadyInTheTargetIsNotFollowed) {
   EXPECT_TRUE(fs::is_empty(outside));
   // A file entry of the link's own name replaces the link, not what it points at.
   EXPECT_EQ(extract(buildArchive({file("escape", "plain")})), 1);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"escape", "f:plain"}}));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"escape", "plain"}}));
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
@@ -440,7 +440,7 @@ TEST_F(ZipReaderTest, TheEndRecordAndDirectoryAreChecked) {
   // A directory shorter than its headers: extraction ends where it does.
   fs::remove_all(target);
   EXPECT_EQ(extract(with([&](EndSpec& e) { e.directorySize = directorySize - 10; })), 1);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"a.txt", "f:a"}}));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"a.txt", "a"}}));
   // The record is found behind a comment.
   fs::remove_all(target);
   EXPECT_EQ(extract(with([](EndSpec& e) { e.comment = std::string(60000, 'c'); })), 1);
@@ -479,22 +479,22 @@ TEST_F(ZipReaderTest, NamesAreSystemCodePageTextsWithEitherSeparator) {
   ASSERT_EQ(extract(buildArchive({file("\x81\x5C.txt", "a"), folder("sub\\", 0x10), file("sub\\in.txt", "b"),
                                   folder("\xD7\xD6\xCC\xE5/"), file("\xD7\xD6\xCC\xE5/\xD6\xF7\xCC\xE2.txt", "c")})),
             1);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{utf8(u8"乗.txt"), "f:a"},
-                                                              {"sub", "d"},
-                                                              {"sub/in.txt", "f:b"},
-                                                              {utf8(u8"字体"), "d"},
-                                                              {utf8(u8"字体/主题.txt"), "f:c"}}));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{utf8(u8"乗.txt"), "a"},
+                                                              {"sub/", ""},
+                                                              {"sub/in.txt", "b"},
+                                                              {utf8(u8"字体/"), ""},
+                                                              {utf8(u8"字体/主题.txt"), "c"}}));
 }
 
 TEST_F(ZipReaderTest, ADriveLetterCountsOnlyAtTheStartOfTheName) {
   // Found by fuzzing: "./C:x" is a plain name inside the target here, while the
   // same folder archived again as "C:x/" is refused as a drive.
   ASSERT_EQ(extract(buildArchive({folder("./C:x/"), file("./C:x/f", "f")})), 1);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"C:x", "d"}, {"C:x/f", "f:f"}}));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"C:x/", ""}, {"C:x/f", "f"}}));
   expectNothingOutside();
   fs::remove_all(target);
   EXPECT_EQ(extract(buildArchive({file("first", "1"), folder("C:x/")})), 0);
-  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"first", "f:1"}}));
+  EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"first", "1"}}));
 }
 
 TEST_F(ZipReaderTest, TheArchiveItselfIsNeverReplaced) {

@@ -1,10 +1,11 @@
 #pragma once
-// Helpers for the archive tests: a strict reader of our own written format that
-// knows nothing of the code under test, a builder of hand-made (and hostile)
-// archives, and snapshots of folder trees.
+// Helpers for the archive tests, one of each, knowing nothing of the code under
+// test: a strict reader of archives in the form we write, a builder of hand-made
+// (and hostile) archives, and snapshots of folder trees.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -133,23 +134,64 @@ inline std::vector<std::string> entryNames(const ParsedArchive& a) {
   return names;
 }
 
+// --- Entries by name ---------------------------------------------------------
+
+struct ReadEntry {
+  std::string data;  // inflated when the entry is deflated
+  std::uint16_t method = 0;
+};
+
+// Every entry of an archive held in memory, by name, as the strict reader finds
+// it; the data is checked against the CRC-32 the directory gives.
+inline std::map<std::string, ReadEntry> zipEntries(const std::string& archive) {
+  std::map<std::string, ReadEntry> entries;
+  const ParsedArchive parsed = parseArchive(archive);
+  if (!parsed.error.empty()) {
+    ADD_FAILURE() << parsed.error;
+    return entries;
+  }
+  for (const CentralRecord& c : parsed.centrals) {
+    const LocalRecord* local = nullptr;
+    for (const LocalRecord& l : parsed.locals)
+      if (l.offset == c.localOffset) local = &l;
+    if (!local) {
+      ADD_FAILURE() << "no local entry for " << c.name;
+      continue;
+    }
+    ReadEntry entry{local->data, c.method};
+    if (c.method == 8) {
+      const std::optional<std::string> out = rawInflate(local->data);
+      EXPECT_TRUE(out.has_value()) << c.name << ": not one whole raw deflate stream";
+      entry.data = out.value_or(std::string());
+      EXPECT_EQ(entry.data.size(), c.size) << c.name;
+    }
+    EXPECT_EQ(crcOf(entry.data), c.crc) << c.name;
+    entries[c.name] = entry;
+  }
+  return entries;
+}
+
+inline std::map<std::string, ReadEntry> zipFileEntries(const std::filesystem::path& archive) {
+  return zipEntries(readBytes(archive));
+}
+
 // --- Hand-made archives ------------------------------------------------------
 
 struct EntrySpec {
-  std::string name;
-  std::string content;                 // the uncompressed bytes
-  std::uint16_t method = 0;            // 8 deflates the content
+  std::string name{};
+  std::string content{};                  // the uncompressed bytes
+  std::uint32_t attributes = 0x81800020;  // 0x41C00010 for a folder as we write it
+  std::uint16_t method = 0;               // 8 deflates the content
   std::uint16_t flags = 0;
-  std::uint32_t attributes = 0x81800020;
-  std::uint32_t dos = 0x3A8F5000;      // 2009-04-15 10:00:00
-  std::string localExtra;
-  std::optional<std::string> data;     // the bytes stored in place of the encoded content
-  std::optional<std::uint32_t> crc;    // a CRC-32 in place of the right one
-  std::optional<std::uint32_t> size;   // an uncompressed size in place of the right one
-  std::optional<std::string> localName;
-  std::optional<std::uint16_t> localMethod;
-  std::optional<std::uint32_t> localCrc;
-  bool descriptor = false;             // sizes in a data descriptor, zero in the local header
+  std::uint32_t dos = 0x3A8F5000;         // 2009-04-15 10:00:00
+  std::string localExtra{};
+  std::optional<std::string> data{};      // the bytes stored in place of the encoded content
+  std::optional<std::uint32_t> crc{};     // a CRC-32 in place of the right one
+  std::optional<std::uint32_t> size{};    // an uncompressed size in place of the right one
+  std::optional<std::string> localName{};
+  std::optional<std::uint16_t> localMethod{};
+  std::optional<std::uint32_t> localCrc{};
+  bool descriptor = false;                // sizes in a data descriptor, zero in the local header
 };
 
 struct EndSpec {
@@ -230,29 +272,42 @@ inline std::string timestampField(std::uint8_t flags, const std::vector<std::uin
 
 // --- Folder trees ----------------------------------------------------------
 
-// A file's contents as a snapshot shows them: short ones whole, long ones by
-// size and CRC-32, so that a failed comparison stays readable.
-inline std::string fileDigest(const std::string& bytes) {
-  if (bytes.size() <= 64) return "f:" + bytes;
-  char digest[40];
-  std::snprintf(digest, sizeof digest, "f:%zu bytes, crc %08x", bytes.size(), crcOf(bytes));
-  return digest;
-}
+// A tree by its paths, as a snapshot gives it and writeTree takes it: folders
+// end in "/", links in "@" mapped to where they point, files map to their bytes.
+using Tree = std::map<std::string, std::string>;
 
-// Every entry below a folder: "d" for a folder, "l:" and the target for a link,
-// "f:" and the contents for a file.
-inline std::map<std::string, std::string> snapshotTree(const std::filesystem::path& root) {
+// Every entry below the root; links are not followed.
+inline Tree treeOf(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
-  std::map<std::string, std::string> tree;
-  if (!fs::exists(fs::symlink_status(root))) return tree;
+  Tree tree;
+  if (!fs::is_directory(fs::symlink_status(root))) return tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    std::string relative = fs::relative(it->path(), root).string();
-    fs::file_status status = fs::symlink_status(it->path());
-    if (fs::is_symlink(status)) tree[relative] = "l:" + fs::read_symlink(it->path()).string();
-    else if (fs::is_directory(status)) tree[relative] = "d";
-    else tree[relative] = fileDigest(readBytes(it->path()));
+    const std::string name = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) tree[name + "@"] = fs::read_symlink(it->path()).string();
+    else if (it->is_directory()) tree[name + "/"] = "";
+    else tree[name] = readBytes(it->path());
   }
   return tree;
+}
+
+inline void writeTree(const std::filesystem::path& root, const Tree& tree) {
+  std::filesystem::create_directories(root);
+  for (const auto& [name, data] : tree) {
+    if (!name.empty() && name.back() == '/') std::filesystem::create_directories(root / name);
+    else writeBytes(root / name, data);
+  }
+}
+
+// The tree with every name put below a folder of the given name.
+inline Tree below(const std::string& folder, const Tree& tree) {
+  Tree moved{{folder + "/", ""}};
+  for (const auto& [name, data] : tree) moved[folder + "/" + name] = data;
+  return moved;
+}
+
+inline Tree merged(Tree a, const Tree& b) {
+  for (const auto& [name, data] : b) a[name] = data;
+  return a;
 }
 
 // Runs a command through the shell (tests only) and gives its exit code and output.
@@ -280,5 +335,25 @@ inline std::string shellQuoted(const std::string& path) {
 }
 
 inline bool haveProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+
+// A program folder as the program's start-up deploys it, with the link to the
+// extractor tool, so that the fallback runs for real.
+inline std::filesystem::path makeProgramFolder(const std::filesystem::path& program) {
+  std::filesystem::create_directories(program);
+  std::filesystem::create_symlink("/usr/bin/unzip", program / "unzip");
+  return program;
+}
+
+// Info-ZIP's own test of an archive; true when it finds nothing wrong.
+inline bool unzipTestPasses(const std::filesystem::path& archive) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/usr/bin/unzip", "unzip", "-tqq", archive.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace quillora::test

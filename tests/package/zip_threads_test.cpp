@@ -177,8 +177,8 @@ TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
     const ExtractOutcome parallel = extractArchiveExplainedOn(archive, many.string(), 8);
     EXPECT_EQ(sequential.end, ExtractEnd::Done);
     EXPECT_EQ(parallel.end, ExtractEnd::Done);
-    EXPECT_GT(snapshotTree(one).size(), 60u);
-    EXPECT_EQ(snapshotTree(many), snapshotTree(one));
+    EXPECT_GT(treeOf(one).size(), 60u);
+    EXPECT_EQ(treeOf(many), treeOf(one));
   }
 }
 
@@ -211,7 +211,7 @@ TEST_F(ZipThreadsTest, AFaultAmongManyEntriesEndsTheExtractionWhereOneThreadEnds
     EXPECT_EQ(sequential.end, end);
     EXPECT_EQ(parallel.end, end);
     EXPECT_EQ(parallel.entry, sequential.entry);
-    EXPECT_EQ(snapshotTree(many), snapshotTree(one)) << "what comes after the fault is not left behind";
+    EXPECT_EQ(treeOf(many), treeOf(one)) << "what comes after the fault is not left behind";
     EXPECT_FALSE(fs::exists(many / "b"));
   }
 }

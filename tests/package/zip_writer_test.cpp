@@ -526,7 +526,7 @@ TEST_F(ZipWriterTest, TreesOfAwkwardNamesComeBackWhole) {
     const fs::path back = dir.path() / "back";
     fs::create_directories(back);
     ASSERT_EQ(extractArchive(zip, back.string()), 1);
-    EXPECT_EQ(snapshotTree(back), snapshotTree(tree));
+    EXPECT_EQ(treeOf(back), treeOf(tree));
   }
 }
 
