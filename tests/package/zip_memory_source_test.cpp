@@ -137,7 +137,7 @@ TEST(ZipMemorySource, GivesTheTreesAndRefusalsOfTheFilePath) {
           reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fromMemory.string(), threads);
       EXPECT_EQ(byMemory.end, byFile.end);
       EXPECT_EQ(byMemory.entry, byFile.entry);
-      EXPECT_EQ(snapshotTree(fromMemory.parent_path()), snapshotTree(fromFile.parent_path()));
+      EXPECT_EQ(treeOf(fromMemory.parent_path()), treeOf(fromFile.parent_path()));
     }
   }
   EXPECT_FALSE(fs::exists("/abs.txt"));
