@@ -21,7 +21,16 @@ measure() {
   start=$(date +%s.%N)
   "$program" > /dev/null 2>&1 &
   pid=$!
-  until xdotool search --onlyvisible --name "^${title}\$" > /dev/null 2>&1; do sleep 0.005; done
+  local waited=0
+  until xdotool search --onlyvisible --name "^${title}\$" > /dev/null 2>&1; do
+    sleep 0.005
+    # A window that never shows must not hold the whole benchmark run.
+    if ((++waited > 6000)); then
+      kill "$pid" 2>/dev/null || true
+      echo "no window titled '$title' within 30 s" >&2
+      exit 1
+    fi
+  done
   end=$(date +%s.%N)
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
   kill "$pid"; wait "$pid" 2>/dev/null || true
