@@ -87,7 +87,12 @@ struct HandedOver {
   RootArchiveHandover options;
   std::mutex mutex;
   std::map<FsPath, Extraction> ended;
+  // Threads beyond their own that the expansions may take, all together.
+  std::atomic<unsigned> extraThreads = 0;
 };
+
+// About this much of an archive keeps one more thread busy expanding it.
+constexpr std::uint64_t kBytesPerExpandingThread = 2u << 20;
 
 // The built-in reader first; the tool only for what that reader does not
 // handle, never after it refused something for safety.
@@ -108,8 +113,16 @@ Extraction extractWithFallback(const Text& archive, const Text& folder, const Te
 // declined: it is then written as a file and takes the file path to the tool.
 bool expandHandedOver(HandedOver& handed, const Text& staging, const FsPath& name,
                       const std::vector<std::uint8_t>& bytes) {
+  // A large component late in the package would otherwise be expanded on its
+  // one thread while the others have run out of work.
+  const unsigned wanted = static_cast<unsigned>(bytes.size() / kBytesPerExpandingThread);
+  unsigned extra = handed.extraThreads.load();
+  while (extra > 0 && !handed.extraThreads.compare_exchange_weak(extra, extra - std::min(extra, wanted))) {
+  }
+  extra = std::min(extra, wanted);
   const Text target = joinPath(staging, fromFsName(name));
-  const ExtractOutcome outcome = extractArchiveExplainedFrom(bytes.data(), bytes.size(), target, 1);
+  const ExtractOutcome outcome = extractArchiveExplainedFrom(bytes.data(), bytes.size(), target, 1 + extra);
+  handed.extraThreads += extra;
   if (toolMayTakeOver(outcome.end)) {
     emptyFolder(toFsPath(target));
     return false;
@@ -329,6 +342,7 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
   // Component archives small enough are expanded straight from the package's
   // extraction, never written as files; description.xml stays a file whatever it holds.
   HandedOver handed;
+  handed.extraThreads = workThreads() - 1;
   handed.options.mayTake = [](const FsPath& root) { return root != kDescriptionFileName; };
   handed.options.take = [&handed, &staging](const FsPath& root, const std::vector<std::uint8_t>& bytes) {
     return expandHandedOver(handed, staging, root, bytes);
