@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_set>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -219,6 +220,22 @@ struct Handover {
   std::uint64_t free = 0;
 };
 
+// The process's umask, read without setting it: setting it, even for a moment,
+// would give the files and folders that other threads create meanwhile no mask.
+mode_t currentUmask() {
+  UniqueFd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  char text[4096];
+  const ssize_t n = status.valid() ? ::read(status.get(), text, sizeof text - 1) : -1;
+  if (n > 0) {
+    text[n] = '\0';
+    if (const char* line = std::strstr(text, "\nUmask:")) return static_cast<mode_t>(std::strtoul(line + 8, nullptr, 8));
+  }
+  // Without /proc: set and restored at once, as nothing better is to be had.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 class Extraction {
  public:
   Extraction(const ArchiveSource& archive, const struct stat& archiveInfo)
@@ -226,9 +243,7 @@ class Extraction {
         archiveSize_(static_cast<std::uint64_t>(archiveInfo.st_size)),
         archiveDevice_(archiveInfo.st_dev),
         archiveInode_(archiveInfo.st_ino) {
-    ordinaryMode_ = ::umask(0);
-    ::umask(ordinaryMode_);
-    ordinaryMode_ = 0666 & ~ordinaryMode_;
+    ordinaryMode_ = 0666 & ~currentUmask();
   }
   ~Extraction() {
     if (inflating_) inflateEnd(&stream_);
