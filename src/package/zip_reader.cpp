@@ -214,10 +214,11 @@ class EntryReader {
 // One extraction's handing over: the caller's options, the root names that
 // more than one entry uses, and what is left of the budget.
 struct Handover {
+  explicit Handover(const RootArchiveHandover& given) : options(given), free(given.budget) {}
   const RootArchiveHandover& options;
   std::unordered_set<FsPath> shared;
   std::mutex mutex;
-  std::uint64_t free = 0;
+  std::uint64_t free;
 };
 
 // The process's umask, read without setting it: setting it, even for a moment,
@@ -852,7 +853,6 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
   if (handoverOptions && handoverOptions->take) {
     handover.emplace(*handoverOptions);
     handover->shared = sharedRootNames(source, archiveSize, *directory);
-    handover->free = handoverOptions->budget;
   }
   Handover* const handing = handover ? &*handover : nullptr;
   if (threads > 1)
