@@ -14,6 +14,7 @@
 #include "package/zip_writer.h"
 #include "project/file_descriptor.h"
 #include "support/path_text.h"
+#include "support/small_mount.h"
 
 namespace quillora {
 namespace {
@@ -64,6 +65,7 @@ struct WatchedUnpack {
     bool watching = false;
     UnpackContext context;
     context.programFolder = test::text(program);
+    context.askReplace = [](const Text&) { return true; };
     context.setStatus = [&](const Text& status) {
       statuses.push_back(status);
       if (status.rfind("正在解压", 0) != 0) return;
@@ -197,6 +199,26 @@ TEST(UnpackComponents, TheToolAndTheLargestComponentsTakeTheTemporaryFile) {
   EXPECT_FALSE(events.files.count("com.android.small"));
   EXPECT_TRUE(events.files.count("com.android.large"));
   if (!haveZip) GTEST_SKIP() << "zip is not installed: the tool's part was left out";
+}
+
+// A component expanded from memory that would fill the disk fails the package
+// at its turn, as one expanded from its file does, and the project stays.
+TEST(UnpackComponents, AComponentThatWouldFillTheDiskFailsThePackage) {
+  WatchedUnpack u;
+  test::SmallMount disk(u.themes, "size=2m");
+  if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
+  const Tree old = {{"description.xml", "<title>Old</title>"}};
+  writeTree(u.themes / "Red", old);
+  const std::string zeros(8 << 20, '\0');  // a few kilobytes once deflated
+  writeBytes(u.package, buildArchive({entry("description.xml", "<theme/>"),
+                                      entry("com.android.full", buildArchive({entry("zeros.bin", zeros)}))}));
+  StagingEvents events;
+  EXPECT_EQ(u.unpack(events), 0);
+  ASSERT_GE(u.statuses.size(), 2u);
+  EXPECT_EQ(u.statuses.back(), "磁盘空间不足，解包失败！");
+  EXPECT_EQ(u.statuses[u.statuses.size() - 2], "解压缩com.android.full");
+  EXPECT_EQ(events.files, (std::set<std::string>{"description.xml"})) << "expanded from memory";
+  EXPECT_EQ(treeOf(u.themes), below("Red", old));
 }
 
 }  // namespace
