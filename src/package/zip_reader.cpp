@@ -221,22 +221,6 @@ struct Handover {
   std::uint64_t free;
 };
 
-// The process's umask, read without setting it: setting it, even for a moment,
-// would give the files and folders that other threads create meanwhile no mask.
-mode_t currentUmask() {
-  UniqueFd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-  char text[4096];
-  const ssize_t n = status.valid() ? ::read(status.get(), text, sizeof text - 1) : -1;
-  if (n > 0) {
-    text[n] = '\0';
-    if (const char* line = std::strstr(text, "\nUmask:")) return static_cast<mode_t>(std::strtoul(line + 8, nullptr, 8));
-  }
-  // Without /proc: set and restored at once, as nothing better is to be had.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 class Extraction {
  public:
   Extraction(const ArchiveSource& archive, const struct stat& archiveInfo)
