@@ -23,6 +23,7 @@
 #include "package/zip_names.h"
 #include "package/zip_pool.h"
 #include "package/zip_times.h"
+#include "package/zip_write_ring.h"
 #include "package/zip_writer.h"
 #include "project/file_descriptor.h"
 #include "project/file_system.h"
@@ -221,6 +222,30 @@ struct Handover {
   std::uint64_t free;
 };
 
+// Where an entry's bytes go on the entry's own thread: each piece is read or
+// inflated into `buffer`, counted into the CRC-32 and passed to `put`.
+template <class Put>
+class DirectSink {
+ public:
+  DirectSink(std::uint8_t* buffer, std::size_t size, Put& put) : buffer_(buffer), size_(size), put_(put) {}
+  std::uint8_t* space() { return buffer_; }
+  std::size_t room() const { return size_; }
+  std::uint8_t* input(std::uint8_t* own) { return own; }
+  std::size_t inputSize() const { return bufferSize; }
+  bool put(const std::uint8_t* data, std::size_t n) {
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, data, static_cast<uInt>(n)));
+    return put_(data, n);
+  }
+  bool finish() { return true; }
+  std::uint32_t crc() const { return crc_; }
+
+ private:
+  std::uint8_t* buffer_;
+  std::size_t size_;
+  Put& put_;
+  std::uint32_t crc_ = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+};
+
 class Extraction {
  public:
   Extraction(const ArchiveSource& archive, const struct stat& archiveInfo)
@@ -264,6 +289,9 @@ class Extraction {
     return folder_.get();
   }
 
+  // Large entries get a second thread for their CRC-32 and writes.
+  void writeLargeEntriesOnTwoThreads() { twoThreads_ = true; }
+
   // Folders made from now on are noted with the entry they were made for.
   void noteMadeFolders(std::vector<std::pair<std::size_t, Text>>* made) { made_ = made; }
   void makingFor(std::size_t index) { madeFor_ = index; }
@@ -293,8 +321,7 @@ class Extraction {
       out = UniqueFd(::openat(parent, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     }
     if (!out.valid()) return ExtractEnd::CannotWrite;
-    const int fd = out.get();
-    ExtractEnd written = entryData(entry, [fd](const std::uint8_t* data, std::size_t n) { return writeAll(fd, data, n); });
+    const ExtractEnd written = writeData(out.get(), entry);
     struct timespec times[2] = {};
     if (!entry.accessed || !entry.modified) {
       std::int64_t dosTime = unixFromDos(entry.dos);  // consults the time zone: only when needed
@@ -330,10 +357,11 @@ class Extraction {
     {
       std::vector<std::uint8_t> bytes;
       bytes.reserve(static_cast<std::size_t>(entry.size));
-      const ExtractEnd read = entryData(entry, [&bytes](const std::uint8_t* data, std::size_t n) {
+      auto keep = [&bytes](const std::uint8_t* data, std::size_t n) {
         bytes.insert(bytes.end(), data, data + n);
         return true;
-      });
+      };
+      const ExtractEnd read = entryData(entry, DirectSink(output_, sizeof output_, keep));
       if (read == ExtractEnd::Done && ::mkdirat(root, name.c_str(), 0777) == 0) {
         taken = handover.options.take(name, bytes);
         if (!taken) ::unlinkat(root, name.c_str(), AT_REMOVEDIR);
@@ -347,22 +375,25 @@ class Extraction {
  private:
   // Both pass the entry's bytes to `put` as they come, after every check of the
   // entry's data, so that a file and a block in memory get the same ones.
-  template <class Put>
-  ExtractEnd copyStored(const Entry& entry, Put&& put) {
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  // A failed write ends the entry as soon as it is known, and a sink whose
+  // writes lag behind reports it at its finish.
+  template <class Sink>
+  ExtractEnd copyStored(const Entry& entry, Sink& sink) {
     std::uint64_t position = entry.dataStart, left = entry.compressedSize;
     while (left > 0) {
-      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufferSize));
-      if (!readAt(archive_, position, input_, n)) return ExtractEnd::SizeLies;
-      crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(n)));
-      if (!put(input_, n)) return ExtractEnd::CannotWrite;
+      std::uint8_t* at = sink.space();
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sink.room()));
+      if (!readAt(archive_, position, at, n)) return ExtractEnd::SizeLies;
+      if (!sink.put(at, n)) return ExtractEnd::CannotWrite;
       position += n;
       left -= n;
     }
-    return crc == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
+    if (!sink.finish()) return ExtractEnd::CannotWrite;
+    return sink.crc() == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
   }
 
   bool startInflating() {
+    stream_.avail_in = 0;  // nothing left over from an entry that ended early
     if (!inflating_) {
       if (inflateInit2(&stream_, -15) != Z_OK) return false;
       inflating_ = true;
@@ -371,41 +402,62 @@ class Extraction {
     return inflateReset(&stream_) == Z_OK;
   }
 
-  template <class Put>
-  ExtractEnd inflateData(const Entry& entry, Put&& put) {
+  template <class Sink>
+  ExtractEnd inflateData(const Entry& entry, Sink& sink) {
     if (!startInflating()) return ExtractEnd::DataError;
-    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
     std::uint64_t position = entry.dataStart, left = entry.compressedSize, written = 0;
     int status = Z_OK;
     while (status != Z_STREAM_END) {
       if (stream_.avail_in == 0) {
         if (left == 0) return ExtractEnd::SizeLies;  // the stream needs more than the entry holds
-        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufferSize));
-        if (!readAt(archive_, position, input_, n)) return ExtractEnd::SizeLies;
+        std::uint8_t* in = sink.input(input_);
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sink.inputSize()));
+        if (!readAt(archive_, position, in, n)) return ExtractEnd::SizeLies;
         position += n;
         left -= n;
-        stream_.next_in = input_;
+        stream_.next_in = in;
         stream_.avail_in = static_cast<uInt>(n);
       }
-      stream_.next_out = output_;
-      stream_.avail_out = sizeof output_;
+      std::uint8_t* out = sink.space();
+      const std::size_t room = sink.room();
+      stream_.next_out = out;
+      stream_.avail_out = static_cast<uInt>(room);
       status = inflate(&stream_, Z_NO_FLUSH);
-      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return ExtractEnd::DataError;
-      std::size_t produced = sizeof output_ - stream_.avail_out;
+      const std::size_t produced = room - stream_.avail_out;
+      // What was inflated before a fault, up to the declared size, is kept: so
+      // the bytes a failed entry leaves do not depend on the size of the pieces.
+      const std::size_t fits = static_cast<std::size_t>(std::min<std::uint64_t>(produced, entry.size - written));
       written += produced;
+      if (!sink.put(out, fits)) return ExtractEnd::CannotWrite;
+      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return ExtractEnd::DataError;
       if (written > entry.size) return ExtractEnd::SizeLies;  // a bomb stops at its declared size
-      crc = static_cast<std::uint32_t>(crc32(crc, output_, static_cast<uInt>(produced)));
-      if (!put(output_, produced)) return ExtractEnd::CannotWrite;
       if (status == Z_BUF_ERROR && stream_.avail_in != 0) return ExtractEnd::DataError;
     }
     stream_.avail_in = 0;
+    if (!sink.finish()) return ExtractEnd::CannotWrite;
     if (written != entry.size) return ExtractEnd::SizeLies;
-    return crc == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
+    return sink.crc() == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
   }
 
-  template <class Put>
-  ExtractEnd entryData(const Entry& entry, Put&& put) {
-    return entry.method == methodStored ? copyStored(entry, put) : inflateData(entry, put);
+  template <class Sink>
+  ExtractEnd entryData(const Entry& entry, Sink&& sink) {
+    return entry.method == methodStored ? copyStored(entry, sink) : inflateData(entry, sink);
+  }
+
+  // The entry's data into the open file. A large one is written by a second
+  // thread while this one inflates; a write that failed before the entry
+  // ended otherwise ends it as it would have on one thread, where that write
+  // came first.
+  ExtractEnd writeData(int fd, const Entry& entry) {
+    if (twoThreads_ && entry.size >= WriteRing::entriesFrom) {
+      WriteRing ring(fd);
+      if (ring.start()) {
+        const ExtractEnd end = entryData(entry, ring);
+        return ring.finish() ? end : ExtractEnd::CannotWrite;
+      }
+    }
+    auto write = [fd](const std::uint8_t* data, std::size_t n) { return writeAll(fd, data, n); };
+    return entryData(entry, DirectSink(output_, sizeof output_, write));
   }
 
   // Whether the entry's data begins with a local header; only as much is
@@ -453,6 +505,7 @@ class Extraction {
   std::size_t madeFor_ = 0;
   z_stream stream_{};
   bool inflating_ = false;
+  bool twoThreads_ = false;
   std::uint8_t input_[bufferSize];
   std::uint8_t output_[bufferSize];
 };
@@ -704,6 +757,7 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
   auto work = [&] {
     std::vector<std::pair<std::size_t, Text>> madeHere;
     Extraction extraction(archive, info);
+    extraction.writeLargeEntriesOnTwoThreads();
     extraction.noteMadeFolders(&madeHere);
     auto handIn = [&] {
       std::lock_guard lock(madeMutex);
@@ -845,6 +899,7 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
       return *outcome;
 
   Extraction extraction(source, info);
+  if (threads > 1) extraction.writeLargeEntriesOnTwoThreads();
   EntryReader reader(source, archiveSize, *directory);
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
   if (entryDone) entryDone(0, directory->entries);
