@@ -180,15 +180,24 @@ TEST_F(ZipLargeEntryTest, AFaultInALargeEntryEndsItAsOnOneThread) {
 }
 
 // The process's file-size limit fails a write partway through the entry,
-// as a full disk would, wherever the tests run and whoever runs them.
+// as a full disk would, wherever the tests run and whoever runs them: midway,
+// and in the last buffer, which is only written once all is inflated. A write
+// that failed comes first, even where the entry meets a fault of its own later.
 TEST_F(ZipLargeEntryTest, AWriteThatFailsPartwayEndsTheEntryAsOnOneThread) {
-  for (const EntrySpec& bad : {entry("big/text.xml", text, 8), entry("big/noise.bin", noise, 0)}) {
-    SCOPED_TRACE(bad.name);
+  EntrySpec bomb = entry("big/text.xml", text, 8);
+  bomb.size = static_cast<std::uint32_t>(WriteRing::entriesFrom + 5 * WriteRing::slotSize / 2);
+  const rlim_t midway = WriteRing::entriesFrom + WriteRing::slotSize + 4099, nearTheEnd = kLarge - 1000;
+  const std::pair<EntrySpec, rlim_t> cases[] = {
+      {entry("big/text.xml", text, 8), midway},  {entry("big/noise.bin", noise, 0), midway},
+      {entry("big/text.xml", text, 8), nearTheEnd}, {entry("big/noise.bin", noise, 0), nearTheEnd},
+      {bomb, *bomb.size - 1000},
+  };
+  for (const auto& [bad, cap] : cases) {
+    SCOPED_TRACE(bad.name + " to " + std::to_string(cap));
     const std::string archive = scratch / "large.zip";
     writeBytes(archive, buildArchive({entry("a.xml", "<a/>", 8), bad, entry("z.xml", "<z/>", 8)}));
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const rlim_t cap = WriteRing::entriesFrom + WriteRing::slotSize + 4099;
     rlimit limited = saved;
     limited.rlim_cur = cap;
     void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
