@@ -6,10 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
-#include <fontconfig/fontconfig.h>
 #include <unistd.h>
-
-#include <thread>
 
 #include "app/application_style_qt.h"
 #include "app/main_window.h"
@@ -52,10 +49,6 @@ int startApplication(int argc, char** argv, const Text& openedPath) {
   if (::chdir(toFsPath(programFolder).c_str()) != 0) {
     // Paths are absolute everywhere; the working folder is only a courtesy.
   }
-  // Reading the system's font configuration takes about as long as the rest
-  // of the toolkit's start, and the first frame needs it for the menu texts:
-  // it runs beside that start, and the toolkit finds it done.
-  std::jthread fontConfiguration([] { FcInit(); });
   AppState state;
   QApplication application(argc, argv);
   QApplication::setStyle(makeApplicationStyle());
