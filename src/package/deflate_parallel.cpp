@@ -85,7 +85,7 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
                  std::size_t& primed, std::vector<std::uint8_t>& out) {
   primed = static_cast<std::size_t>(std::min(start, kWindow));
   input.resize(static_cast<std::size_t>(end - start) + primed);
-  if (!read(start - primed, input.data(), input.size())) return Made::ReadFailed;
+  if (!input.empty() && !read(start - primed, input.data(), input.size())) return Made::ReadFailed;
   thread_local Stream stream;
   z_stream* z = stream.get();
   if (!z) return Made::Failed;
