@@ -107,10 +107,72 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
   return Made::Ok;
 }
 
-struct MatchEnd {
-  std::uint64_t position;  // where the match ends
-  std::uint64_t symbols;   // symbols of the task's stream up to and with it
+// Positions from..to (often one) where a fresh stream primed with the window
+// before would go on exactly as this one does; `symbols`: this stream's count
+// of symbols before `from`, one more for each position after it.
+struct Place {
+  std::uint64_t from, to, symbols;
 };
+
+// Calls found(place) for the places of a stream that starts at `start`, in
+// order, reading until `stop`. A place is where a match ends (the lazy parser
+// then forgets all it held) or a literal with 258 literals after it: a match
+// the parser put off for a longer one would have been sent within 258
+// positions, so that literal was one for want of any match, again a state a
+// fresh stream begins in. Literals are trusted only before `literalsEnd`.
+// Returns where it stopped, or 0 for a broken stream.
+template <class Found>
+std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t start, std::uint64_t stop,
+                         std::uint64_t literalsEnd, Found&& found) {
+  constexpr std::uint64_t kAfter = 258;
+  SymbolReader reader(out.data(), out.size());
+  std::uint64_t position = start, symbols = 0, runStart = 0, runSymbols = 0;
+  bool inRun = false;
+  auto literals = [&](std::uint64_t n) {
+    if (!inRun) {
+      inRun = true;
+      runStart = position;
+      runSymbols = symbols;
+    }
+    position += n;
+    symbols += n;
+  };
+  auto endRun = [&] {
+    if (!inRun) return;
+    inRun = false;
+    const std::uint64_t end = std::min(position, literalsEnd);
+    if (end >= runStart + 1 + kAfter) found(Place{runStart + 1, end - kAfter, runSymbols + 1});
+  };
+  while (position < stop) {
+    const SymbolReader::Step step = reader.next();
+    if (step == SymbolReader::Step::Literal) {
+      literals(1);
+    } else if (step == SymbolReader::Step::Match) {
+      endRun();
+      position += reader.length();
+      ++symbols;
+      found(Place{position, position, symbols});
+    } else if (step == SymbolReader::Step::BlockStart) {
+      if (reader.blockType() != 0) continue;
+      // A stored block hides its symbols, but one that is not the last was
+      // cut, like any other, when it reached its count: as many bytes as
+      // symbols are all literals; in any other, matches go unseen.
+      if (!reader.lastBlock() && reader.storedLength() == kBlockSymbols) {
+        literals(kBlockSymbols);
+        continue;
+      }
+      endRun();
+      position += reader.storedLength();
+      if (!reader.lastBlock()) symbols += kBlockSymbols;
+    } else if (step == SymbolReader::Step::End) {
+      break;
+    } else if (step != SymbolReader::Step::BlockEnd) {
+      return 0;
+    }
+  }
+  endRun();
+  return position;
+}
 
 // One task's parse of [start, next) and a little beyond.
 struct Chunk {
@@ -119,24 +181,26 @@ struct Chunk {
   bool readable = true;
   std::vector<std::uint8_t> out;
   std::uint32_t crc = 0;
-  std::vector<MatchEnd> head, tail;  // match ends near start and past next
+  std::vector<Place> head, tail;  // places near start and past next
   // Once joined to the one before it: from `from` on, its parse is the single
   // stream's, whose symbol index is this stream's plus `offset`.
   std::uint64_t from = 0;
   std::int64_t offset = 0;
 };
 
-// A place where the single stream cuts a block after a match: a fresh stream
-// started there writes the same blocks from there on.
+// A place where the single stream cuts a block: a fresh stream started there
+// writes the same blocks from there on.
 struct Restart {
   std::uint64_t position, symbols;
 };
 
-// A stored block hides its symbols, but one that is not the last was cut, like
-// any other, when it reached its count; matches ending in it go unseen.
-void skipStored(const SymbolReader& reader, std::uint64_t& position, std::uint64_t& symbols) {
-  position += reader.storedLength();
-  if (!reader.lastBlock()) symbols += kBlockSymbols;
+// Literals near the end of a task's input, or of the whole, are parsed with
+// less lookahead than the single stream has there.
+std::uint64_t literalsEnd(const Chunk& c) { return c.end - std::min<std::uint64_t>(c.end, 600); }
+
+void keep(std::vector<Place>& list, const Place& p, std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t a = std::max(p.from, from), b = std::min(p.to, to - 1);
+  if (to > from && a <= b) list.push_back({a, b, p.symbols + (a - p.from)});
 }
 
 void parseChunk(const ReadAt& read, Chunk& c, std::uint64_t slack) {
@@ -147,69 +211,45 @@ void parseChunk(const ReadAt& read, Chunk& c, std::uint64_t slack) {
   c.crc = static_cast<std::uint32_t>(
       crc32_z(crc32(0, Z_NULL, 0), input.data() + primed, static_cast<z_size_t>(c.next - c.start)));
   std::vector<std::uint8_t>().swap(input);
-  SymbolReader reader(c.out.data(), c.out.size());
-  std::uint64_t position = c.start, symbols = 0;
-  const std::uint64_t stop = std::min(c.next + slack, c.end);
-  while (position < stop) {
-    const SymbolReader::Step step = reader.next();
-    if (step == SymbolReader::Step::Literal) {
-      ++position;
-      ++symbols;
-    } else if (step == SymbolReader::Step::Match) {
-      position += reader.length();
-      ++symbols;
-      if (position < c.start + slack) c.head.push_back({position, symbols});
-      if (position >= c.next && position < c.next + slack) c.tail.push_back({position, symbols});
-    } else if (step == SymbolReader::Step::BlockStart) {
-      if (reader.blockType() == 0) skipStored(reader, position, symbols);
-    } else if (step != SymbolReader::Step::BlockEnd) {
-      break;
-    }
-  }
-  c.readable = position >= stop && position <= c.end;
+  const std::uint64_t stop = std::min(c.next + slack + 300, c.end);
+  const std::uint64_t reached = findPlaces(c.out, c.start, stop, literalsEnd(c), [&](const Place& p) {
+    keep(c.head, p, c.start, c.start + slack);
+    keep(c.tail, p, c.next, c.next + slack);
+  });
+  c.readable = reached >= std::min(c.next + slack, c.end) && reached <= c.end;
 }
 
-// Joins chunk c to the one before it at their first common match end.
+// Joins chunk c to the one before it at their first common place.
 bool join(const Chunk& before, Chunk& c) {
   auto a = before.tail.cbegin();
   auto b = c.head.cbegin();
   while (a != before.tail.cend() && b != c.head.cend()) {
-    if (a->position < b->position) {
-      ++a;
-    } else if (b->position < a->position) {
-      ++b;
-    } else {
-      c.from = a->position;
-      c.offset = static_cast<std::int64_t>(a->symbols) + before.offset - static_cast<std::int64_t>(b->symbols);
+    const std::uint64_t from = std::max(a->from, b->from), to = std::min(a->to, b->to);
+    if (from <= to) {
+      c.from = from;
+      c.offset = static_cast<std::int64_t>(a->symbols + (from - a->from)) + before.offset -
+                 static_cast<std::int64_t>(b->symbols + (from - b->from));
       return true;
     }
+    if (a->to < b->to) ++a;
+    else ++b;
   }
   return false;
 }
 
 // The restarts in (c.from, until] of chunk c's exact stretch.
 bool findRestarts(const Chunk& c, std::uint64_t until, std::uint64_t size, std::vector<Restart>& found) {
-  SymbolReader reader(c.out.data(), c.out.size());
-  std::uint64_t position = c.start, symbols = 0;
-  while (position < until) {
-    const SymbolReader::Step step = reader.next();
-    if (step == SymbolReader::Step::Literal) {
-      ++position;
-      ++symbols;
-    } else if (step == SymbolReader::Step::Match) {
-      position += reader.length();
-      ++symbols;
-      const std::int64_t global = static_cast<std::int64_t>(symbols) + c.offset;
-      if (position > c.from && position <= until && position < size && global > 0 &&
-          static_cast<std::uint64_t>(global) % kBlockSymbols == 0)
-        found.push_back({position, static_cast<std::uint64_t>(global)});
-    } else if (step == SymbolReader::Step::BlockStart) {
-      if (reader.blockType() == 0) skipStored(reader, position, symbols);
-    } else if (step != SymbolReader::Step::BlockEnd) {
-      return false;
-    }
-  }
-  return position == until;  // the next chunk joined on a symbol edge of this one
+  const std::uint64_t reached =
+      findPlaces(c.out, c.start, std::min(until + 300, c.end), literalsEnd(c), [&](const Place& p) {
+        const std::int64_t first = static_cast<std::int64_t>(p.symbols) + c.offset;
+        if (first < 0) return;
+        // The first position in the place whose symbol count fills a block.
+        const std::uint64_t rest = static_cast<std::uint64_t>(first) % kBlockSymbols;
+        for (std::uint64_t at = p.from + (rest == 0 ? 0 : kBlockSymbols - rest); at <= p.to; at += kBlockSymbols)
+          if (at > c.from && at <= until && at < size && at > 0)
+            found.push_back({at, static_cast<std::uint64_t>(first) + (at - p.from)});
+      });
+  return reached >= until;
 }
 
 struct Block {
@@ -245,7 +285,6 @@ void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
   std::vector<std::uint8_t>().swap(input);
   SymbolReader reader(s.out.data(), s.out.size());
   std::uint64_t position = s.start, blockStart = s.start, symbols = 0;
-  bool endsOnMatch = false;
   for (;;) {
     const SymbolReader::Step step = reader.next();
     if (step == SymbolReader::Step::BlockStart) {
@@ -255,11 +294,9 @@ void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
     } else if (step == SymbolReader::Step::Literal) {
       ++position;
       ++symbols;
-      endsOnMatch = false;
     } else if (step == SymbolReader::Step::Match) {
       position += reader.length();
       ++symbols;
-      endsOnMatch = true;
     } else if (step == SymbolReader::Step::BlockEnd) {
       const bool stored = reader.blockType() == 0;
       const Block b{reader.blockStartBit(), reader.bitPosition(), reader.storedOffset(), reader.storedLength(),
@@ -283,7 +320,7 @@ void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
         if (b.last || !full) return;
         s.taken.push_back(b);
         if (s.taken.size() == s.blocks) {
-          s.consistent = position == s.end && (stored || endsOnMatch);
+          s.consistent = position == s.end;
           return;
         }
       }
@@ -378,8 +415,9 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
   if (counts) *counts = {chunkCount, 0};
 
-  // Data that hardly shrinks offers few places to join or cut, and would be
-  // parsed for nothing: its start decides, as the single stream deflates it.
+  // Data that hardly shrinks is stored in blocks that hide where its rare
+  // matches fall, so the parses can seldom be joined: its start decides, as
+  // the single stream deflates it, before every thread parses it for nothing.
   {
     Chunk probe;
     probe.end = probe.next = std::min<std::uint64_t>(size, kProbe);
@@ -434,13 +472,13 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
       if (c.made != Made::Ok || !c.readable) return failure(c.made);
       crc = static_cast<std::uint32_t>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.next - c.start)));
       if (k == 0 || join(chunks[k - 1], c)) continue;
-      // Where no match ends near the edge, the data hardly compresses: one
-      // thread does it. Where matches end but never in both (long matches out
-      // of step, as in runs of one byte), the chunk is parsed again from the
-      // last one, which is the single stream's place.
+      // Where the neighbours share no place (long matches out of step, as in
+      // runs of one byte), the chunk is parsed again from the last place of
+      // the one before, which is the single stream's.
       const Chunk& before = chunks[k - 1];
       if (before.tail.empty()) return ParallelResult::Declined;
-      const MatchEnd restart = before.tail.back();
+      const Place& last = before.tail.back();
+      const Restart restart{last.to, last.symbols + (last.to - last.from)};
       const std::uint32_t ownCrc = c.crc;
       c.start = restart.position;
       c.head.clear();

@@ -141,6 +141,10 @@ std::vector<Case> cases() {
   std::string runs;
   for (int i = 0; runs.size() < 700000; ++i) runs += std::string(1000 + 37 * (i % 50), static_cast<char>('A' + i % 3));
   const std::string text = words(900000, 1);
+  // Every chunk edge opens 4200 incompressible bytes, more than the least slack,
+  // in blocks that still compress: the parses meet within runs of literals.
+  std::string literalEdges;
+  for (unsigned i = 0; literalEdges.size() < 900000; ++i) literalEdges += randomBytes(4200, 50 + i) + words(8192 - 4200, i);
   std::string repeated;
   while (repeated.size() < 700000) repeated += "The quick brown fox jumps over the lazy dog. ";
   return {
@@ -149,6 +153,7 @@ std::vector<Case> cases() {
       {"xml", xml(800000), Expect::Done},
       {"random bytes", randomBytes(600000, 2), Expect::Declined},
       {"random with text islands", islands(900000, chunk), Expect::Either},
+      {"literals across chunk edges", literalEdges, Expect::Done},
       {"runs of one byte", runs, Expect::Done},
       {"references beyond 32 KiB", farBack, Expect::Done, 32000},
       {"references at the farthest distance", atTheLimit, Expect::Done, 32506},
@@ -219,10 +224,8 @@ TEST(DeflateParallel, DeclinesWhatItCannotCutAndReportsFailures) {
   tuning.chunk = 64 * 1024;
   tuning.slack = 8 * 1024;
   tuning.longestSegment = 128 * 1024;
-  // Text joins at every chunk edge, but a long incompressible middle has no
-  // place to cut a segment within the bound.
-  const std::string input = words(300000, 3) + randomBytes(400000, 4) + words(300000, 5);
-  EXPECT_EQ(parallel(input, 4, tuning).result, ParallelResult::Declined);
+  // Runs of one byte fill a block only every 4 MB: nowhere to cut within the bound.
+  EXPECT_EQ(parallel(std::string(1 << 20, 'a'), 4, tuning).result, ParallelResult::Declined);
 
   const std::string text = words(600000, 6);
   WorkPool pool(3);
