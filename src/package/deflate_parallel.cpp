@@ -104,6 +104,7 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
     out.resize(out.size() * 2);
   }
   out.resize(produced);
+  out.shrink_to_fit();  // kept until its batch is done: only what it holds
   return Made::Ok;
 }
 
