@@ -403,6 +403,16 @@ ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelRe
 
 }  // namespace
 
+// Data that hardly shrinks is stored in blocks that hide where its rare
+// matches fall, so the parses can seldom be joined: its start decides, as the
+// single stream deflates it, before every thread parses it for nothing.
+bool worthSpreading(std::uint64_t size, const ReadAt& read) {
+  Chunk probe;
+  probe.end = probe.next = std::min<std::uint64_t>(size, kProbe);
+  parseChunk(read, probe, 0);
+  return probe.made == Made::Ok && probe.out.size() <= probe.end - probe.end / 8;
+}
+
 ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const WriteOut& write, unsigned threads,
                                const Spawn& spawn, std::uint32_t& crc, const ParallelTuning& tuning,
                                ParallelCounts* counts) {
@@ -416,16 +426,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
   if (counts) *counts = {chunkCount, 0};
 
-  // Data that hardly shrinks is stored in blocks that hide where its rare
-  // matches fall, so the parses can seldom be joined: its start decides, as
-  // the single stream deflates it, before every thread parses it for nothing.
-  {
-    Chunk probe;
-    probe.end = probe.next = std::min<std::uint64_t>(size, kProbe);
-    parseChunk(read, probe, 0);
-    if (probe.made != Made::Ok) return failure(probe.made);
-    if (probe.out.size() > probe.end - probe.end / 8) return ParallelResult::Declined;
-  }
+  if (!worthSpreading(size, read)) return ParallelResult::Declined;
 
   std::vector<Chunk> chunks(chunkCount);
   for (std::size_t k = 0; k < chunkCount; ++k) {

@@ -42,6 +42,10 @@ struct ParallelCounts {
   std::size_t chunks = 0, segments = 0;
 };
 
+// Whether input of that size, judged by its start, is one deflateParallel
+// spreads over threads rather than declines.
+bool worthSpreading(std::uint64_t size, const ReadAt& read);
+
 // Deflates the `size` bytes that `read` gives into `write`, with up to
 // `threads` tasks at once (the caller's among them), and sets `crc` to their
 // CRC-32. After Declined or a failure, what was written is to be thrown away.

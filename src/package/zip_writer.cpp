@@ -585,8 +585,12 @@ class ParallelFeed {
       entry->spillFolder = &spillFolder_;
       room = 2 * bufferSize;
       // Deflated on every thread, it holds the memory that takes.
+      const int fd = entry->in.get();
       if (entry->prepared.record.method == methodDeflated && workThreads() > 1 &&
-          kSpreadRoom <= pool_.budget() / 2) {
+          kSpreadRoom <= pool_.budget() / 2 &&
+          deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+            return readAt(fd, at, to, n);
+          })) {
         entry->helpers = &pool_;
         room = kSpreadRoom;
       }
