@@ -2,6 +2,7 @@
 # Makes a theme of about 100 MB with 40 style components and times unpacking
 # and packing it, ours against Info-ZIP's unzip and zip -r -8 doing the same work.
 # Usage: bench/package.sh [BUILD_FOLDER]   (the folder holding bench/package_bench)
+# UNPACK_ONLY=1 times the unpacks alone.
 set -euo pipefail
 
 build=${1:-build}

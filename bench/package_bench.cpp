@@ -212,14 +212,19 @@ int main(int argc, char** argv) {
   auto label = [](const char* step, unsigned n) {
     return std::string(step) + ", " + std::to_string(n) + (n == 1 ? " thread" : " threads");
   };
+  // UNPACK_ONLY=1 leaves packing out but for the one package the unpacks read.
+  const bool unpackOnly = std::getenv("UNPACK_ONLY") && std::string(std::getenv("UNPACK_ONLY")) == "1";
   const bool have7z = access("/usr/bin/7z", X_OK) == 0;
   std::vector<Measure> packOurs;
-  for (unsigned n : counts) packOurs.push_back(best(runs, [&] { return oursPack(project, ourPackage, n); }));
-  const Measure packPeer = best(runs, [&] { return peerPack(project, work / "infozip-work", peerPackage, false); });
+  if (!unpackOnly)
+    for (unsigned n : counts) packOurs.push_back(best(runs, [&] { return oursPack(project, ourPackage, n); }));
+  const Measure packPeer =
+      best(unpackOnly ? 1 : runs, [&] { return peerPack(project, work / "infozip-work", peerPackage, false); });
   const fs::path sevenPackage = work / "7z" / "Bench.mtz";
   fs::create_directories(sevenPackage.parent_path());
   Measure packSeven;
-  if (have7z) packSeven = best(runs, [&] { return peerPack(project, work / "7z-work", sevenPackage, true); });
+  if (have7z && !unpackOnly)
+    packSeven = best(runs, [&] { return peerPack(project, work / "7z-work", sevenPackage, true); });
 
   // All unpack the same package, the one Info-ZIP wrote.
   const fs::path program = work / "program";
@@ -232,14 +237,15 @@ int main(int argc, char** argv) {
 
   std::printf("theme: %.1f MB in %d files, %d components; best of %d runs\n", megabytes(bytes), files, components,
               runs);
-  std::printf("packages: ours %.1f MB, Info-ZIP %.1f MB\n", megabytes(fs::file_size(ourPackage)),
-              megabytes(fs::file_size(peerPackage)));
+  if (!unpackOnly)
+    std::printf("packages: ours %.1f MB, Info-ZIP %.1f MB\n", megabytes(fs::file_size(ourPackage)),
+                megabytes(fs::file_size(peerPackage)));
   if (!have7z) std::printf("7z is missing (Debian p7zip-full, from scripts/install-deps --tests): its row is left out\n");
   std::printf("\n| step | ours (s) | peer | peer (s) | ratio | ours peak MB | peer peak MB |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   for (std::size_t i = 0; i < counts.size(); ++i)
     row(label("unpack", counts[i]), unpackOurs[i], "Info-ZIP unzip pipeline", unpackPeer);
-  for (std::size_t i = 0; i < counts.size(); ++i) {
+  for (std::size_t i = 0; i < packOurs.size(); ++i) {
     row(label("pack", counts[i]), packOurs[i], "Info-ZIP zip -r -8 pipeline", packPeer);
     if (have7z) row(label("pack", counts[i]), packOurs[i], "7-Zip -tzip -mx=7 pipeline", packSeven);
   }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <semaphore>
 #include <system_error>
@@ -74,17 +76,60 @@ struct ToolBudget {
   std::atomic<int> runsLeft = kToolRunLimit;  // component archives are expanded side by side
 };
 
+void emptyFolder(const FsPath& folder) {
+  for (const ListedEntry& entry : listFolder(folder)) removeTree(joinFsPath(folder, entry.name));
+}
+
+// Component archives that the package's extraction handed over in memory and
+// that were expanded then, each into the folder made in its file's place, by
+// name with how the expansion ended.
+struct HandedOver {
+  RootArchiveHandover options;
+  std::mutex mutex;
+  std::map<FsPath, Extraction> ended;
+  // Threads beyond their own that the expansions may take, all together.
+  std::atomic<unsigned> extraThreads = 0;
+};
+
+// About this much of an archive keeps one more thread busy expanding it.
+constexpr std::uint64_t kBytesPerExpandingThread = 2u << 20;
+
 // The built-in reader first; the tool only for what that reader does not
 // handle, never after it refused something for safety.
 Extraction extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder, ToolBudget& budget,
-                               unsigned threads, const ProgressCallback& progress = {}) {
-  const ExtractOutcome outcome = extractArchiveExplainedOn(archive, folder, threads, progress);
+                               unsigned threads, const ProgressCallback& progress = {}, HandedOver* handed = nullptr) {
+  const ExtractOutcome outcome = handed ? extractArchiveHandingOver(archive, folder, threads, progress, handed->options)
+                                        : extractArchiveExplainedOn(archive, folder, threads, progress);
   if (outcome.end == ExtractEnd::NoRoom) return Extraction::NoRoom;
   if (!toolMayTakeOver(outcome.end) || budget.runsLeft.fetch_sub(1) <= 0) return Extraction::Done;
   // The tool starts from an empty folder, so no name is left in two readings.
-  const FsPath fsFolder = toFsPath(folder);
-  for (const ListedEntry& entry : listFolder(fsFolder)) removeTree(joinFsPath(fsFolder, entry.name));
+  emptyFolder(toFsPath(folder));
+  if (handed) handed->ended.clear();
   return extractWithTool(archive, folder, programFolder) ? Extraction::Done : Extraction::NoRoom;
+}
+
+// Expands a component archive handed over in memory into the folder made for
+// it, on the extraction thread that read it. What this reader cannot read is
+// declined: it is then written as a file and takes the file path to the tool.
+bool expandHandedOver(HandedOver& handed, const Text& staging, const FsPath& name,
+                      const std::vector<std::uint8_t>& bytes) {
+  // A large component late in the package would otherwise be expanded on its
+  // one thread while the others have run out of work.
+  const unsigned wanted = static_cast<unsigned>(bytes.size() / kBytesPerExpandingThread);
+  unsigned extra = handed.extraThreads.load();
+  while (extra > 0 && !handed.extraThreads.compare_exchange_weak(extra, extra - std::min(extra, wanted))) {
+  }
+  extra = std::min(extra, wanted);
+  const Text target = joinPath(staging, fromFsName(name));
+  const ExtractOutcome outcome = extractArchiveExplainedFrom(bytes.data(), bytes.size(), target, 1 + extra);
+  handed.extraThreads += extra;
+  if (toolMayTakeOver(outcome.end)) {
+    emptyFolder(toFsPath(target));
+    return false;
+  }
+  std::lock_guard lock(handed.mutex);
+  handed.ended[name] = outcome.end == ExtractEnd::NoRoom ? Extraction::NoRoom : Extraction::Done;
+  return true;
 }
 
 bool startsWithLocalHeader(const Text& file) {
@@ -96,21 +141,29 @@ bool startsWithLocalHeader(const Text& file) {
 // the archive's entries. Only the files listed before the first expansion are
 // visited, so nothing this step makes is expanded again. The archives are
 // expanded side by side, each on its share of the threads; the statuses still
-// come in listing order, from this thread.
-Extraction expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget) {
+// come in listing order, from this thread. An archive handed over in memory is
+// listed as its folder, where its file would have been, and already expanded.
+Extraction expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget,
+                                   const HandedOver& handed) {
   const FsPath fsFolder = toFsPath(folder);
   struct Root {
     Text name;
     FsPath fsName;
     bool archive;
+    std::optional<Extraction> expanded;  // handed over and expanded already
   };
   std::vector<Root> roots;
   std::size_t archives = 0;
   for (const ListedEntry& entry : listFolder(fsFolder)) {
-    if (entry.kind != EntryKind::File) continue;
     const Text name = fromFsName(entry.name);
+    if (entry.kind == EntryKind::Folder) {
+      const auto found = handed.ended.find(entry.name);
+      if (found != handed.ended.end()) roots.push_back({name, entry.name, true, found->second});
+      continue;
+    }
+    if (entry.kind != EntryKind::File) continue;
     const bool archive = startsWithLocalHeader(joinPath(folder, name));
-    roots.push_back({name, entry.name, archive});
+    roots.push_back({name, entry.name, archive, std::nullopt});
     archives += archive ? 1 : 0;
   }
   const unsigned threads = workThreads();
@@ -124,6 +177,11 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
   for (const Root& root : roots) {
     if (noRoom) break;
     report(context, "解压缩" + root.name);
+    if (root.expanded) {
+      if (*root.expanded == Extraction::NoRoom) noRoom = true;
+      expanded.add(1);
+      continue;
+    }
     if (!root.archive) {
       expanded.add(1);
       continue;
@@ -281,6 +339,14 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
 
   report(context, "正在解压" + name + ".mtz");
   ToolBudget budget;
+  // Component archives small enough are expanded straight from the package's
+  // extraction, never written as files; description.xml stays a file whatever it holds.
+  HandedOver handed;
+  handed.extraThreads = workThreads() - 1;
+  handed.options.mayTake = [](const FsPath& root) { return root != kDescriptionFileName; };
+  handed.options.take = [&handed, &staging](const FsPath& root, const std::vector<std::uint8_t>& bytes) {
+    return expandHandedOver(handed, staging, root, bytes);
+  };
   {
     // Counted as the built-in reader writes the entries (from its threads, one
     // call at a time); where the tool takes over, the count ends when it is done.
@@ -292,13 +358,14 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
         total = entriesInAll;
         context.progress(done, total);
       };
-    if (extractWithFallback(packagePath, staging, context.programFolder, budget, workThreads(), entries) == Extraction::NoRoom)
+    if (extractWithFallback(packagePath, staging, context.programFolder, budget, workThreads(), entries, &handed) ==
+        Extraction::NoRoom)
       return fail(kNoRoom);
     if (context.progress && done != total) context.progress(total, total);
   }
   if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
   if (std::optional<Text> clash = clashingComponent(staging)) return fail(kBadComponent + *clash);
-  if (expandComponentArchives(staging, context, budget) == Extraction::NoRoom) return fail(kNoRoom);
+  if (expandComponentArchives(staging, context, budget, handed) == Extraction::NoRoom) return fail(kNoRoom);
   // A description.xml that was itself an archive is now a folder: no package.
   if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
 

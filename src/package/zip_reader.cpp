@@ -13,6 +13,7 @@
 #include <thread>
 #include <unordered_set>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -210,6 +211,16 @@ class EntryReader {
   std::uint64_t windowStart_ = 0;
 };
 
+// One extraction's handing over: the caller's options, the root names that
+// more than one entry uses, and what is left of the budget.
+struct Handover {
+  explicit Handover(const RootArchiveHandover& given) : options(given), free(given.budget) {}
+  const RootArchiveHandover& options;
+  std::unordered_set<FsPath> shared;
+  std::mutex mutex;
+  std::uint64_t free;
+};
+
 class Extraction {
  public:
   Extraction(const ArchiveSource& archive, const struct stat& archiveInfo)
@@ -217,9 +228,7 @@ class Extraction {
         archiveSize_(static_cast<std::uint64_t>(archiveInfo.st_size)),
         archiveDevice_(archiveInfo.st_dev),
         archiveInode_(archiveInfo.st_ino) {
-    ordinaryMode_ = ::umask(0);
-    ::umask(ordinaryMode_);
-    ordinaryMode_ = 0666 & ~ordinaryMode_;
+    ordinaryMode_ = 0666 & ~currentUmask();
   }
   ~Extraction() {
     if (inflating_) inflateEnd(&stream_);
@@ -284,7 +293,8 @@ class Extraction {
       out = UniqueFd(::openat(parent, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     }
     if (!out.valid()) return ExtractEnd::CannotWrite;
-    ExtractEnd written = entry.method == methodStored ? copyStored(out.get(), entry) : inflateData(out.get(), entry);
+    const int fd = out.get();
+    ExtractEnd written = entryData(entry, [fd](const std::uint8_t* data, std::size_t n) { return writeAll(fd, data, n); });
     struct timespec times[2] = {};
     if (!entry.accessed || !entry.modified) {
       std::int64_t dosTime = unixFromDos(entry.dos);  // consults the time zone: only when needed
@@ -301,28 +311,69 @@ class Extraction {
     return written;
   }
 
+  // Hands a root file entry that is an archive over in memory instead of
+  // writing it. False leaves the entry to writeFile, which then meets whatever
+  // kept it from being handed over.
+  bool handOver(int root, const std::vector<FsPath>& components, const Entry& entry, Handover& handover) {
+    if (components.size() != 1 || entry.size < 4 || entry.size > handover.options.largest) return false;
+    if ((entry.flags & flagEncrypted) || entry.dataStart + entry.compressedSize > archiveSize_) return false;
+    if (entry.method == methodStored && entry.compressedSize != entry.size) return false;
+    const FsPath& name = components.front();
+    if (handover.shared.count(name) || (handover.options.mayTake && !handover.options.mayTake(name))) return false;
+    if (!dataStartsWithLocalHeader(entry)) return false;
+    {
+      std::lock_guard lock(handover.mutex);
+      if (entry.size > handover.free) return false;
+      handover.free -= entry.size;
+    }
+    bool taken = false;
+    {
+      std::vector<std::uint8_t> bytes;
+      bytes.reserve(static_cast<std::size_t>(entry.size));
+      const ExtractEnd read = entryData(entry, [&bytes](const std::uint8_t* data, std::size_t n) {
+        bytes.insert(bytes.end(), data, data + n);
+        return true;
+      });
+      if (read == ExtractEnd::Done && ::mkdirat(root, name.c_str(), 0777) == 0) {
+        taken = handover.options.take(name, bytes);
+        if (!taken) ::unlinkat(root, name.c_str(), AT_REMOVEDIR);
+      }
+    }
+    std::lock_guard lock(handover.mutex);
+    handover.free += entry.size;
+    return taken;
+  }
+
  private:
-  ExtractEnd copyStored(int out, const Entry& entry) {
+  // Both pass the entry's bytes to `put` as they come, after every check of the
+  // entry's data, so that a file and a block in memory get the same ones.
+  template <class Put>
+  ExtractEnd copyStored(const Entry& entry, Put&& put) {
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
     std::uint64_t position = entry.dataStart, left = entry.compressedSize;
     while (left > 0) {
       std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufferSize));
       if (!readAt(archive_, position, input_, n)) return ExtractEnd::SizeLies;
       crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(n)));
-      if (!writeAll(out, input_, n)) return ExtractEnd::CannotWrite;
+      if (!put(input_, n)) return ExtractEnd::CannotWrite;
       position += n;
       left -= n;
     }
     return crc == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
   }
 
-  ExtractEnd inflateData(int out, const Entry& entry) {
+  bool startInflating() {
     if (!inflating_) {
-      if (inflateInit2(&stream_, -15) != Z_OK) return ExtractEnd::DataError;
+      if (inflateInit2(&stream_, -15) != Z_OK) return false;
       inflating_ = true;
-    } else if (inflateReset(&stream_) != Z_OK) {
-      return ExtractEnd::DataError;
+      return true;
     }
+    return inflateReset(&stream_) == Z_OK;
+  }
+
+  template <class Put>
+  ExtractEnd inflateData(const Entry& entry, Put&& put) {
+    if (!startInflating()) return ExtractEnd::DataError;
     std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
     std::uint64_t position = entry.dataStart, left = entry.compressedSize, written = 0;
     int status = Z_OK;
@@ -344,12 +395,43 @@ class Extraction {
       written += produced;
       if (written > entry.size) return ExtractEnd::SizeLies;  // a bomb stops at its declared size
       crc = static_cast<std::uint32_t>(crc32(crc, output_, static_cast<uInt>(produced)));
-      if (!writeAll(out, output_, produced)) return ExtractEnd::CannotWrite;
+      if (!put(output_, produced)) return ExtractEnd::CannotWrite;
       if (status == Z_BUF_ERROR && stream_.avail_in != 0) return ExtractEnd::DataError;
     }
     stream_.avail_in = 0;
     if (written != entry.size) return ExtractEnd::SizeLies;
     return crc == entry.crc ? ExtractEnd::Done : ExtractEnd::DataError;
+  }
+
+  template <class Put>
+  ExtractEnd entryData(const Entry& entry, Put&& put) {
+    return entry.method == methodStored ? copyStored(entry, put) : inflateData(entry, put);
+  }
+
+  // Whether the entry's data begins with a local header; only as much is
+  // inflated as the first four bytes take.
+  bool dataStartsWithLocalHeader(const Entry& entry) {
+    std::uint8_t start[4];
+    if (entry.method == methodStored) {
+      return entry.compressedSize >= 4 && readAt(archive_, entry.dataStart, start, 4) && get32(start) == localSignature;
+    }
+    if (!startInflating()) return false;
+    std::uint64_t position = entry.dataStart, left = entry.compressedSize;
+    stream_.next_out = start;
+    stream_.avail_out = sizeof start;
+    while (stream_.avail_out > 0 && left > 0) {
+      std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, 512));
+      if (!readAt(archive_, position, input_, n)) break;
+      position += n;
+      left -= n;
+      stream_.next_in = input_;
+      stream_.avail_in = static_cast<uInt>(n);
+      const int status = inflate(&stream_, Z_NO_FLUSH);
+      if (status != Z_OK) break;
+    }
+    const bool found = stream_.avail_out == 0 && get32(start) == localSignature;
+    stream_.avail_in = 0;
+    return found;
   }
 
   mode_t writableMode() const { return ordinaryMode_ | S_IWUSR; }
@@ -544,8 +626,9 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
 // the extraction, which the one-thread path would not have reached, is
 // removed again. Nothing when the archive is better left to one thread.
 std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, const struct stat& info, int root,
-                                                const Directory& directory, const Survey& survey,
-                                                unsigned threads, const EntryDone& entryDone) {
+                                                const FsPath& rootPath, const Directory& directory,
+                                                const Survey& survey, unsigned threads, const EntryDone& entryDone,
+                                                Handover* handover) {
   using End = ExtractEnd;
   const std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
   std::vector<PlannedEntry> planned;
@@ -614,7 +697,8 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
   }
 
   std::vector<End> results(planned.size(), End::Done);
-  std::vector<char> created(planned.size(), 0);
+  enum : char { kNotMade, kWritten, kHandedOver };
+  std::vector<char> created(planned.size(), kNotMade);
   std::atomic<std::size_t> next{0}, failedAt{limit};
   std::mutex roomMutex;
   auto work = [&] {
@@ -644,8 +728,13 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
         }
       }
       bool made = false;
-      results[i] = extraction.writeFile(root, p.components, p.entry, &made);
-      created[i] = made;
+      if (handover && extraction.handOver(root, p.components, p.entry, *handover)) {
+        results[i] = End::Done;
+        created[i] = kHandedOver;
+      } else {
+        results[i] = extraction.writeFile(root, p.components, p.entry, &made);
+        created[i] = made ? kWritten : kNotMade;
+      }
       if (results[i] != End::Done) lowerTo(failedAt, i);
       else countOne();
       std::lock_guard lock(roomMutex);
@@ -673,8 +762,12 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
     }
   if (ended == planned.size()) return stop;
   for (std::size_t i = ended + 1; i < planned.size(); ++i) {
-    if (!created[i]) continue;
+    if (created[i] == kNotMade) continue;
     const std::vector<FsPath>& c = planned[i].components;
+    if (created[i] == kHandedOver) {
+      removeTree(joinFsPath(rootPath, c.front()));
+      continue;
+    }
     int parent = folders.openFolder(root, c, c.size() - 1, false);
     if (parent >= 0) ::unlinkat(parent, c.back().c_str(), 0);
   }
@@ -709,8 +802,24 @@ int openTarget(const FsPath& targetPath, UniqueFd& root) {
 }
 
 // Every check and limit is the same whichever source the bytes come from.
-ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info, int root, unsigned threads,
-                           const EntryDone& entryDone) {
+// The root names that more than one entry uses, as a file, a folder or a
+// folder's first component.
+std::unordered_set<FsPath> sharedRootNames(const ArchiveSource& source, std::uint64_t size, const Directory& directory) {
+  std::unordered_set<FsPath> seen, shared;
+  EntryReader reader(source, size, directory, false);
+  for (std::uint32_t index = 0; index < directory.entries; ++index) {
+    std::optional<Entry> entry = reader.next();
+    if (!entry) break;
+    std::optional<EntryPath> path = entryPath(entry->name, (entry->flags & flagUtf8Name) != 0);
+    if (path && !path->components.empty() && !seen.insert(path->components.front()).second)
+      shared.insert(path->components.front());
+  }
+  return shared;
+}
+
+ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info, int root, const FsPath& rootPath,
+                           unsigned threads, const EntryDone& entryDone,
+                           const RootArchiveHandover* handoverOptions = nullptr) {
   using End = ExtractEnd;
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
   if (!passesBeginningCheck(source)) return {End::NotArchive, {}};
@@ -724,9 +833,15 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
   std::uint64_t entriesLeft = survey.plan.inodesNeeded();
   if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return {End::NoRoom, {}};
 
+  std::optional<Handover> handover;
+  if (handoverOptions && handoverOptions->take) {
+    handover.emplace(*handoverOptions);
+    handover->shared = sharedRootNames(source, archiveSize, *directory);
+  }
+  Handover* const handing = handover ? &*handover : nullptr;
   if (threads > 1)
-    if (std::optional<ExtractOutcome> outcome =
-            extractInParallel(source, info, root, *directory, survey, threads, entryDone))
+    if (std::optional<ExtractOutcome> outcome = extractInParallel(source, info, root, rootPath, *directory, survey,
+                                                                  threads, entryDone, handing))
       return *outcome;
 
   Extraction extraction(source, info);
@@ -753,7 +868,7 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
       if (extraction.openFolder(root, components, components.size(), true) < 0) return {End::CannotWrite, name};
     } else if (!path->endsInName) {
       return {End::Unsupported, name};  // a file entry named like a folder ("a/") cannot be created as a file
-    } else {
+    } else if (!handing || !extraction.handOver(root, components, *entry, *handing)) {
       End written = extraction.writeFile(root, components, *entry);
       if (written != End::Done) return {written, name};
     }
@@ -768,19 +883,35 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
 
 }  // namespace
 
-ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
-                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
+namespace {
+
+ExtractOutcome extractFile(const Text& archive, const Text& targetFolder, unsigned threads, const EntryDone& entryDone,
+                           const RootArchiveHandover* handover) {
   using End = ExtractEnd;
   if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
   FsPath archivePath = toFsPath(archive);
   struct stat info {};
   if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
+  const FsPath targetPath = toFsPath(targetFolder);
   UniqueFd root;
-  if (openTarget(toFsPath(targetFolder), root) < 0) return {End::NoTarget, {}};
+  if (openTarget(targetPath, root) < 0) return {End::NoTarget, {}};
   UniqueFd source = openArchive(archivePath, info);
   if (!source.valid()) return {End::NotArchive, {}};
-  return extractFrom({source.get(), nullptr, static_cast<std::uint64_t>(info.st_size)}, info, root.get(), threads,
-                     entryDone);
+  return extractFrom({source.get(), nullptr, static_cast<std::uint64_t>(info.st_size)}, info, root.get(), targetPath,
+                     threads, entryDone, handover);
+}
+
+}  // namespace
+
+ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
+  return extractFile(archive, targetFolder, threads, entryDone, nullptr);
+}
+
+ExtractOutcome extractArchiveHandingOver(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone,
+                                         const RootArchiveHandover& handover) {
+  return extractFile(archive, targetFolder, threads, entryDone, &handover);
 }
 
 ExtractOutcome extractArchiveExplainedFrom(const std::uint8_t* bytes, std::uint64_t size, const Text& targetFolder,
@@ -788,13 +919,14 @@ ExtractOutcome extractArchiveExplainedFrom(const std::uint8_t* bytes, std::uint6
                                            const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
   using End = ExtractEnd;
   if (targetFolder.empty()) return {End::BadArgument, {}};
+  const FsPath targetPath = toFsPath(targetFolder);
   UniqueFd root;
-  if (openTarget(toFsPath(targetFolder), root) < 0) return {End::NoTarget, {}};
+  if (openTarget(targetPath, root) < 0) return {End::NoTarget, {}};
   // No file of its own: device and inode 0 name no file that could be replaced.
   struct stat info {};
   info.st_size = static_cast<off_t>(size);
   static const std::uint8_t none = 0;
-  return extractFrom({-1, bytes ? bytes : &none, size}, info, root.get(), threads, entryDone);
+  return extractFrom({-1, bytes ? bytes : &none, size}, info, root.get(), targetPath, threads, entryDone);
 }
 
 int extractArchive(const Text& archive, const Text& targetFolder) {

@@ -3,6 +3,9 @@
 #include <functional>
 #include <optional>
 
+#include <vector>
+
+#include "project/paths.h"
 #include "project/text.h"
 
 namespace quillora {
@@ -44,6 +47,23 @@ ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& target
 ExtractOutcome extractArchiveExplainedFrom(const std::uint8_t* bytes, std::uint64_t size, const Text& targetFolder,
                                            unsigned threads,
                                            const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone = {});
+
+// Lets an unpack take the root files that are archives themselves in memory
+// rather than as files: the reader makes a folder of the entry's name where the
+// file would go and hands the entry's bytes over, checked as a file's are. An
+// entry is handed over only where no other entry of the archive shares its
+// name, so the folder changes nothing else the archive gives.
+struct RootArchiveHandover {
+  std::uint64_t largest = 16u << 20;  // a larger entry is written as a file
+  std::uint64_t budget = 32u << 20;   // bytes being handed over at once, all threads together
+  std::function<bool(const FsPath& name)> mayTake;  // empty: any name
+  // From the extraction's threads, with the folder made. False declines after
+  // all: the caller has emptied the folder, and the entry is written as a file.
+  std::function<bool(const FsPath& name, const std::vector<std::uint8_t>& bytes)> take;
+};
+ExtractOutcome extractArchiveHandingOver(const Text& archive, const Text& targetFolder, unsigned threads,
+                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone,
+                                         const RootArchiveHandover& handover);
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
 // it refused for safety.

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "project/file_system.h"
+
 namespace quillora {
 
 bool userMayWrite(const FsPath& path, const struct stat& info) {
@@ -65,9 +67,7 @@ bool beginReplacement(const FsPath& target, const struct stat* existing, Replace
       // Only root may hand a file to another owner; the content matters more.
     }
   } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~static_cast<mode_t>(currentUmask());
   }
   if (::fchmod(fd, mode) != 0) {
     abandonReplacement(out);

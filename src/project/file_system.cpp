@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -224,6 +225,20 @@ bool walkFolders(const FsPath& root, bool makeAccessible, const EntryVisit& visi
     if (leave) leave(current.get(), name.c_str());
   }
   return ok;
+}
+
+unsigned currentUmask() {
+  UniqueFd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+  char text[4096];
+  const ssize_t n = status.valid() ? ::read(status.get(), text, sizeof text - 1) : -1;
+  if (n > 0) {
+    text[n] = '\0';
+    if (const char* line = std::strstr(text, "\nUmask:")) return static_cast<unsigned>(std::strtoul(line + 8, nullptr, 8));
+  }
+  // Without /proc: set and restored at once, as nothing better is to be had.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<unsigned>(mask);
 }
 
 }  // namespace quillora

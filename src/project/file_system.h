@@ -32,6 +32,10 @@ bool copyFile(const FsPath& from, const FsPath& to);  // replaces the target
 bool copyTree(const FsPath& from, const FsPath& to);  // links are not copied
 // Removes every symbolic link below the folder; the folder itself is kept.
 void removeLinksBelow(const FsPath& folder);
+
+// The process's umask, read without setting it: setting it, even for a moment,
+// would give the files and folders that other threads create meanwhile no mask.
+unsigned currentUmask();
 // What another tool extracted made ordinary: links and anything that is not a
 // file or folder removed, every file owner-readable and -writable, every folder
 // owner-readable, -writable and -searchable.

@@ -120,6 +120,31 @@ TEST_F(ZipReaderTest, ExistingReadOnlyFilesAreReplacedAndEndWritable) {
   }
 }
 
+// The process's mask decides the modes, on every thread, for new files,
+// for read-only files replaced, and for the folders made with or without
+// entries of their own.
+TEST_F(ZipReaderTest, ExtractedEntriesTakeTheModesTheUmaskGives) {
+  std::vector<EntrySpec> entries = {folder("d/")};
+  for (int i = 0; i < 40; ++i) entries.push_back(file((i % 2 ? "d/" : "e/f/") + std::to_string(i), noise(3000, i)));
+  writeBytes(archive, buildArchive(entries));
+  const mode_t saved = ::umask(027);
+  for (unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    fs::remove_all(target);
+    for (int i = 0; i < 40; i += 3) {
+      writeBytes(target / ((i % 2 ? "d/" : "e/f/") + std::to_string(i)), "old");
+      fs::permissions(target / ((i % 2 ? "d/" : "e/f/") + std::to_string(i)), fs::perms::owner_read);
+    }
+    ASSERT_EQ(extractArchiveExplainedOn(archive, target.string(), threads).end, ExtractEnd::Done);
+    for (const auto& e : fs::recursive_directory_iterator(target)) {
+      struct stat info {};
+      ASSERT_EQ(::lstat(e.path().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0750u : 0640u) << e.path();
+    }
+  }
+  ::umask(saved);
+}
+
 TEST_F(ZipReaderTest, TheBeginningOfTheFileIsChecked) {
   const std::string good = buildArchive({file("a.txt", "a")});
   const std::vector<std::pair<std::string, std::string>> refused = {
