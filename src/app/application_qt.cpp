@@ -8,9 +8,11 @@
 #include <QTranslator>
 #include <unistd.h>
 
+#include "app/application_style_qt.h"
 #include "app/main_window.h"
 #include "app/opened_file_pane.h"
 #include "app/startup.h"
+#include "app/widgets_qt.h"
 #include "project/paths.h"
 
 namespace quillora {
@@ -28,12 +30,13 @@ std::unique_ptr<MainWindow> showProgramWindow(AppState& state, const Text& progr
   MainWindowSetup setup;
   setup.programFolder = programFolder;
   auto window = std::make_unique<MainWindow>(state, std::move(setup));
+  MainWindow* shown = window.get();
+  // The style page is hidden until a project opens: built once the first frame
+  // is on the screen, unless something asks for it sooner.
+  afterFirstPaint(shown, [shown] { shown->页样式编辑(); });
   window->showMaximized();
   // Maximising is the window manager's job; where none runs, the window would
   // stay at its restored placement, so it takes the screen's work area itself.
-  MainWindow* shown = window.get();
-  // The style page is hidden until a project opens: built once the window is up.
-  QTimer::singleShot(0, shown, [shown] { shown->页样式编辑(); });
   QTimer::singleShot(500, shown, [shown] {
     const QRect available = shown->screen()->availableGeometry();
     if (shown->isMaximized() && shown->frameGeometry().size() != available.size()) shown->setGeometry(available);
@@ -48,6 +51,7 @@ int startApplication(int argc, char** argv, const Text& openedPath) {
   }
   AppState state;
   QApplication application(argc, argv);
+  QApplication::setStyle(makeApplicationStyle());
   installQtTranslation(application);
   auto window = showProgramWindow(state, programDataFolder(programFolder));
   MainWindow* shown = window.get();

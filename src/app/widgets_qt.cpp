@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
@@ -193,6 +194,33 @@ QWidget* scrollingForm(QWidget* page, QSize minimumSize, std::function<void()> p
   layout->addWidget(area);
   form->installEventFilter(new ResizeFilter(form, std::move(placeForm)));
   return form;
+}
+
+namespace {
+
+class FirstPaintFilter : public QObject {
+ public:
+  FirstPaintFilter(QWidget* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched == parent()) {
+      watched->removeEventFilter(this);
+      // Posted, so that the frame is finished and on the screen first.
+      QTimer::singleShot(0, watched, std::move(action_));
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+}  // namespace
+
+void afterFirstPaint(QWidget* widget, std::function<void()> action) {
+  widget->installEventFilter(new FirstPaintFilter(widget, std::move(action)));
 }
 
 void onDoubleClick(QWidget* widget, std::function<void()> action) {

@@ -39,6 +39,10 @@ int formTopInTabControl(const QWidget* page);
 // manager draws one, is the given size; a fixed-size window stays fixed.
 void fitOuterFrame(QWidget* window, QSize outer);
 
+// Runs the action once, on the turn of the event loop after the widget's first
+// paint: for work that the first frame does not show.
+void afterFirstPaint(QWidget* widget, std::function<void()> action);
+
 // The widget's height such that it ends 16 pixels above the bottom edge of the
 // form that holds it.
 void fitToPageBottom(QWidget* widget, const QWidget* form);

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <vector>
 
+#include "package/deflate_parallel.h"
 #include "package/zip_format.h"
 #include "package/zip_pool.h"
 #include "package/zip_times.h"
@@ -363,6 +364,7 @@ struct MadeEntry {
   Text folderName;     // set for a folder entry, which has no data
   std::uint64_t reserved = 0;  // 0: streamed by the writer itself
   const FsPath* spillFolder = nullptr;  // set: the data goes to a nameless file there, not memory
+  WorkPool* helpers = nullptr;  // set: a large deflated file is deflated with the pool's threads
   UniqueFd spill;
   std::uint64_t spilled = 0;
   bool done = false, ok = true, tooLarge = false;
@@ -388,6 +390,35 @@ class Deflater {
   bool ready_ = false;
 };
 
+enum class Spread { Done, NotDone, NoRoom };
+
+// Deflates the file on the pool's threads as well as this one, into the very
+// bytes one stream writes; a file that changes meanwhile, or data the parallel
+// deflate does not take, is left to one thread.
+Spread spreadDeflate(MadeEntry& e) {
+  const int in = e.in.get(), spill = e.spill.get();
+  const std::uint64_t size = e.prepared.statSize;
+  std::uint64_t produced = 0;
+  std::uint32_t crc = 0;
+  WorkPool& pool = *e.helpers;
+  const deflating::ParallelResult result = deflating::deflateParallel(
+      size, [in](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(in, at, to, n); },
+      [spill, &produced](const std::uint8_t* data, std::size_t n) {
+        if (!writeAt(spill, produced, data, n)) return false;
+        produced += n;
+        return true;
+      },
+      workThreads(), [&pool](std::function<void()> task) { pool.submit(std::move(task)); }, crc);
+  if (result == deflating::ParallelResult::WriteFailed) return Spread::NoRoom;
+  std::uint8_t more;
+  if (result != deflating::ParallelResult::Done || ::pread(in, &more, 1, static_cast<off_t>(size)) != 0)
+    return Spread::NotDone;
+  e.spilled = produced;
+  e.crc = crc;
+  e.size = size;
+  return Spread::Done;
+}
+
 // Deflates a large file into a nameless file beside the archive, through one
 // buffer; where that cannot be made or written, the writer streams the file.
 void spillEntry(MadeEntry& e, z_stream* stream) {
@@ -396,6 +427,15 @@ void spillEntry(MadeEntry& e, z_stream* stream) {
   if (!e.spill) {
     e.tooLarge = true;
     return;
+  }
+  if (stream && e.helpers) {
+    const Spread spread = spreadDeflate(e);
+    if (spread == Spread::Done) return;
+    if (spread == Spread::NoRoom) {
+      e.tooLarge = true;  // no room beside the archive: the writer streams it instead
+      e.spill = UniqueFd();
+      return;
+    }
   }
   const bool stored = stream == nullptr;
   std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
@@ -544,6 +584,16 @@ class ParallelFeed {
     if (room > kSpillFrom) {
       entry->spillFolder = &spillFolder_;
       room = 2 * bufferSize;
+      // Deflated on every thread, it holds the memory that takes.
+      const int fd = entry->in.get();
+      if (entry->prepared.record.method == methodDeflated && workThreads() > 1 &&
+          kSpreadRoom <= pool_.budget() / 2 &&
+          deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+            return readAt(fd, at, to, n);
+          })) {
+        entry->helpers = &pool_;
+        room = kSpreadRoom;
+      }
     }
     MadeEntry* raw = entry.get();
     if (room <= pool_.budget()) {
@@ -656,6 +706,7 @@ class ParallelFeed {
   }
 
   static constexpr std::uint64_t kSpillFrom = 4u << 20;
+  static constexpr std::uint64_t kSpreadRoom = 32u << 20;
 
   ArchiveWriter& writer_;
   WorkPool& pool_;

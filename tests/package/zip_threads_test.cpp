@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <random>
 
+#include "package/deflate_parallel.h"
 #include "package/zip_pool.h"
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
@@ -40,6 +43,16 @@ std::string withoutTimes(std::string bytes) {
     at += 46 + c.name.size() + c.extra.size() + c.commentLength;
   }
   return bytes;
+}
+
+// Notes as a theme carries them: words of a small vocabulary and numbers.
+std::string notes(std::size_t n, unsigned seed) {
+  static const char* const words[] = {"theme", "wallpaper", "icon", "lock", "screen", "clock",
+                                      "font", "ringtone", "preview", "status", "bar", "launcher"};
+  std::mt19937 g(seed);
+  std::string s;
+  while (s.size() < n) s += (g() % 10 ? std::string(words[g() % 12]) : std::to_string(g() % 1000000)) + ' ';
+  return s.substr(0, n);
 }
 
 EntrySpec entry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
@@ -88,6 +101,22 @@ class ZipThreadsTest : public ::testing::Test {
 
 TEST_F(ZipThreadsTest, ManyThreadsWriteTheArchiveOneThreadWrites) {
   makeTree();
+  // Large enough to be deflated on every thread at once, and data that does so.
+  const std::string large = notes(9u << 19, 11);
+  writeBytes(root / "fonts" / "notes.txt", large);
+  {
+    WorkPool helpers(4);
+    std::uint32_t crc = 0;
+    EXPECT_EQ(deflating::deflateParallel(
+                  large.size(),
+                  [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+                    std::memcpy(to, large.data() + at, n);
+                    return true;
+                  },
+                  [](const std::uint8_t*, std::size_t) { return true; }, 4,
+                  [&](std::function<void()> task) { helpers.submit(std::move(task)); }, crc),
+              deflating::ParallelResult::Done);
+  }
   const std::string one = written(nullptr, "one.zip");
   const ParsedArchive sequential = parseArchive(one);
   ASSERT_EQ(sequential.error, "");

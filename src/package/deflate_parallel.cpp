@@ -1,0 +1,526 @@
+#include "package/deflate_parallel.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "package/deflate_symbols.h"
+
+namespace quillora::deflating {
+
+namespace {
+
+constexpr std::uint64_t kWindow = 32768;
+// The farthest zlib reaches back (its window less the lookahead it keeps).
+constexpr std::uint64_t kMaxDistance = kWindow - 262;
+// Symbols in each block but the last, for memory level 8.
+constexpr std::uint64_t kBlockSymbols = (1u << (8 + 6)) - 1;
+// Input deflated first to see whether the rest is worth spreading.
+constexpr std::uint64_t kProbe = 64 * 1024;
+// Input past a stretch that its parse needs to be the single stream's to its end.
+constexpr std::uint64_t kMargin = 1024;
+
+// Runs fn(0) .. fn(n - 1) on the caller and on helpers it spawns. The caller
+// never waits for a task nobody has taken, so helpers stuck behind other work
+// in a shared pool cannot hold it up; a helper that starts late finds nothing
+// left and returns.
+void forEach(std::size_t n, unsigned threads, const Spawn& spawn, const std::function<void(std::size_t)>& fn) {
+  struct Shared {
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t done = 0, count = 0;
+    const std::function<void(std::size_t)>* fn = nullptr;
+  };
+  if (n == 0) return;
+  auto shared = std::make_shared<Shared>();
+  shared->count = n;
+  shared->fn = &fn;
+  auto work = [](Shared& s) {
+    for (;;) {
+      const std::size_t i = s.next.fetch_add(1);
+      if (i >= s.count) return;
+      (*s.fn)(i);
+      std::lock_guard lock(s.mutex);
+      if (++s.done == s.count) s.finished.notify_all();
+    }
+  };
+  const std::size_t helpers = std::min<std::size_t>(threads > 0 ? threads - 1 : 0, n - 1);
+  for (std::size_t h = 0; h < helpers; ++h) spawn([shared, work] { work(*shared); });
+  work(*shared);
+  std::unique_lock lock(shared->mutex);
+  shared->finished.wait(lock, [&] { return shared->done == shared->count; });
+}
+
+class Stream {
+ public:
+  ~Stream() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  z_stream* get() {
+    if (ready_) return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
+    if (deflateInit2(&stream_, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    ready_ = true;
+    return &stream_;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+enum class Made { Ok, ReadFailed, Failed };
+
+// Deflates [start, end) to its finish, primed with the window before start, as
+// the single stream would go on from there if its state were fresh at start.
+// `input` gets the bytes read, from `start - primed`.
+Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& input,
+                 std::size_t& primed, std::vector<std::uint8_t>& out) {
+  primed = static_cast<std::size_t>(std::min(start, kWindow));
+  input.resize(static_cast<std::size_t>(end - start) + primed);
+  if (!input.empty() && !read(start - primed, input.data(), input.size())) return Made::ReadFailed;
+  thread_local Stream stream;
+  z_stream* z = stream.get();
+  if (!z) return Made::Failed;
+  if (primed > 0 && deflateSetDictionary(z, input.data(), static_cast<uInt>(primed)) != Z_OK) return Made::Failed;
+  z->next_in = input.data() + primed;
+  z->avail_in = static_cast<uInt>(end - start);
+  out.resize(deflateBound(z, static_cast<uLong>(end - start)) + 64);
+  std::size_t produced = 0;
+  for (;;) {
+    z->next_out = out.data() + produced;
+    z->avail_out = static_cast<uInt>(out.size() - produced);
+    const int status = deflate(z, Z_FINISH);
+    produced = out.size() - z->avail_out;
+    if (status == Z_STREAM_END) break;
+    if (status != Z_OK && status != Z_BUF_ERROR) return Made::Failed;
+    out.resize(out.size() * 2);
+  }
+  out.resize(produced);
+  out.shrink_to_fit();  // kept until its batch is done: only what it holds
+  return Made::Ok;
+}
+
+// Positions from..to (often one) where a fresh stream primed with the window
+// before would go on exactly as this one does; `symbols`: this stream's count
+// of symbols before `from`, one more for each position after it.
+struct Place {
+  std::uint64_t from, to, symbols;
+};
+
+// Calls found(place) for the places of a stream that starts at `start`, in
+// order, reading until `stop`. A place is where a match ends (the lazy parser
+// then forgets all it held) or a literal with 258 literals after it: a match
+// the parser put off for a longer one would have been sent within 258
+// positions, so that literal was one for want of any match, again a state a
+// fresh stream begins in. Literals are trusted only before `literalsEnd`.
+// Returns where it stopped, or 0 for a broken stream.
+template <class Found>
+std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t start, std::uint64_t stop,
+                         std::uint64_t literalsEnd, Found&& found) {
+  constexpr std::uint64_t kAfter = 258;
+  SymbolReader reader(out.data(), out.size());
+  std::uint64_t position = start, symbols = 0, runStart = 0, runSymbols = 0;
+  bool inRun = false;
+  auto literals = [&](std::uint64_t n) {
+    if (!inRun) {
+      inRun = true;
+      runStart = position;
+      runSymbols = symbols;
+    }
+    position += n;
+    symbols += n;
+  };
+  auto endRun = [&] {
+    if (!inRun) return;
+    inRun = false;
+    const std::uint64_t end = std::min(position, literalsEnd);
+    if (end >= runStart + 1 + kAfter) found(Place{runStart + 1, end - kAfter, runSymbols + 1});
+  };
+  while (position < stop) {
+    const SymbolReader::Step step = reader.next();
+    if (step == SymbolReader::Step::Literal) {
+      literals(1);
+    } else if (step == SymbolReader::Step::Match) {
+      endRun();
+      position += reader.length();
+      ++symbols;
+      found(Place{position, position, symbols});
+    } else if (step == SymbolReader::Step::BlockStart) {
+      if (reader.blockType() != 0) continue;
+      // A stored block hides its symbols, but one that is not the last was
+      // cut, like any other, when it reached its count: as many bytes as
+      // symbols are all literals; in any other, matches go unseen.
+      if (!reader.lastBlock() && reader.storedLength() == kBlockSymbols) {
+        literals(kBlockSymbols);
+        continue;
+      }
+      endRun();
+      position += reader.storedLength();
+      if (!reader.lastBlock()) symbols += kBlockSymbols;
+    } else if (step == SymbolReader::Step::End) {
+      break;
+    } else if (step != SymbolReader::Step::BlockEnd) {
+      return 0;
+    }
+  }
+  endRun();
+  return position;
+}
+
+// One task's parse of [start, next) and a little beyond.
+struct Chunk {
+  std::uint64_t start = 0, next = 0, end = 0;  // end: where its input stops
+  Made made = Made::Ok;
+  bool readable = true;
+  std::vector<std::uint8_t> out;
+  std::uint32_t crc = 0;
+  std::vector<Place> head, tail;  // places near start and past next
+  // Once joined to the one before it: from `from` on, its parse is the single
+  // stream's, whose symbol index is this stream's plus `offset`.
+  std::uint64_t from = 0;
+  std::int64_t offset = 0;
+};
+
+// A place where the single stream cuts a block: a fresh stream started there
+// writes the same blocks from there on.
+struct Restart {
+  std::uint64_t position, symbols;
+};
+
+// Literals near the end of a task's input, or of the whole, are parsed with
+// less lookahead than the single stream has there.
+std::uint64_t literalsEnd(const Chunk& c) { return c.end - std::min<std::uint64_t>(c.end, 600); }
+
+void keep(std::vector<Place>& list, const Place& p, std::uint64_t from, std::uint64_t to) {
+  const std::uint64_t a = std::max(p.from, from), b = std::min(p.to, to - 1);
+  if (to > from && a <= b) list.push_back({a, b, p.symbols + (a - p.from)});
+}
+
+void parseChunk(const ReadAt& read, Chunk& c, std::uint64_t slack) {
+  std::vector<std::uint8_t> input;
+  std::size_t primed = 0;
+  c.made = deflateFrom(read, c.start, c.end, input, primed, c.out);
+  if (c.made != Made::Ok) return;
+  c.crc = static_cast<std::uint32_t>(
+      crc32_z(crc32(0, Z_NULL, 0), input.data() + primed, static_cast<z_size_t>(c.next - c.start)));
+  std::vector<std::uint8_t>().swap(input);
+  const std::uint64_t stop = std::min(c.next + slack + 300, c.end);
+  const std::uint64_t reached = findPlaces(c.out, c.start, stop, literalsEnd(c), [&](const Place& p) {
+    keep(c.head, p, c.start, c.start + slack);
+    keep(c.tail, p, c.next, c.next + slack);
+  });
+  c.readable = reached >= std::min(c.next + slack, c.end) && reached <= c.end;
+}
+
+// Joins chunk c to the one before it at their first common place.
+bool join(const Chunk& before, Chunk& c) {
+  auto a = before.tail.cbegin();
+  auto b = c.head.cbegin();
+  while (a != before.tail.cend() && b != c.head.cend()) {
+    const std::uint64_t from = std::max(a->from, b->from), to = std::min(a->to, b->to);
+    if (from <= to) {
+      c.from = from;
+      c.offset = static_cast<std::int64_t>(a->symbols + (from - a->from)) + before.offset -
+                 static_cast<std::int64_t>(b->symbols + (from - b->from));
+      return true;
+    }
+    if (a->to < b->to) ++a;
+    else ++b;
+  }
+  return false;
+}
+
+// The restarts in (c.from, until] of chunk c's exact stretch.
+bool findRestarts(const Chunk& c, std::uint64_t until, std::uint64_t size, std::vector<Restart>& found) {
+  const std::uint64_t reached =
+      findPlaces(c.out, c.start, std::min(until + 300, c.end), literalsEnd(c), [&](const Place& p) {
+        const std::int64_t first = static_cast<std::int64_t>(p.symbols) + c.offset;
+        if (first < 0) return;
+        // The first position in the place whose symbol count fills a block.
+        const std::uint64_t rest = static_cast<std::uint64_t>(first) % kBlockSymbols;
+        for (std::uint64_t at = p.from + (rest == 0 ? 0 : kBlockSymbols - rest); at <= p.to; at += kBlockSymbols)
+          if (at > c.from && at <= until && at < size && at > 0)
+            found.push_back({at, static_cast<std::uint64_t>(first) + (at - p.from)});
+      });
+  return reached >= until;
+}
+
+struct Block {
+  std::uint64_t startBit, endBit;
+  std::size_t storedOffset, storedLength;
+  bool stored, last;
+};
+
+// Blocks of the single stream from `start`, encoded again by one task.
+struct Segment {
+  std::uint64_t start = 0, end = 0, blocks = 0;  // blocks: how many to take; the last segment takes all
+  bool last = false;
+  Made made = Made::Ok;
+  bool consistent = false;
+  std::vector<std::uint8_t> out;
+  std::vector<Block> taken;
+};
+
+Segment segment(std::uint64_t start, std::uint64_t end, std::uint64_t blocks, bool last) {
+  Segment s;
+  s.start = start;
+  s.end = end;
+  s.blocks = blocks;
+  s.last = last;
+  return s;
+}
+
+void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
+  std::vector<std::uint8_t> input;
+  std::size_t primed = 0;
+  s.made = deflateFrom(read, s.start, s.last ? size : std::min(s.end + kMargin, size), input, primed, s.out);
+  if (s.made != Made::Ok) return;
+  std::vector<std::uint8_t>().swap(input);
+  SymbolReader reader(s.out.data(), s.out.size());
+  std::uint64_t position = s.start, blockStart = s.start, symbols = 0;
+  for (;;) {
+    const SymbolReader::Step step = reader.next();
+    if (step == SymbolReader::Step::BlockStart) {
+      blockStart = position;
+      symbols = 0;
+      if (reader.blockType() == 0) position += reader.storedLength();
+    } else if (step == SymbolReader::Step::Literal) {
+      ++position;
+      ++symbols;
+    } else if (step == SymbolReader::Step::Match) {
+      position += reader.length();
+      ++symbols;
+    } else if (step == SymbolReader::Step::BlockEnd) {
+      const bool stored = reader.blockType() == 0;
+      const Block b{reader.blockStartBit(), reader.bitPosition(), reader.storedOffset(), reader.storedLength(),
+                    stored, reader.lastBlock()};
+      // zlib offers a stored block only while the block's start is in its
+      // window, and streams begun at different places slide theirs at
+      // different times. A block of 16383 symbols longer than the window
+      // always deflates to less than its size, so this never happens in
+      // practice; should it, the bytes might differ, so decline.
+      const std::uint64_t span = position - blockStart;
+      if (span > kMaxDistance && (stored || span + 4 <= (b.endBit - b.startBit + 7) / 8)) return;
+      const bool full = stored || symbols == kBlockSymbols;
+      if (s.last) {
+        if (!b.last && !full) return;
+        s.taken.push_back(b);
+        if (b.last) {
+          s.consistent = position == size && reader.next() == SymbolReader::Step::End;
+          return;
+        }
+      } else {
+        if (b.last || !full) return;
+        s.taken.push_back(b);
+        if (s.taken.size() == s.blocks) {
+          s.consistent = position == s.end;
+          return;
+        }
+      }
+      if (position > (s.last ? size : s.end)) return;
+    } else {
+      return;
+    }
+  }
+}
+
+// Lays bit strings end to end, least significant bit first.
+class BitJoiner {
+ public:
+  explicit BitJoiner(const WriteOut& write) : write_(write) {}
+
+  void put(std::uint32_t value, unsigned count) {
+    bits_ |= std::uint64_t{value} << count_;
+    count_ += count;
+    while (count_ >= 8) {
+      buffer_.push_back(static_cast<std::uint8_t>(bits_));
+      bits_ >>= 8;
+      count_ -= 8;
+    }
+  }
+  void align() {
+    if (count_ > 0) put(0, 8 - count_);
+  }
+  void bytes(const std::uint8_t* data, std::size_t n) {
+    if (count_ == 0) {
+      buffer_.insert(buffer_.end(), data, data + n);
+      return;
+    }
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      put(static_cast<std::uint32_t>(data[i]) | static_cast<std::uint32_t>(data[i + 1]) << 8 |
+              static_cast<std::uint32_t>(data[i + 2]) << 16 | static_cast<std::uint32_t>(data[i + 3]) << 24,
+          32);
+    for (; i < n; ++i) put(data[i], 8);
+  }
+  void bits(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
+    while (from < to && (from & 7) != 0) {
+      const unsigned n = static_cast<unsigned>(std::min<std::uint64_t>(8 - (from & 7), to - from));
+      put((data[from >> 3] >> (from & 7)) & ((1u << n) - 1), n);
+      from += n;
+    }
+    const std::uint64_t whole = (to - from) >> 3;
+    bytes(data + (from >> 3), static_cast<std::size_t>(whole));
+    from += whole * 8;
+    if (from < to) put(data[from >> 3] & ((1u << (to - from)) - 1), static_cast<unsigned>(to - from));
+  }
+  void block(const std::uint8_t* data, const Block& b) {
+    if (!b.stored) {
+      bits(data, b.startBit, b.endBit);
+      return;
+    }
+    // Its header is padded to the byte of the whole stream, not of the segment's.
+    put(b.last ? 1 : 0, 3);
+    align();
+    const std::uint32_t length = static_cast<std::uint32_t>(b.storedLength);
+    put(length | (~length & 0xFFFF) << 16, 32);
+    bytes(data + b.storedOffset, b.storedLength);
+  }
+  bool flush(bool all) {
+    if (all) align();
+    if (buffer_.empty() || (!all && buffer_.size() < (1u << 20))) return true;
+    const bool ok = write_(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+
+ private:
+  const WriteOut& write_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t bits_ = 0;
+  unsigned count_ = 0;
+};
+
+ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelResult::ReadFailed : ParallelResult::Declined; }
+
+}  // namespace
+
+// Data that hardly shrinks is stored in blocks that hide where its rare
+// matches fall, so the parses can seldom be joined: its start decides, as the
+// single stream deflates it, before every thread parses it for nothing.
+bool worthSpreading(std::uint64_t size, const ReadAt& read) {
+  Chunk probe;
+  probe.end = probe.next = std::min<std::uint64_t>(size, kProbe);
+  parseChunk(read, probe, 0);
+  return probe.made == Made::Ok && probe.out.size() <= probe.end - probe.end / 8;
+}
+
+ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const WriteOut& write, unsigned threads,
+                               const Spawn& spawn, std::uint32_t& crc, const ParallelTuning& tuning,
+                               ParallelCounts* counts) {
+  if (threads == 0) threads = 1;
+  const std::uint64_t round = std::max<std::uint64_t>(tuning.round, 1);
+  const std::uint64_t chunk =
+      tuning.chunk > 0 ? tuning.chunk : std::clamp<std::uint64_t>(round / (2 * threads), 256u << 10, 4u << 20);
+  const std::uint64_t slack = std::min<std::uint64_t>(tuning.slack, chunk / 2);
+  const std::uint64_t segmentTarget = tuning.segment > 0 ? tuning.segment : chunk / 2;
+  const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
+  const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
+  if (counts) *counts = {chunkCount, 0};
+
+  if (!worthSpreading(size, read)) return ParallelResult::Declined;
+
+  std::vector<Chunk> chunks(chunkCount);
+  for (std::size_t k = 0; k < chunkCount; ++k) {
+    chunks[k].start = k * chunk;
+    chunks[k].next = k + 1 < chunkCount ? (k + 1) * chunk : size;
+    chunks[k].end = k + 1 < chunkCount ? std::min(chunks[k].next + slack + kMargin, size) : size;
+  }
+  crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  BitJoiner joiner(write);
+  std::uint64_t segmentStart = 0, segmentSymbols = 0;
+  std::size_t scanned = 0;
+  // Each batch parses a round of chunks and encodes the segments found in the
+  // round before, so that the threads wait for each other once a round.
+  std::vector<Segment> segments;
+  for (std::size_t first = 0;;) {
+    const std::size_t last = std::min(chunkCount, first + perRound);
+    struct Task {
+      std::uint64_t bytes;
+      std::size_t index;
+      bool segment;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t k = first; k < last; ++k) tasks.push_back({chunks[k].end - chunks[k].start, k, false});
+    for (std::size_t j = 0; j < segments.size(); ++j)
+      tasks.push_back({segments[j].end - segments[j].start, j, true});
+    // The longest first, so that the batch ends on short tasks.
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& x, const Task& y) { return x.bytes > y.bytes; });
+    forEach(tasks.size(), threads, spawn, [&](std::size_t i) {
+      const Task& t = tasks[i];
+      if (t.segment) encodeSegment(read, size, segments[t.index]);
+      else parseChunk(read, chunks[t.index], slack);
+    });
+    for (Segment& s : segments) {
+      if (s.made != Made::Ok || !s.consistent) return failure(s.made);
+      for (const Block& b : s.taken) joiner.block(s.out.data(), b);
+      std::vector<std::uint8_t>().swap(s.out);
+      if (!joiner.flush(false)) return ParallelResult::WriteFailed;
+    }
+    if (counts) counts->segments += segments.size();
+    segments.clear();
+    if (first == chunkCount) break;
+
+    for (std::size_t k = first; k < last; ++k) {
+      Chunk& c = chunks[k];
+      if (c.made != Made::Ok || !c.readable) return failure(c.made);
+      crc = static_cast<std::uint32_t>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.next - c.start)));
+      if (k == 0 || join(chunks[k - 1], c)) continue;
+      // Where the neighbours share no place (long matches out of step, as in
+      // runs of one byte), the chunk is parsed again from the last place of
+      // the one before, which is the single stream's.
+      const Chunk& before = chunks[k - 1];
+      if (before.tail.empty()) return ParallelResult::Declined;
+      const Place& last = before.tail.back();
+      const Restart restart{last.to, last.symbols + (last.to - last.from)};
+      const std::uint32_t ownCrc = c.crc;
+      c.start = restart.position;
+      c.head.clear();
+      c.tail.clear();
+      parseChunk(read, c, slack);
+      if (c.made != Made::Ok || !c.readable) return failure(c.made);
+      c.crc = ownCrc;
+      c.from = c.start;
+      c.offset = static_cast<std::int64_t>(restart.symbols) + before.offset;
+    }
+
+    // A chunk's restarts are known once the one after it has joined.
+    const bool final = last == chunkCount;
+    const std::size_t scanEnd = final ? chunkCount : last - 1;
+    std::vector<std::vector<Restart>> found(scanEnd - scanned);
+    std::atomic<bool> consistent{true};
+    forEach(scanEnd - scanned, threads, spawn, [&](std::size_t i) {
+      const std::size_t k = scanned + i;
+      const std::uint64_t until = k + 1 < chunkCount ? chunks[k + 1].from : size;
+      if (!findRestarts(chunks[k], until, size, found[i])) consistent = false;
+      std::vector<std::uint8_t>().swap(chunks[k].out);
+    });
+    if (!consistent) return ParallelResult::Declined;
+    scanned = scanEnd;
+
+    for (const std::vector<Restart>& restarts : found)
+      for (const Restart& r : restarts)
+        if (r.position - segmentStart >= segmentTarget) {
+          segments.push_back(segment(segmentStart, r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false));
+          segmentStart = r.position;
+          segmentSymbols = r.symbols;
+        }
+    const std::uint64_t frontier = final ? size : chunks[scanEnd].from;
+    // Memory held by one segment is bounded; data with no place to cut for
+    // that long is deflated on one thread.
+    if (frontier - segmentStart > tuning.longestSegment) return ParallelResult::Declined;
+    if (final) segments.push_back(segment(segmentStart, size, 0, true));
+    first = last;
+  }
+  return joiner.flush(true) ? ParallelResult::Done : ParallelResult::WriteFailed;
+}
+
+}  // namespace quillora::deflating

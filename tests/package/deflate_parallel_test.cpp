@@ -1,0 +1,249 @@
+// A large input deflated on many threads is exactly the stream zlib writes for
+// it on one, or is declined, never something else.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "package/deflate_parallel.h"
+#include "package/deflate_symbols.h"
+#include "package/zip_pool.h"
+
+namespace quillora::test {
+namespace {
+
+using deflating::ParallelResult;
+
+// The entry stream as the archive writer makes it, fed in 16 KiB pieces.
+std::string oneStream(const std::string& input, std::size_t piece = 16 * 1024) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, input.size()) + 64, '\0');
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  std::size_t at = 0;
+  int status;
+  do {
+    const std::size_t n = std::min(piece, input.size() - at);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data() + at));
+    z.avail_in = static_cast<uInt>(n);
+    at += n;
+    status = deflate(&z, at == input.size() ? Z_FINISH : Z_NO_FLUSH);
+  } while (status == Z_OK && at < input.size());
+  EXPECT_EQ(status, Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+struct Outcome {
+  ParallelResult result;
+  std::string bytes;
+  std::uint32_t crc = 0;
+  deflating::ParallelCounts counts;
+};
+
+Outcome parallel(const std::string& input, unsigned threads, const deflating::ParallelTuning& tuning) {
+  WorkPool pool(threads);
+  Outcome o;
+  o.result = deflating::deflateParallel(
+      input.size(),
+      [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+        if (at + n > input.size()) return false;
+        std::memcpy(to, input.data() + at, n);
+        return true;
+      },
+      [&](const std::uint8_t* data, std::size_t n) {
+        o.bytes.append(reinterpret_cast<const char*>(data), n);
+        return true;
+      },
+      threads, [&](std::function<void()> task) { pool.submit(std::move(task)); }, o.crc, tuning, &o.counts);
+  return o;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(g());
+  return s;
+}
+
+// Prose from a vocabulary of made-up words, the commoner ones far commoner.
+std::string words(std::size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 3000; ++i) {
+    std::string w;
+    for (int len = 2 + static_cast<int>(g() % 9); len > 0; --len) w += static_cast<char>('a' + g() % 26);
+    vocabulary.push_back(w);
+  }
+  std::string s;
+  while (s.size() < n) {
+    const double u = std::uniform_real_distribution<double>(0, 1)(g);
+    s += vocabulary[static_cast<std::size_t>(u * u * u * vocabulary.size())];
+    s += g() % 13 == 0 ? ".\n" : g() % 7 == 0 ? ", " : " ";
+  }
+  return s.substr(0, n);
+}
+
+std::string xml(std::size_t n) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
+  for (int i = 0; s.size() < n; ++i)
+    s += "  <color name=\"text_" + std::to_string(i * 7919 % 4001) + "\">#" + std::to_string(10 + i % 90) +
+         "ff" + std::to_string(i % 1000) + "</color>\n";
+  return s.substr(0, n);
+}
+
+// Text at every chunk edge and incompressible stretches, long enough for
+// stored blocks, between them.
+std::string islands(std::size_t n, std::size_t period) {
+  std::string s;
+  for (unsigned i = 0; s.size() < n; ++i) s += words(period / 3, i) + randomBytes(period - period / 3, i + 100);
+  return s.substr(0, n);
+}
+
+// The blocks of a stream, and how many of them are stored.
+std::pair<std::size_t, std::size_t> blocks(const std::string& stream) {
+  deflating::SymbolReader reader(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size());
+  std::size_t all = 0, stored = 0;
+  for (auto step = reader.next(); step != deflating::SymbolReader::Step::End; step = reader.next()) {
+    EXPECT_NE(step, deflating::SymbolReader::Step::Error);
+    if (step == deflating::SymbolReader::Step::Error) break;
+    if (step == deflating::SymbolReader::Step::BlockStart) {
+      ++all;
+      if (reader.blockType() == 0) ++stored;
+    }
+  }
+  return {all, stored};
+}
+
+enum class Expect { Done, Declined, Either };
+
+struct Case {
+  const char* name;
+  std::string input;
+  Expect expect;  // whether the parallel deflate takes it
+  // Incompressible for longer than chunks smaller than this: they cannot meet there.
+  std::size_t declinesBelow = 0;
+};
+
+std::vector<Case> cases() {
+  constexpr std::size_t chunk = 64 * 1024;
+  const std::string block = randomBytes(32000, 5);
+  std::string farBack, atTheLimit;
+  // Each copy matches the one 32000 bytes (or the farthest zlib reaches, 32506) before it.
+  for (int i = 0; i < 24; ++i) farBack += block + std::to_string(i);
+  const std::string limit = randomBytes(32506 - 1, 6);
+  for (int i = 0; i < 20; ++i) atTheLimit += limit + static_cast<char>('a' + i % 2);
+  std::string runs;
+  for (int i = 0; runs.size() < 700000; ++i) runs += std::string(1000 + 37 * (i % 50), static_cast<char>('A' + i % 3));
+  const std::string text = words(900000, 1);
+  // Every chunk edge opens 4200 incompressible bytes, more than the least slack,
+  // in blocks that still compress: the parses meet within runs of literals.
+  std::string literalEdges;
+  for (unsigned i = 0; literalEdges.size() < 900000; ++i) literalEdges += randomBytes(4200, 50 + i) + words(8192 - 4200, i);
+  std::string repeated;
+  while (repeated.size() < 700000) repeated += "The quick brown fox jumps over the lazy dog. ";
+  return {
+      {"repetitive text", repeated, Expect::Done},
+      {"word text", text, Expect::Done},
+      {"xml", xml(800000), Expect::Done},
+      {"random bytes", randomBytes(600000, 2), Expect::Declined},
+      {"random with text islands", islands(900000, chunk), Expect::Either},
+      {"literals across chunk edges", literalEdges, Expect::Done},
+      {"runs of one byte", runs, Expect::Done},
+      {"references beyond 32 KiB", farBack, Expect::Done, 32000},
+      {"references at the farthest distance", atTheLimit, Expect::Done, 32506},
+      {"ends on a chunk edge", text.substr(0, 10 * chunk), Expect::Done},
+      {"one byte past a chunk edge", text.substr(0, 10 * chunk + 1), Expect::Done},
+      {"one byte short of a chunk edge", text.substr(0, 10 * chunk - 1), Expect::Done},
+      {"shorter than a chunk", text.substr(0, chunk - 100), Expect::Done},
+  };
+}
+
+TEST(DeflateParallel, WritesTheBytesOfOneStreamOrDeclines) {
+  deflating::ParallelTuning small;
+  small.chunk = 64 * 1024;
+  small.slack = 8 * 1024;
+  small.segment = 48 * 1024;
+  small.round = 256 * 1024;
+  small.longestSegment = 1 << 20;
+  deflating::ParallelTuning tiny = small;
+  tiny.chunk = 24 * 1024;
+  tiny.slack = 4 * 1024;
+  tiny.segment = 1;  // a segment at every place to cut
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = oneStream(c.input);
+    // How the input is handed to zlib changes nothing.
+    ASSERT_EQ(oneStream(c.input, c.input.size() + 1), expected);
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(c.input.data()), static_cast<uInt>(c.input.size())));
+    for (unsigned threads : {1u, 3u, 8u})
+      for (const deflating::ParallelTuning& tuning : {small, tiny}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " + std::to_string(tuning.chunk));
+        const Outcome o = parallel(c.input, threads, tuning);
+        const Expect expect = tuning.chunk < c.declinesBelow ? Expect::Declined : c.expect;
+        if (expect != Expect::Either) {
+          EXPECT_EQ(o.result, expect == Expect::Done ? ParallelResult::Done : ParallelResult::Declined);
+        }
+        if (o.result != ParallelResult::Done) continue;
+        EXPECT_TRUE(o.bytes == expected) << "differs from byte " << [&] {
+          std::size_t i = 0;
+          while (i < o.bytes.size() && i < expected.size() && o.bytes[i] == expected[i]) ++i;
+          return i;
+        }() << " of " << expected.size();
+        EXPECT_EQ(o.crc, crc);
+        // Enough blocks, and the input is cut into segments.
+        if (blocks(expected).first >= 8) {
+          EXPECT_GT(o.counts.segments, 1u);
+        }
+      }
+  }
+}
+
+TEST(DeflateParallel, SplicesStoredBlocksAtTheirOwnBitOffsets) {
+  const std::string input = islands(900000, 64 * 1024);
+  const std::string expected = oneStream(input);
+  ASSERT_GT(blocks(expected).second, 4u);  // the fixture has what it is meant to show
+  deflating::ParallelTuning tuning;
+  tuning.chunk = 64 * 1024;
+  tuning.slack = 8 * 1024;
+  tuning.segment = 1;
+  const Outcome o = parallel(input, 4, tuning);
+  ASSERT_EQ(o.result, ParallelResult::Done);
+  EXPECT_GT(o.counts.segments, 2u);
+  EXPECT_TRUE(o.bytes == expected);
+}
+
+TEST(DeflateParallel, DeclinesWhatItCannotCutAndReportsFailures) {
+  deflating::ParallelTuning tuning;
+  tuning.chunk = 64 * 1024;
+  tuning.slack = 8 * 1024;
+  tuning.longestSegment = 128 * 1024;
+  // Runs of one byte fill a block only every 4 MB: nowhere to cut within the bound.
+  EXPECT_EQ(parallel(std::string(1 << 20, 'a'), 4, tuning).result, ParallelResult::Declined);
+
+  const std::string text = words(600000, 6);
+  WorkPool pool(3);
+  std::uint32_t crc = 0;
+  auto spawn = [&](std::function<void()> task) { pool.submit(std::move(task)); };
+  auto read = [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+    if (at + n > text.size()) return false;
+    std::memcpy(to, text.data() + at, n);
+    return true;
+  };
+  // The input is shorter than it was said to be.
+  EXPECT_EQ(deflating::deflateParallel(text.size() + 5, read, [](const std::uint8_t*, std::size_t) { return true; }, 4,
+                                     spawn, crc, tuning),
+            ParallelResult::ReadFailed);
+  EXPECT_EQ(deflating::deflateParallel(text.size(), read, [](const std::uint8_t*, std::size_t) { return false; }, 4,
+                                     spawn, crc, tuning),
+            ParallelResult::WriteFailed);
+}
+
+}  // namespace
+}  // namespace quillora::test
