@@ -373,10 +373,10 @@ class Extraction {
   }
 
  private:
-  // Both pass the entry's bytes to `put` as they come, after every check of the
-  // entry's data, so that a file and a block in memory get the same ones.
-  // A failed write ends the entry as soon as it is known, and a sink whose
-  // writes lag behind reports it at its finish.
+  // Both pass the entry's bytes to the sink as they come, after every check of
+  // the entry's data, so that a file and a block in memory get the same ones.
+  // A failed write ends the entry as soon as it is known; a sink whose writes
+  // lag behind reports it at its finish.
   template <class Sink>
   ExtractEnd copyStored(const Entry& entry, Sink& sink) {
     std::uint64_t position = entry.dataStart, left = entry.compressedSize;
