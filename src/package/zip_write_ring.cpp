@@ -1,26 +1,46 @@
 #include "package/zip_write_ring.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <system_error>
 
 #include "project/file_descriptor.h"
 
 namespace quillora {
 
+namespace {
+
+constexpr std::size_t kMapped = WriteRing::slots * WriteRing::slotSize + WriteRing::inputBytes;
+std::atomic<int> ringsFree{WriteRing::most};
+
+}  // namespace
+
 bool WriteRing::start() {
   crc_ = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-  try {
-    buffers_.reset(new std::uint8_t[slots * slotSize + inputBytes]);
-    writer_ = std::thread([this] { write(); });
-  } catch (const std::bad_alloc&) {
-    finished_ = true;
-    return false;
-  } catch (const std::system_error&) {
-    finished_ = true;
+  finished_ = true;  // until the writer runs
+  if (ringsFree.fetch_sub(1) <= 0) {
+    ringsFree.fetch_add(1);
     return false;
   }
+  counted_ = true;
+  void* mapped = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return false;
+  buffers_ = static_cast<std::uint8_t*>(mapped);
+  try {
+    writer_ = std::thread([this] { write(); });
+  } catch (const std::system_error&) {
+    return false;
+  }
+  finished_ = false;
   return true;
+}
+
+WriteRing::~WriteRing() {
+  finish();
+  if (buffers_) ::munmap(buffers_, kMapped);
+  if (counted_) ringsFree.fetch_add(1);
 }
 
 std::uint8_t* WriteRing::space() {
@@ -29,7 +49,7 @@ std::uint8_t* WriteRing::space() {
     emptied_.wait(lock, [this] { return published_ - consumed_ < slots; });
     holding_ = true;
   }
-  return buffers_.get() + (published_ % slots) * slotSize + fill_;
+  return buffers_ + (published_ % slots) * slotSize + fill_;
 }
 
 bool WriteRing::put(const std::uint8_t*, std::size_t n) {
@@ -69,7 +89,7 @@ void WriteRing::write() {
   for (;;) {
     filled_.wait(lock, [this] { return consumed_ < published_ || closed_; });
     if (consumed_ == published_) return;
-    const std::uint8_t* data = buffers_.get() + (consumed_ % slots) * slotSize;
+    const std::uint8_t* data = buffers_ + (consumed_ % slots) * slotSize;
     const std::size_t n = lengths_[consumed_ % slots];
     const bool failed = failed_;
     lock.unlock();

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,20 +17,24 @@ class WriteRing {
   // Entries from this size on are worth a second thread.
   static constexpr std::uint64_t entriesFrom = 4u << 20;
   static constexpr std::size_t inputBytes = 256u << 10;
+  // Rings at once in the whole program, so that the memory they hold stays
+  // the same however many threads and extractions there are.
+  static constexpr int most = 4;
 
   explicit WriteRing(int fd) : fd_(fd) {}
-  ~WriteRing() { finish(); }
+  ~WriteRing();
   WriteRing(const WriteRing&) = delete;
   WriteRing& operator=(const WriteRing&) = delete;
 
-  // False when the system gives no thread: the caller writes on its own.
+  // False when the system gives no thread or memory, or the most rings are
+  // at work already: the caller writes on its own.
   bool start();
 
   // Where the next bytes go (waits for a free buffer), and how many fit there.
   std::uint8_t* space();
   std::size_t room() const { return slotSize - fill_; }
   // Where the compressed bytes are read to: larger than the caller's own.
-  std::uint8_t* input(std::uint8_t*) { return buffers_.get() + slots * slotSize; }
+  std::uint8_t* input(std::uint8_t*) { return buffers_ + slots * slotSize; }
   std::size_t inputSize() const { return inputBytes; }
   // Takes `n` bytes just placed at space(); false once a write has failed.
   bool put(const std::uint8_t* data, std::size_t n);
@@ -45,7 +48,8 @@ class WriteRing {
   void write();
 
   int fd_;
-  std::unique_ptr<std::uint8_t[]> buffers_;
+  std::uint8_t* buffers_ = nullptr;  // mapped, so that they go back to the system at once
+  bool counted_ = false;
   std::size_t lengths_[slots] = {};
   std::mutex mutex_;
   std::condition_variable filled_, emptied_;

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <tuple>
 
 #include "package/zip_reader.h"
@@ -248,6 +249,23 @@ TEST_F(ZipLargeEntryTest, TheRingWritesInOrderAndGivesUpWithoutWaitingOnAFailedW
   EXPECT_FALSE(accepted);
   EXPECT_FALSE(failing.finish());
   EXPECT_TRUE(readBytes(file) == noise);
+}
+
+// The memory rings hold is bounded for the whole program: past the most at
+// once, an entry is written on its own thread, until a ring is given back.
+TEST_F(ZipLargeEntryTest, NoMoreRingsThanTheMostAreAtWorkAtOnce) {
+  UniqueFd sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  std::vector<std::unique_ptr<WriteRing>> rings;
+  for (int i = 0; i < WriteRing::most; ++i) {
+    rings.push_back(std::make_unique<WriteRing>(sink.get()));
+    ASSERT_TRUE(rings.back()->start());
+  }
+  WriteRing oneTooMany(sink.get());
+  EXPECT_FALSE(oneTooMany.start());
+  EXPECT_TRUE(oneTooMany.finish()) << "nothing was handed to it, so nothing failed";
+  rings.pop_back();
+  WriteRing next(sink.get());
+  EXPECT_TRUE(next.start());
 }
 
 }  // namespace
