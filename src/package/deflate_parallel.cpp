@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "package/deflate_stream.h"
 #include "package/deflate_symbols.h"
 
 namespace quillora::deflating {
@@ -59,23 +60,6 @@ void forEach(std::size_t n, unsigned threads, const Spawn& spawn, const std::fun
   shared->finished.wait(lock, [&] { return shared->done == shared->count; });
 }
 
-class Stream {
- public:
-  ~Stream() {
-    if (ready_) deflateEnd(&stream_);
-  }
-  z_stream* get() {
-    if (ready_) return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
-    if (deflateInit2(&stream_, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
-    ready_ = true;
-    return &stream_;
-  }
-
- private:
-  z_stream stream_{};
-  bool ready_ = false;
-};
-
 enum class Made { Ok, ReadFailed, Failed };
 
 // Deflates [start, end) to its finish, primed with the window before start, as
@@ -86,8 +70,8 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
   primed = static_cast<std::size_t>(std::min(start, kWindow));
   input.resize(static_cast<std::size_t>(end - start) + primed);
   if (!input.empty() && !read(start - primed, input.data(), input.size())) return Made::ReadFailed;
-  thread_local Stream stream;
-  z_stream* z = stream.get();
+  thread_local DeflateStream stream;
+  z_stream* z = stream.fresh();
   if (!z) return Made::Failed;
   if (primed > 0 && deflateSetDictionary(z, input.data(), static_cast<uInt>(primed)) != Z_OK) return Made::Failed;
   z->next_in = input.data() + primed;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "package/deflate_parallel.h"
+#include "package/deflate_stream.h"
 #include "package/zip_format.h"
 #include "package/zip_pool.h"
 #include "package/zip_times.h"
@@ -373,23 +374,6 @@ struct MadeEntry {
   std::vector<std::uint8_t> data;
 };
 
-class Deflater {
- public:
-  ~Deflater() {
-    if (ready_) deflateEnd(&stream_);
-  }
-  z_stream* stream() {
-    if (ready_) return deflateReset(&stream_) == Z_OK ? &stream_ : nullptr;
-    if (deflateInit2(&stream_, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
-    ready_ = true;
-    return &stream_;
-  }
-
- private:
-  z_stream stream_{};
-  bool ready_ = false;
-};
-
 enum class Spread { Done, NotDone, NoRoom };
 
 // Deflates the file on the pool's threads as well as this one, into the very
@@ -492,9 +476,9 @@ void spillEntry(MadeEntry& e, z_stream* stream) {
 }
 
 void makeEntry(MadeEntry& e) {
-  thread_local Deflater deflater;
+  thread_local DeflateStream deflater;
   if (e.spillFolder) {
-    z_stream* stream = e.prepared.record.method == methodStored ? nullptr : deflater.stream();
+    z_stream* stream = e.prepared.record.method == methodStored ? nullptr : deflater.fresh();
     if (e.prepared.record.method != methodStored && !stream) e.ok = false;
     else spillEntry(e, stream);
     return;
@@ -503,7 +487,7 @@ void makeEntry(MadeEntry& e) {
   const std::size_t capacity = e.reserved;
   e.data.resize(capacity);
   const bool stored = e.prepared.record.method == methodStored;
-  z_stream* stream = stored ? nullptr : deflater.stream();
+  z_stream* stream = stored ? nullptr : deflater.fresh();
   if (!stored && !stream) {
     e.ok = false;
     return;

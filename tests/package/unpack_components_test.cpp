@@ -23,19 +23,12 @@ namespace fs = std::filesystem;
 using test::below;
 using test::buildArchive;
 using test::EntrySpec;
+using test::fileEntry;
 using test::merged;
 using test::Tree;
 using test::treeOf;
 using test::writeBytes;
 using test::writeTree;
-
-EntrySpec entry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
-  EntrySpec e;
-  e.name = name;
-  e.content = content;
-  e.method = method;
-  return e;
-}
 
 EntrySpec folderEntry(const std::string& name, std::uint32_t attributes = 0x41ED0010) {
   EntrySpec e;
@@ -99,20 +92,20 @@ const Tree kContacts = {{"theme_values.xml", "<MIUI_Theme_Values/>"},
 // each component ends as the folder it always did, and none ever is a file.
 TEST(UnpackComponents, ArchivesOfEveryShapeAreExpandedWithoutAFileOfTheirOwn) {
   const std::string picture = test::randomBytes(30000, 3);
-  EntrySpec described = entry("res/drawable/b.png", picture);
+  EntrySpec described = fileEntry("res/drawable/b.png", picture);
   described.descriptor = true;
-  EntrySpec utf8Name = entry(test::utf8(u8"res/图.png"), "pic", 0);
+  EntrySpec utf8Name = fileEntry(test::utf8(u8"res/图.png"), "pic", 0);
   utf8Name.flags = 0x800;
   utf8Name.localExtra = test::timestampField(1, {1300000000});
   // Data descriptors, no folder entries, Unix folder entries, UTF-8 names, stored entries.
   const std::string otherTools = buildArchive(
-      {entry("theme_values.xml", "<MIUI_Theme_Values/>"), described, folderEntry("res/"), utf8Name});
+      {fileEntry("theme_values.xml", "<MIUI_Theme_Values/>"), described, folderEntry("res/"), utf8Name});
   const Tree otherTree = {{"theme_values.xml", "<MIUI_Theme_Values/>"},
                           {"res/", ""},
                           {"res/drawable/", ""},
                           {"res/drawable/b.png", picture},
                           {test::utf8(u8"res/图.png"), "pic"}};
-  const std::string noFolders = buildArchive({entry("a/b/c/deep.xml", "<deep/>", 0), entry("top.xml", "<top/>")});
+  const std::string noFolders = buildArchive({fileEntry("a/b/c/deep.xml", "<deep/>", 0), fileEntry("top.xml", "<top/>")});
   const Tree noFoldersTree = {{"a/", ""}, {"a/b/", ""}, {"a/b/c/", ""}, {"a/b/c/deep.xml", "<deep/>"},
                               {"top.xml", "<top/>"}};
 
@@ -136,7 +129,7 @@ TEST(UnpackComponents, ArchivesOfEveryShapeAreExpandedWithoutAFileOfTheirOwn) {
     } else {
       std::vector<EntrySpec> entries;
       for (const auto& [name, bytes] : roots) {
-        entries.push_back(entry(name, bytes));
+        entries.push_back(fileEntry(name, bytes));
         entries.back().descriptor = true;
       }
       writeBytes(u.package, buildArchive(entries));
@@ -160,7 +153,7 @@ TEST(UnpackComponents, ArchivesOfEveryShapeAreExpandedWithoutAFileOfTheirOwn) {
 // before, and so does a component too big to be held in memory.
 TEST(UnpackComponents, TheToolAndTheLargestComponentsTakeTheTemporaryFile) {
   WatchedUnpack u;
-  std::vector<EntrySpec> entries = {entry("description.xml", "<theme/>")};
+  std::vector<EntrySpec> entries = {fileEntry("description.xml", "<theme/>")};
   Tree expected = {{"description.xml", "<theme/>"}};
   std::set<std::string> temporaries;
 
@@ -176,16 +169,16 @@ TEST(UnpackComponents, TheToolAndTheLargestComponentsTakeTheTemporaryFile) {
                                                       " && zip -q -r -D -Z bzip2 " +
                                                       test::shellQuoted(archive.string()) + " .");
     ASSERT_EQ(made.exitCode, 0) << made.output;
-    entries.push_back(entry("com.android.bzip2", test::readBytes(archive)));
+    entries.push_back(fileEntry("com.android.bzip2", test::readBytes(archive)));
     expected = merged(expected, below("com.android.bzip2", bzTree));
     temporaries.insert("com.android.bzip2tmp.zip");
   }
   // Past what is held in memory, stored so the package stays quick to make.
   const std::string large = test::randomBytes((16 << 20) + 1000, 5);
-  entries.push_back(entry("com.android.large", buildArchive({entry("large.bin", large, 0)}), 0));
+  entries.push_back(fileEntry("com.android.large", buildArchive({fileEntry("large.bin", large, 0)}), 0));
   expected = merged(expected, below("com.android.large", {{"large.bin", large}}));
   temporaries.insert("com.android.largetmp.zip");
-  entries.push_back(entry("com.android.small", buildArchive({entry("small.xml", "<small/>")})));
+  entries.push_back(fileEntry("com.android.small", buildArchive({fileEntry("small.xml", "<small/>")})));
   expected = merged(expected, below("com.android.small", {{"small.xml", "<small/>"}}));
   writeBytes(u.package, buildArchive(entries));
 
@@ -210,8 +203,8 @@ TEST(UnpackComponents, AComponentThatWouldFillTheDiskFailsThePackage) {
   const Tree old = {{"description.xml", "<title>Old</title>"}};
   writeTree(u.themes / "Red", old);
   const std::string zeros(8 << 20, '\0');  // a few kilobytes once deflated
-  writeBytes(u.package, buildArchive({entry("description.xml", "<theme/>"),
-                                      entry("com.android.full", buildArchive({entry("zeros.bin", zeros)}))}));
+  writeBytes(u.package, buildArchive({fileEntry("description.xml", "<theme/>"),
+                                      fileEntry("com.android.full", buildArchive({fileEntry("zeros.bin", zeros)}))}));
   StagingEvents events;
   EXPECT_EQ(u.unpack(events), 0);
   ASSERT_GE(u.statuses.size(), 2u);

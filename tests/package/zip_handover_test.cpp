@@ -14,16 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EntrySpec file(const std::string& name, const std::string& content, std::uint16_t method = 8) {
-  EntrySpec e;
-  e.name = name;
-  e.content = content;
-  e.method = method;
-  return e;
-}
-
 std::string inner(const std::string& tag, std::size_t size = 100) {
-  return buildArchive({file("theme_values.xml", "<" + tag + "/>"), file("res/a.png", randomBytes(size, 7))});
+  return buildArchive({fileEntry("theme_values.xml", "<" + tag + "/>"), fileEntry("res/a.png", randomBytes(size, 7))});
 }
 
 // What one extraction with a handover did: the names taken, and the tree, in
@@ -74,19 +66,19 @@ Tree handedOver(Tree tree, const std::set<std::string>& taken) {
 
 TEST(ZipHandover, OnlyLoneRootArchivesWithinTheLimitsAreHandedOver) {
   ScratchFolder scratch;
-  EntrySpec described = file("described", inner("d"), 0);
+  EntrySpec described = fileEntry("described", inner("d"), 0);
   described.descriptor = true;
-  EntrySpec duplicate = file("dup", inner("second"));
+  EntrySpec duplicate = fileEntry("dup", inner("second"));
   const std::vector<EntrySpec> entries = {
-      file("deflated", inner("a")),
+      fileEntry("deflated", inner("a")),
       described,
-      file("big", inner("b", 80 << 10), 0),       // past the largest size
-      file("dup", inner("first")), duplicate,       // a name twice: the second wins, as files
-      file("kept.zip", inner("k")),                 // a name the caller does not take
-      file("notes.txt", std::string(200, 'n')),
-      file("d/nested.zip", inner("n")),             // not at the root
-      file("tiny", "PK\x03", 0),
-      file("shares", inner("s")), file("shares/x.txt", "x"),  // meets a folder of the same name
+      fileEntry("big", inner("b", 80 << 10), 0),       // past the largest size
+      fileEntry("dup", inner("first")), duplicate,       // a name twice: the second wins, as files
+      fileEntry("kept.zip", inner("k")),                 // a name the caller does not take
+      fileEntry("notes.txt", std::string(200, 'n')),
+      fileEntry("d/nested.zip", inner("n")),             // not at the root
+      fileEntry("tiny", "PK\x03", 0),
+      fileEntry("shares", inner("s")), fileEntry("shares/x.txt", "x"),  // meets a folder of the same name
   };
   const std::string bytes = buildArchive(entries);
   const fs::path archive = scratch.path() / "in.zip";
@@ -111,9 +103,9 @@ TEST(ZipHandover, OnlyLoneRootArchivesWithinTheLimitsAreHandedOver) {
 // outcome are the file path's; a damaged archive is never handed over.
 TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
   ScratchFolder scratch;
-  EntrySpec wrongCrc = file("damaged", inner("w"));
+  EntrySpec wrongCrc = fileEntry("damaged", inner("w"));
   wrongCrc.crc = 1;
-  EntrySpec cutShort = file("cut", inner("c"));
+  EntrySpec cutShort = fileEntry("cut", inner("c"));
   cutShort.data = rawDeflate(cutShort.content).substr(0, 40);
   struct Case {
     const char* what;
@@ -121,12 +113,12 @@ TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
     std::set<std::string> refuse;
   };
   const std::vector<Case> cases = {
-      {"a damaged archive", {file("a.txt", "a"), wrongCrc, file("b.txt", "b"), file("after", inner("x"))}, {}},
-      {"a stream cut short", {cutShort, file("later", inner("l"))}, {}},
-      {"an unsafe name after one taken", {file("first", inner("f")), file("b.txt", "b"), file("../x", "x")}, {}},
+      {"a damaged archive", {fileEntry("a.txt", "a"), wrongCrc, fileEntry("b.txt", "b"), fileEntry("after", inner("x"))}, {}},
+      {"a stream cut short", {cutShort, fileEntry("later", inner("l"))}, {}},
+      {"an unsafe name after one taken", {fileEntry("first", inner("f")), fileEntry("b.txt", "b"), fileEntry("../x", "x")}, {}},
       {"taken ones after an unsafe name",
-       {file("a.txt", "a"), file("../x", "x"), file("one", inner("1")), file("two", inner("2"))}, {}},
-      {"declined", {file("no", inner("no")), file("yes", inner("yes"))}, {"no"}},
+       {fileEntry("a.txt", "a"), fileEntry("../x", "x"), fileEntry("one", inner("1")), fileEntry("two", inner("2"))}, {}},
+      {"declined", {fileEntry("no", inner("no")), fileEntry("yes", inner("yes"))}, {"no"}},
   };
   for (const Case& c : cases) {
     for (unsigned threads : {1u, 4u}) {
@@ -155,7 +147,7 @@ TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
 TEST(ZipHandover, TheBudgetBoundsTheBytesHeldAtOnce) {
   ScratchFolder scratch;
   std::vector<EntrySpec> entries;
-  for (int i = 0; i < 24; ++i) entries.push_back(file("c" + std::to_string(i), inner(std::to_string(i), 20 << 10)));
+  for (int i = 0; i < 24; ++i) entries.push_back(fileEntry("c" + std::to_string(i), inner(std::to_string(i), 20 << 10)));
   const fs::path archive = scratch.path() / "in.zip";
   writeBytes(archive, buildArchive(entries));
   const fs::path byFile = scratch.path() / "file";

@@ -34,14 +34,6 @@ std::string styleText(std::size_t n, int seed) {
   return s.substr(0, n);
 }
 
-EntrySpec entry(const std::string& name, const std::string& content, std::uint16_t method) {
-  EntrySpec e;
-  e.name = name;
-  e.content = content;
-  e.method = method;
-  return e;
-}
-
 class ZipLargeEntryTest : public ::testing::Test {
  protected:
   ScratchFolder scratch;
@@ -87,17 +79,17 @@ class ZipLargeEntryTest : public ::testing::Test {
 TEST_F(ZipLargeEntryTest, LargeEntriesOfEveryShapeExtractAsOnOneThread) {
   // Alone (the one-thread loop with threads to spare) and among small
   // entries (the entries spread over threads), stored and deflated.
-  const std::vector<EntrySpec> large = {entry("big/text.xml", text, 8), entry("big/noise.bin", noise, 0),
-                                        entry("big/noise.jpg", noise, 8)};
+  const std::vector<EntrySpec> large = {fileEntry("big/text.xml", text, 8), fileEntry("big/noise.bin", noise, 0),
+                                        fileEntry("big/noise.jpg", noise, 8)};
   for (const EntrySpec& e : large) {
     SCOPED_TRACE(e.name);
     const std::string alone = scratch / "alone.zip";
     writeBytes(alone, buildArchive({e}));
     EXPECT_TRUE(sameEveryWay(alone).tree == (Tree{{"big/", ""}, {e.name, e.content}}));
   }
-  std::vector<EntrySpec> mixed = {entry("a/first.xml", styleText(3000, 3), 8)};
+  std::vector<EntrySpec> mixed = {fileEntry("a/first.xml", styleText(3000, 3), 8)};
   mixed.insert(mixed.end(), large.begin(), large.end());
-  for (int i = 0; i < 20; ++i) mixed.push_back(entry("b/f" + std::to_string(i), styleText(500 + i, i), 8));
+  for (int i = 0; i < 20; ++i) mixed.push_back(fileEntry("b/f" + std::to_string(i), styleText(500 + i, i), 8));
   const std::string among = scratch / "among.zip";
   writeBytes(among, buildArchive(mixed));
   const Extracted e = sameEveryWay(among);
@@ -132,13 +124,13 @@ TEST_F(ZipLargeEntryTest, ArchivesOfOurWriterAndOfInfoZipExtractAsOnOneThread) {
 TEST_F(ZipLargeEntryTest, AFaultInALargeEntryEndsItAsOnOneThread) {
   std::string damaged = rawDeflate(text);
   for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = static_cast<char>(~damaged[i]);
-  EntrySpec wrongCrc = entry("big/text.xml", text, 8), wrongStoredCrc = entry("big/noise.bin", noise, 0);
+  EntrySpec wrongCrc = fileEntry("big/text.xml", text, 8), wrongStoredCrc = fileEntry("big/noise.bin", noise, 0);
   wrongCrc.crc = wrongStoredCrc.crc = 7;
-  EntrySpec broken = entry("big/text.xml", text, 8);
+  EntrySpec broken = fileEntry("big/text.xml", text, 8);
   broken.data = damaged;
-  EntrySpec bomb = entry("big/text.xml", text, 8);
+  EntrySpec bomb = fileEntry("big/text.xml", text, 8);
   bomb.size = static_cast<std::uint32_t>(WriteRing::entriesFrom + 5 * WriteRing::slotSize / 2);
-  EntrySpec shortOfItsSize = entry("big/text.xml", text, 8);
+  EntrySpec shortOfItsSize = fileEntry("big/text.xml", text, 8);
   shortOfItsSize.size = static_cast<std::uint32_t>(kLarge + WriteRing::slotSize);
   // Damaged data is caught as bad codes or as a stream of the wrong length,
   // depending on where the damage falls; what it decoded to is garbage.
@@ -158,9 +150,9 @@ TEST_F(ZipLargeEntryTest, AFaultInALargeEntryEndsItAsOnOneThread) {
   for (const auto& [what, bad, end, orEnd, leavesItsBeginning] : cases) {
     SCOPED_TRACE(what);
     std::vector<EntrySpec> entries;
-    for (int i = 0; i < 10; ++i) entries.push_back(entry("a/f" + std::to_string(i), styleText(4000, i), 8));
+    for (int i = 0; i < 10; ++i) entries.push_back(fileEntry("a/f" + std::to_string(i), styleText(4000, i), 8));
     entries.push_back(bad);
-    for (int i = 0; i < 10; ++i) entries.push_back(entry("b/f" + std::to_string(i), styleText(4000, i), 8));
+    for (int i = 0; i < 10; ++i) entries.push_back(fileEntry("b/f" + std::to_string(i), styleText(4000, i), 8));
     const std::string archive = scratch / "faulty.zip";
     writeBytes(archive, buildArchive(entries));
     const Extracted e = sameEveryWay(archive);
@@ -185,18 +177,18 @@ TEST_F(ZipLargeEntryTest, AFaultInALargeEntryEndsItAsOnOneThread) {
 // and in the last buffer, which is only written once all is inflated. A write
 // that failed comes first, even where the entry meets a fault of its own later.
 TEST_F(ZipLargeEntryTest, AWriteThatFailsPartwayEndsTheEntryAsOnOneThread) {
-  EntrySpec bomb = entry("big/text.xml", text, 8);
+  EntrySpec bomb = fileEntry("big/text.xml", text, 8);
   bomb.size = static_cast<std::uint32_t>(WriteRing::entriesFrom + 5 * WriteRing::slotSize / 2);
   const rlim_t midway = WriteRing::entriesFrom + WriteRing::slotSize + 4099, nearTheEnd = kLarge - 1000;
   const std::pair<EntrySpec, rlim_t> cases[] = {
-      {entry("big/text.xml", text, 8), midway},  {entry("big/noise.bin", noise, 0), midway},
-      {entry("big/text.xml", text, 8), nearTheEnd}, {entry("big/noise.bin", noise, 0), nearTheEnd},
+      {fileEntry("big/text.xml", text, 8), midway},  {fileEntry("big/noise.bin", noise, 0), midway},
+      {fileEntry("big/text.xml", text, 8), nearTheEnd}, {fileEntry("big/noise.bin", noise, 0), nearTheEnd},
       {bomb, *bomb.size - 1000},
   };
   for (const auto& [bad, cap] : cases) {
     SCOPED_TRACE(bad.name + " to " + std::to_string(cap));
     const std::string archive = scratch / "large.zip";
-    writeBytes(archive, buildArchive({entry("a.xml", "<a/>", 8), bad, entry("z.xml", "<z/>", 8)}));
+    writeBytes(archive, buildArchive({fileEntry("a.xml", "<a/>", 8), bad, fileEntry("z.xml", "<z/>", 8)}));
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit limited = saved;

@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EntrySpec file(const std::string& name, const std::string& content, std::uint16_t method = 8) {
-  EntrySpec e;
-  e.name = name;
-  e.content = content;
-  e.method = method;
-  return e;
-}
-
 EntrySpec folder(const std::string& name) {
   EntrySpec e;
   e.name = name;
@@ -37,7 +29,7 @@ std::string noise(std::size_t n, unsigned seed) {
 
 // Every central entry points at the one local header.
 std::string sharingOneHeader(std::size_t copies) {
-  std::string one = buildArchive({file("a.bin", std::string(100000, 'z'))});
+  std::string one = buildArchive({fileEntry("a.bin", std::string(100000, 'z'))});
   ParsedArchive parsed = parseArchive(one);
   const std::size_t directoryAt = parsed.directoryOffset;
   const std::string central = one.substr(directoryAt, one.size() - 22 - directoryAt);
@@ -62,39 +54,39 @@ std::string sharingOneHeader(std::size_t copies) {
 
 std::vector<std::pair<std::string, std::string>> hostileArchives() {
   auto around = [](EntrySpec middle) {
-    return buildArchive({file("before.txt", "b"), file("more.txt", noise(20000, 9)), middle, file("after.txt", "a")});
+    return buildArchive({fileEntry("before.txt", "b"), fileEntry("more.txt", noise(20000, 9)), middle, fileEntry("after.txt", "a")});
   };
   std::vector<std::pair<std::string, std::string>> cases = {
-      {"a sound tree", buildArchive({folder("d/"), file("d/x.txt", noise(40000, 1)), file("y.txt", "y", 0),
-                                     file("e/f/z.txt", noise(30000, 2))})},
+      {"a sound tree", buildArchive({folder("d/"), fileEntry("d/x.txt", noise(40000, 1)), fileEntry("y.txt", "y", 0),
+                                     fileEntry("e/f/z.txt", noise(30000, 2))})},
       {"nothing at all", std::string()},
-      {"no end record", buildArchive({file("a.txt", "a"), file("b.txt", "b")}).substr(0, 60)},
+      {"no end record", buildArchive({fileEntry("a.txt", "a"), fileEntry("b.txt", "b")}).substr(0, 60)},
       {"entries sharing one header", sharingOneHeader(300)},
   };
   for (const std::string& name : {std::string("../x.txt"), std::string("/abs.txt"), std::string("C:x.txt"),
                                   std::string("a/../../x.txt"), std::string("ok.txt\0evil", 11)})
-    cases.push_back({"unsafe name " + name, around(file(name, "evil"))});
-  EntrySpec link = file("link", "../../outside", 0);
+    cases.push_back({"unsafe name " + name, around(fileEntry(name, "evil"))});
+  EntrySpec link = fileEntry("link", "../../outside", 0);
   link.attributes = 0xA1FF0000;
-  cases.push_back({"a link and a file through it", buildArchive({link, file("link/evil.txt", "evil")})});
-  EntrySpec wrongCrc = file("x", noise(30000, 1));
+  cases.push_back({"a link and a file through it", buildArchive({link, fileEntry("link/evil.txt", "evil")})});
+  EntrySpec wrongCrc = fileEntry("x", noise(30000, 1));
   wrongCrc.crc = 1;
-  EntrySpec garbage = file("x", "data");
+  EntrySpec garbage = fileEntry("x", "data");
   garbage.data = std::string("\xff\xff\xff\xff", 4);
-  EntrySpec cutShort = file("x", noise(30000, 2));
+  EntrySpec cutShort = fileEntry("x", noise(30000, 2));
   cutShort.data = rawDeflate(cutShort.content).substr(0, 1000);
-  EntrySpec longer = file("x", noise(30000, 3));
+  EntrySpec longer = fileEntry("x", noise(30000, 3));
   longer.size = 100;
-  EntrySpec shorter = file("x", "short");
+  EntrySpec shorter = fileEntry("x", "short");
   shorter.size = 6;
-  EntrySpec storedDiffer = file("x", "data", 0);
+  EntrySpec storedDiffer = fileEntry("x", "data", 0);
   storedDiffer.size = 3;
-  EntrySpec encrypted = file("x", "data", 0);
+  EntrySpec encrypted = fileEntry("x", "data", 0);
   encrypted.flags = 1;
-  EntrySpec method12 = file("x", "3", 0);
+  EntrySpec method12 = fileEntry("x", "3", 0);
   method12.method = 12;
   method12.data = "BZh9";
-  EntrySpec otherLocalName = file("x", "3");
+  EntrySpec otherLocalName = fileEntry("x", "3");
   otherLocalName.localName = "y";
   for (auto& [what, entry] : std::vector<std::pair<std::string, EntrySpec>>{
            {"wrong CRC-32", wrongCrc}, {"not deflate data", garbage}, {"stream cut short", cutShort},
@@ -103,7 +95,7 @@ std::vector<std::pair<std::string, std::string>> hostileArchives() {
            {"local name differs", otherLocalName}})
     cases.push_back({what, around(entry)});
   // Data declared to run past the end of the archive.
-  std::string past = buildArchive({file("x", "0123456789", 0)});
+  std::string past = buildArchive({fileEntry("x", "0123456789", 0)});
   ParsedArchive parsed = parseArchive(past);
   for (std::size_t at : {parsed.locals[0].offset + 18, parsed.locals[0].offset + 22,
                          static_cast<std::size_t>(parsed.directoryOffset) + 20,
@@ -113,7 +105,7 @@ std::vector<std::pair<std::string, std::string>> hostileArchives() {
   }
   cases.push_back({"data past the end", past});
   // Data running into the next header once the local extra field counts.
-  std::string padded = buildArchive({file("a.txt", "aaaa", 0), file("b.txt", "bbbb", 0)});
+  std::string padded = buildArchive({fileEntry("a.txt", "aaaa", 0), fileEntry("b.txt", "bbbb", 0)});
   padded[28] = 40;
   cases.push_back({"data into the next header", padded});
   return cases;
@@ -146,7 +138,7 @@ TEST(ZipMemorySource, GivesTheTreesAndRefusalsOfTheFilePath) {
 
 TEST(ZipMemorySource, AnArchiveInMemoryNeedsATargetAndGivesItsEntries) {
   ScratchFolder scratch;
-  const std::string bytes = buildArchive({file("a/b.txt", noise(5000, 4)), file("c.txt", "c", 0)});
+  const std::string bytes = buildArchive({fileEntry("a/b.txt", noise(5000, 4)), fileEntry("c.txt", "c", 0)});
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   EXPECT_EQ(extractArchiveExplainedFrom(data, bytes.size(), "", 1).end, ExtractEnd::BadArgument);
   EXPECT_EQ(extractArchiveExplainedFrom(nullptr, 0, (scratch.path() / "t").string(), 1).end, ExtractEnd::NotArchive);

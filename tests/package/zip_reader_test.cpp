@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t fileAttributes = 0x81800020;
 constexpr std::uint32_t folderAttributes = 0x41C00010;
 
-EntrySpec file(const std::string& name, const std::string& content, std::uint16_t method = 8) {
-  EntrySpec e;
-  e.name = name;
-  e.content = content;
-  e.method = method;
-  return e;
-}
-
 EntrySpec folder(const std::string& name, std::uint32_t attributes = folderAttributes) {
   EntrySpec e;
   e.name = name;
@@ -110,7 +102,7 @@ TEST_F(ZipReaderTest, ExistingReadOnlyFilesAreReplacedAndEndWritable) {
   writeBytes(target / "d" / "b.txt", "old b");
   fs::permissions(target / "a.txt", fs::perms::owner_read);
   fs::permissions(target / "d" / "b.txt", fs::perms::none);
-  ASSERT_EQ(extract(buildArchive({file("a.txt", "new a"), folder("d/"), file("d/b.txt", "new b", 0)})), 1);
+  ASSERT_EQ(extract(buildArchive({fileEntry("a.txt", "new a"), folder("d/"), fileEntry("d/b.txt", "new b", 0)})), 1);
   EXPECT_EQ(readBytes(target / "a.txt"), "new a");
   EXPECT_EQ(readBytes(target / "d" / "b.txt"), "new b");
   for (const char* name : {"a.txt", "d/b.txt"}) {
@@ -125,7 +117,7 @@ TEST_F(ZipReaderTest, ExistingReadOnlyFilesAreReplacedAndEndWritable) {
 // entries of their own.
 TEST_F(ZipReaderTest, ExtractedEntriesTakeTheModesTheUmaskGives) {
   std::vector<EntrySpec> entries = {folder("d/")};
-  for (int i = 0; i < 40; ++i) entries.push_back(file((i % 2 ? "d/" : "e/f/") + std::to_string(i), noise(3000, i)));
+  for (int i = 0; i < 40; ++i) entries.push_back(fileEntry((i % 2 ? "d/" : "e/f/") + std::to_string(i), noise(3000, i)));
   writeBytes(archive, buildArchive(entries));
   const mode_t saved = ::umask(027);
   for (unsigned threads : {1u, 8u}) {
@@ -146,12 +138,12 @@ TEST_F(ZipReaderTest, ExtractedEntriesTakeTheModesTheUmaskGives) {
 }
 
 TEST_F(ZipReaderTest, TheBeginningOfTheFileIsChecked) {
-  const std::string good = buildArchive({file("a.txt", "a")});
+  const std::string good = buildArchive({fileEntry("a.txt", "a")});
   const std::vector<std::pair<std::string, std::string>> refused = {
       {"an empty folder's archive", std::string("PK\x05\x06", 4) + std::string(18, '\0')},
       {"a self-extractor stub", std::string(64, 'M') + good},
       {"fewer than 32 bytes", good.substr(0, 31)},
-      {"a first entry without name", buildArchive({file("", "x")})},
+      {"a first entry without name", buildArchive({fileEntry("", "x")})},
       {"not an archive", std::string(100, 'x')},
   };
   for (const auto& [what, bytes] : refused) {
@@ -162,23 +154,23 @@ TEST_F(ZipReaderTest, TheBeginningOfTheFileIsChecked) {
     EXPECT_TRUE(extracted().empty());
   }
   // A folder entry first has a name, so it passes.
-  EXPECT_EQ(extract(buildArchive({folder("d/"), file("d/x", "x")})), 1);
+  EXPECT_EQ(extract(buildArchive({folder("d/"), fileEntry("d/x", "x")})), 1);
   EXPECT_EQ(readBytes(target / "d" / "x"), "x");
 }
 
 TEST_F(ZipReaderTest, FolderEntriesAreKnownByTheirAttributesAndMissingParentsAreMade) {
   // Most archives of other tools leave folder entries out.
-  EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), file("a/b/c.txt", "c")})), 1);
+  EXPECT_EQ(extract(buildArchive({fileEntry("first.txt", "1"), fileEntry("a/b/c.txt", "c")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{
                              {"first.txt", "1"}, {"a/", ""}, {"a/b/", ""}, {"a/b/c.txt", "c"}}));
 
   fs::remove_all(target);
-  EXPECT_EQ(extract(buildArchive({folder("a/", 0), file("a/b.txt", "b")})), 0) << "a/ with attributes 0 is a file";
+  EXPECT_EQ(extract(buildArchive({folder("a/", 0), fileEntry("a/b.txt", "b")})), 0) << "a/ with attributes 0 is a file";
   EXPECT_FALSE(fs::exists(target / "a"));
 
   fs::remove_all(target);
   // Either mark makes a folder, and the trailing "/" is not needed.
-  ASSERT_EQ(extract(buildArchive({folder("u", 0x41ED0000), folder("u/d", 0x10), file("u/d/f", "f")})), 1);
+  ASSERT_EQ(extract(buildArchive({folder("u", 0x41ED0000), folder("u/d", 0x10), fileEntry("u/d/f", "f")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"u/", ""}, {"u/d/", ""}, {"u/d/f", "f"}}));
 }
 
@@ -187,7 +179,7 @@ TEST_F(ZipReaderTest, AMissingParentIsNeverMadeThroughALink) {
   fs::create_directories(outside);
   fs::create_directories(target);
   fs::create_directory_symlink(outside, target / "a");
-  const ExtractOutcome outcome = explain(buildArchive({file("a/b/c.txt", "c")}));
+  const ExtractOutcome outcome = explain(buildArchive({fileEntry("a/b/c.txt", "c")}));
   EXPECT_EQ(outcome.end, ExtractEnd::CannotWrite);
   EXPECT_EQ(outcome.entry, "a/b/c.txt");
   EXPECT_TRUE(fs::is_empty(outside));
@@ -195,16 +187,16 @@ TEST_F(ZipReaderTest, AMissingParentIsNeverMadeThroughALink) {
 
 TEST_F(ZipReaderTest, ADamagedOrUnreadableEntryEndsTheExtractionWithSuccess) {
   auto withThird = [](EntrySpec third) {
-    return buildArchive({file("one.txt", "1"), file("two.txt", "2", 0), third, file("four.txt", "4")});
+    return buildArchive({fileEntry("one.txt", "1"), fileEntry("two.txt", "2", 0), third, fileEntry("four.txt", "4")});
   };
-  EntrySpec unknownMethod = file("three.txt", "3", 0);
+  EntrySpec unknownMethod = fileEntry("three.txt", "3", 0);
   unknownMethod.method = 12;
   unknownMethod.data = "BZh9";
-  EntrySpec otherLocalMethod = file("three.txt", "3", 0);
+  EntrySpec otherLocalMethod = fileEntry("three.txt", "3", 0);
   otherLocalMethod.localMethod = 8;
-  EntrySpec otherLocalName = file("three.txt", "3");
+  EntrySpec otherLocalName = fileEntry("three.txt", "3");
   otherLocalName.localName = "three.tx";
-  EntrySpec otherLocalCrc = file("three.txt", "3");
+  EntrySpec otherLocalCrc = fileEntry("three.txt", "3");
   otherLocalCrc.localCrc = 0x12345678;
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"method 12", withThird(unknownMethod)},
@@ -219,7 +211,7 @@ TEST_F(ZipReaderTest, ADamagedOrUnreadableEntryEndsTheExtractionWithSuccess) {
     EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"one.txt", "1"}, {"two.txt", "2"}}));
   }
   // A local header that is not one at all.
-  std::string bytes = withThird(file("three.txt", "3", 0));
+  std::string bytes = withThird(fileEntry("three.txt", "3", 0));
   ParsedArchive parsed = parseArchive(bytes);
   ASSERT_EQ(parsed.error, "");
   bytes[parsed.locals[2].offset + 2] = 'X';
@@ -229,9 +221,9 @@ TEST_F(ZipReaderTest, ADamagedOrUnreadableEntryEndsTheExtractionWithSuccess) {
 }
 
 TEST_F(ZipReaderTest, SizesInADataDescriptorAreTakenFromTheCentralDirectory) {
-  EntrySpec deflated = file("d.txt", noise(50000, 3));
+  EntrySpec deflated = fileEntry("d.txt", noise(50000, 3));
   deflated.descriptor = true;
-  EntrySpec stored = file("s.txt", "stored", 0);
+  EntrySpec stored = fileEntry("s.txt", "stored", 0);
   stored.descriptor = true;
   ASSERT_EQ(extract(buildArchive({deflated, stored})), 1);
   EXPECT_EQ(readBytes(target / "d.txt"), deflated.content);
@@ -240,7 +232,7 @@ TEST_F(ZipReaderTest, SizesInADataDescriptorAreTakenFromTheCentralDirectory) {
 
 TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
   auto planned = [](std::string name, std::string content, std::uint16_t method) {
-    return file(std::move(name), std::move(content), method);
+    return fileEntry(std::move(name), std::move(content), method);
   };
   EntrySpec wrongCrcStored = planned("x", "data", 0);
   wrongCrcStored.crc = 1;
@@ -272,7 +264,7 @@ TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
   for (const auto& [what, entry, end] : cases) {
     SCOPED_TRACE(what);
     fs::remove_all(target);
-    const ExtractOutcome outcome = explain(buildArchive({file("before.txt", "b"), entry, file("after.txt", "a")}));
+    const ExtractOutcome outcome = explain(buildArchive({fileEntry("before.txt", "b"), entry, fileEntry("after.txt", "a")}));
     EXPECT_EQ(outcome.end, end);
     EXPECT_EQ(outcome.entry, "x");
     EXPECT_EQ(extractResultCode(outcome.end), 0);
@@ -281,7 +273,7 @@ TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
     EXPECT_FALSE(fs::exists(target / "after.txt"));
   }
   // Data that runs past the end of the file, over the directory on its way.
-  std::string bytes = buildArchive({file("x", "0123456789", 0)});
+  std::string bytes = buildArchive({fileEntry("x", "0123456789", 0)});
   ParsedArchive parsed = parseArchive(bytes);
   std::string patched = bytes;
   for (std::size_t at : {parsed.locals[0].offset + 18, parsed.locals[0].offset + 22,
@@ -298,7 +290,7 @@ TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
 // same data again, so the archive is refused before anything is written.
 TEST_F(ZipReaderTest, EntriesSharingBytesAreRefusedBeforeAnythingIsWritten) {
   auto sharing = [](std::size_t copies) {
-    std::string one = buildArchive({file("a.bin", std::string(100000, 'z'))});
+    std::string one = buildArchive({fileEntry("a.bin", std::string(100000, 'z'))});
     ParsedArchive parsed = parseArchive(one);
     const std::size_t directoryAt = parsed.directoryOffset;
     const std::size_t endAt = one.size() - 22;
@@ -329,17 +321,17 @@ TEST_F(ZipReaderTest, EntriesSharingBytesAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(explain(sharing(1)).end, ExtractEnd::Done) << "one entry shares nothing";
 
   // Data that runs into the next entry's header once the local extra field is counted.
-  EntrySpec padded = file("a.txt", "aaaa", 0);
-  std::string bytes = buildArchive({padded, file("b.txt", "bbbb", 0)});
+  EntrySpec padded = fileEntry("a.txt", "aaaa", 0);
+  std::string bytes = buildArchive({padded, fileEntry("b.txt", "bbbb", 0)});
   bytes[28] = 40;  // the local extra length of the first entry
   fs::remove_all(target);
   EXPECT_EQ(explain(bytes).end, ExtractEnd::Overlap);
 }
 
 TEST_F(ZipReaderTest, AFlaggedNameIsUtf8AndAnyOtherIsSystemCodePageBytes) {
-  EntrySpec flagged = file(utf8(u8"中文组件/a.txt"), "u", 0);
+  EntrySpec flagged = fileEntry(utf8(u8"中文组件/a.txt"), "u", 0);
   flagged.flags = 0x0800;
-  EntrySpec plain = file("中文组件/b.txt", "p", 0);  // this file's literals are code-page bytes
+  EntrySpec plain = fileEntry("中文组件/b.txt", "p", 0);  // this file's literals are code-page bytes
   ASSERT_EQ(extract(buildArchive({flagged, plain})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{
                              {utf8(u8"中文组件/"), ""},
@@ -358,16 +350,16 @@ TEST_F(ZipReaderTest, AnArchiveThatWouldLeaveTooLittleRoomWritesNothing) {
   fs::create_directories(box);
   SmallMount disk(box, "size=1m,nr_inodes=400");
   if (!disk.mounted()) GTEST_SKIP() << "no permission to mount a small file system here";
-  EntrySpec huge = file("huge.bin", "small in truth", 0);
+  EntrySpec huge = fileEntry("huge.bin", "small in truth", 0);
   huge.size = 1u << 30;
   huge.data = "small in truth";
-  const ExtractOutcome big = explain(buildArchive({file("description.xml", "<x/>", 0), huge}));
+  const ExtractOutcome big = explain(buildArchive({fileEntry("description.xml", "<x/>", 0), huge}));
   EXPECT_EQ(big.end, ExtractEnd::NoRoom);
   EXPECT_FALSE(toolMayTakeOver(big.end));
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
 
   std::vector<EntrySpec> many;
-  for (int i = 0; i < 500; ++i) many.push_back(file("d" + std::to_string(i) + "/f", "", 0));
+  for (int i = 0; i < 500; ++i) many.push_back(fileEntry("d" + std::to_string(i) + "/f", "", 0));
   fs::remove_all(target);
   EXPECT_EQ(explain(buildArchive(many)).end, ExtractEnd::NoRoom) << "inodes run out before bytes";
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
@@ -377,14 +369,14 @@ TEST_F(ZipReaderTest, AnArchiveThatWouldLeaveTooLittleRoomWritesNothing) {
   for (int i = 0; i < 3; ++i) {
     std::string path = std::to_string(i);
     for (int level = 0; level < 300; ++level) path += "/d";
-    deep.push_back(file(path + "/f", "", 0));
+    deep.push_back(fileEntry(path + "/f", "", 0));
   }
   fs::remove_all(target);
   EXPECT_EQ(explain(buildArchive(deep)).end, ExtractEnd::NoRoom);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
 
   fs::remove_all(target);
-  EXPECT_EQ(explain(buildArchive({file("fits.txt", std::string(20000, 'f'))})).end, ExtractEnd::Done);
+  EXPECT_EQ(explain(buildArchive({fileEntry("fits.txt", std::string(20000, 'f'))})).end, ExtractEnd::Done);
 }
 
 TEST_F(ZipReaderTest, UnsafeNamesAreNeverWrittenAndFailTheExtraction) {
@@ -397,23 +389,23 @@ TEST_F(ZipReaderTest, UnsafeNamesAreNeverWrittenAndFailTheExtraction) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     fs::remove_all(target);
-    EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), folder("a/"), folder("a/b/"), file(name, "evil")})), 0);
+    EXPECT_EQ(extract(buildArchive({fileEntry("first.txt", "1"), folder("a/"), folder("a/b/"), fileEntry(name, "evil")})), 0);
     EXPECT_EQ(readBytes(target / "first.txt"), "1") << "entries before stay extracted";
     expectNothingOutside();
     EXPECT_FALSE(fs::exists(scratch.path() / "x.txt"));
     EXPECT_FALSE(fs::exists(absolute));
     // The same name as a folder entry is refused too.
     fs::remove_all(target);
-    EXPECT_EQ(extract(buildArchive({file("first.txt", "1"), folder(name)})), 0);
+    EXPECT_EQ(extract(buildArchive({fileEntry("first.txt", "1"), folder(name)})), 0);
     expectNothingOutside();
   }
 }
 
 TEST_F(ZipReaderTest, ALinkEntryBecomesAPlainFileAndNothingIsWrittenThroughIt) {
-  EntrySpec link = file("link", "../../outside", 0);
+  EntrySpec link = fileEntry("link", "../../outside", 0);
   link.attributes = 0xA1FF0000;  // a Unix symbolic link
   fs::create_directories(scratch.path() / "outside");
-  EXPECT_EQ(extract(buildArchive({link, file("link/evil.txt", "evil")})), 0);
+  EXPECT_EQ(extract(buildArchive({link, fileEntry("link/evil.txt", "evil")})), 0);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"link", "../../outside"}}));
   EXPECT_TRUE(fs::is_empty(scratch.path() / "outside"));
   expectNothingOutside();
@@ -424,17 +416,17 @@ TEST_F(ZipReaderTest, ALinkAlreadyInTheTargetIsNotFollowed) {
   fs::create_directories(outside);
   fs::create_directories(target);
   fs::create_directory_symlink(outside, target / "escape");
-  EXPECT_EQ(extract(buildArchive({folder("escape/"), file("escape/x.txt", "x")})), 0);
-  EXPECT_EQ(extract(buildArchive({file("escape/x.txt", "x")})), 0);
+  EXPECT_EQ(extract(buildArchive({folder("escape/"), fileEntry("escape/x.txt", "x")})), 0);
+  EXPECT_EQ(extract(buildArchive({fileEntry("escape/x.txt", "x")})), 0);
   EXPECT_TRUE(fs::is_empty(outside));
   // A file entry of the link's own name replaces the link, not what it points at.
-  EXPECT_EQ(extract(buildArchive({file("escape", "plain")})), 1);
+  EXPECT_EQ(extract(buildArchive({fileEntry("escape", "plain")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"escape", "plain"}}));
   EXPECT_TRUE(fs::is_empty(outside));
 }
 
 TEST_F(ZipReaderTest, TheEndRecordAndDirectoryAreChecked) {
-  const std::vector<EntrySpec> two = {file("a.txt", "a"), file("b.txt", "b")};
+  const std::vector<EntrySpec> two = {fileEntry("a.txt", "a"), fileEntry("b.txt", "b")};
   const std::string good = buildArchive(two);
   const std::uint32_t directoryOffset = parseArchive(good).directoryOffset;
   const std::uint32_t directorySize = parseArchive(good).directorySize;
@@ -477,11 +469,11 @@ TEST_F(ZipReaderTest, TimesComeFromTheTimestampFieldOrTheMsDosDate) {
   std::string savedZone = saved ? saved : "";
   ::setenv("TZ", "CST-8", 1);
   ::tzset();
-  EntrySpec both = file("both", "b");
+  EntrySpec both = fileEntry("both", "b");
   both.localExtra = timestampField(7, {1300000000, 1310000000, 1320000000});
-  EntrySpec modifiedOnly = file("modified", "m");
+  EntrySpec modifiedOnly = fileEntry("modified", "m");
   modifiedOnly.localExtra = std::string("\x01\x00\x02\x00zz", 6) + timestampField(1, {1300000000});
-  EntrySpec none = file("none", "n");
+  EntrySpec none = fileEntry("none", "n");
   int result = extract(buildArchive({both, modifiedOnly, none}));
   ::setenv("TZ", savedZone.c_str(), 1);
   if (!saved) ::unsetenv("TZ");
@@ -501,8 +493,8 @@ TEST_F(ZipReaderTest, TimesComeFromTheTimestampFieldOrTheMsDosDate) {
 
 TEST_F(ZipReaderTest, NamesAreSystemCodePageTextsWithEitherSeparator) {
   // 乗 is 81 5C in GB18030: its second byte is no separator.
-  ASSERT_EQ(extract(buildArchive({file("\x81\x5C.txt", "a"), folder("sub\\", 0x10), file("sub\\in.txt", "b"),
-                                  folder("\xD7\xD6\xCC\xE5/"), file("\xD7\xD6\xCC\xE5/\xD6\xF7\xCC\xE2.txt", "c")})),
+  ASSERT_EQ(extract(buildArchive({fileEntry("\x81\x5C.txt", "a"), folder("sub\\", 0x10), fileEntry("sub\\in.txt", "b"),
+                                  folder("\xD7\xD6\xCC\xE5/"), fileEntry("\xD7\xD6\xCC\xE5/\xD6\xF7\xCC\xE2.txt", "c")})),
             1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{utf8(u8"乗.txt"), "a"},
                                                               {"sub/", ""},
@@ -514,18 +506,18 @@ TEST_F(ZipReaderTest, NamesAreSystemCodePageTextsWithEitherSeparator) {
 TEST_F(ZipReaderTest, ADriveLetterCountsOnlyAtTheStartOfTheName) {
   // Found by fuzzing: "./C:x" is a plain name inside the target here, while the
   // same folder archived again as "C:x/" is refused as a drive.
-  ASSERT_EQ(extract(buildArchive({folder("./C:x/"), file("./C:x/f", "f")})), 1);
+  ASSERT_EQ(extract(buildArchive({folder("./C:x/"), fileEntry("./C:x/f", "f")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"C:x/", ""}, {"C:x/f", "f"}}));
   expectNothingOutside();
   fs::remove_all(target);
-  EXPECT_EQ(extract(buildArchive({file("first", "1"), folder("C:x/")})), 0);
+  EXPECT_EQ(extract(buildArchive({fileEntry("first", "1"), folder("C:x/")})), 0);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"first", "1"}}));
 }
 
 TEST_F(ZipReaderTest, TheArchiveItselfIsNeverReplaced) {
   // Extracting into the archive's own folder, with an entry of the archive's name.
   const std::string inside = (target / "theme.mtz").string();
-  const std::string bytes = buildArchive({file("a.txt", "a"), file("theme.mtz", "not the archive"), file("z", "z")});
+  const std::string bytes = buildArchive({fileEntry("a.txt", "a"), fileEntry("theme.mtz", "not the archive"), fileEntry("z", "z")});
   writeBytes(inside, bytes);
   EXPECT_EQ(extractArchive(inside, target.string()), 0);
   EXPECT_EQ(readBytes(inside), bytes);
@@ -533,7 +525,7 @@ TEST_F(ZipReaderTest, TheArchiveItselfIsNeverReplaced) {
 }
 
 TEST_F(ZipReaderTest, BadArguments) {
-  writeBytes(archive, buildArchive({file("a", "a")}));
+  writeBytes(archive, buildArchive({fileEntry("a", "a")}));
   EXPECT_EQ(extractArchive("", target.string()), -1);
   EXPECT_EQ(extractArchive(archive, ""), -1);
   EXPECT_EQ(extractArchive(scratch / "missing.zip", target.string()), -1);

@@ -194,6 +194,15 @@ struct EntrySpec {
   bool descriptor = false;                // sizes in a data descriptor, zero in the local header
 };
 
+// A file entry of these bytes, deflated unless another method is given.
+inline EntrySpec fileEntry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
+  EntrySpec e;
+  e.name = name;
+  e.content = content;
+  e.method = method;
+  return e;
+}
+
 struct EndSpec {
   std::uint16_t disk = 0, directoryDisk = 0;
   std::optional<std::uint16_t> entriesHere, entriesTotal;

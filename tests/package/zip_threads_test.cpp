@@ -55,14 +55,6 @@ std::string notes(std::size_t n, unsigned seed) {
   return s.substr(0, n);
 }
 
-EntrySpec entry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
-  EntrySpec e;
-  e.name = name;
-  e.content = content;
-  e.method = method;
-  return e;
-}
-
 class ZipThreadsTest : public ::testing::Test {
  protected:
   ScratchFolder scratch;
@@ -194,7 +186,7 @@ TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
   // Another tool's shape: no folder entries, so the parents are made on the way.
   std::vector<EntrySpec> entries;
   for (int i = 0; i < 60; ++i)
-    entries.push_back(entry("d" + std::to_string(i % 7) + "/sub/f" + std::to_string(i), styleText(3000 + 500 * i, i)));
+    entries.push_back(fileEntry("d" + std::to_string(i % 7) + "/sub/f" + std::to_string(i), styleText(3000 + 500 * i, i)));
   const std::string theirs = scratch / "theirs.zip";
   writeBytes(theirs, buildArchive(entries));
   for (const std::string& archive : {ours, theirs}) {
@@ -214,15 +206,15 @@ TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
 TEST_F(ZipThreadsTest, AFaultAmongManyEntriesEndsTheExtractionWhereOneThreadEnds) {
   auto entries = [](EntrySpec bad) {
     std::vector<EntrySpec> list;
-    for (int i = 0; i < 40; ++i) list.push_back(entry("a/f" + std::to_string(i), styleText(20000, i)));
+    for (int i = 0; i < 40; ++i) list.push_back(fileEntry("a/f" + std::to_string(i), styleText(20000, i)));
     list.push_back(bad);
-    for (int i = 0; i < 40; ++i) list.push_back(entry("b/f" + std::to_string(i), styleText(20000, i)));
+    for (int i = 0; i < 40; ++i) list.push_back(fileEntry("b/f" + std::to_string(i), styleText(20000, i)));
     return list;
   };
-  EntrySpec wrongCrc = entry("bad", styleText(5000, 1));
+  EntrySpec wrongCrc = fileEntry("bad", styleText(5000, 1));
   wrongCrc.crc = 1;
-  const EntrySpec climbing = entry("../bad", "x", 0);
-  const EntrySpec folderAsFile = entry("bad/", "", 0);
+  const EntrySpec climbing = fileEntry("../bad", "x", 0);
+  const EntrySpec folderAsFile = fileEntry("bad/", "", 0);
   const std::tuple<const char*, EntrySpec, ExtractEnd> cases[] = {
       {"a wrong CRC-32", wrongCrc, ExtractEnd::DataError},
       {"a name climbing out", climbing, ExtractEnd::UnsafeName},
