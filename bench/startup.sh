@@ -3,8 +3,9 @@
 # the same size, both under one plain X server and both timed by
 # bench/first_frame_probe.c, from the start of the process to the first
 # drawing into its window once that window is mapped; the two take turns, the
-# median of N runs each. Prints one ROW line for bench/run, and the times to
-# the mapping alone on standard error.
+# median of N runs each. A third program, the bare window with the menu titles
+# and a line of Chinese, shows what drawing text costs by itself. Prints ROW
+# lines for bench/run, and the times to the mapping alone on standard error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
@@ -36,13 +37,15 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-ours=(); bare=(); ours_map=(); bare_map=(); ours_peak=0; bare_peak=0
+ours=(); bare=(); text=(); ours_map=(); bare_map=(); ours_peak=0; bare_peak=0; text_peak=0
 for ((i = 0; i < runs; i++)); do
   read -r t m p < <(measure "Quillora V0.2.1" "$build/program/quillora"); ours+=("$t"); ours_map+=("$m"); ours_peak=$p
   read -r t m p < <(measure "Bare window" "$build/bench/bare_window_qt_bench"); bare+=("$t"); bare_map+=("$m"); bare_peak=$p
+  read -r t m p < <(measure "Text window" "$build/bench/text_window_qt_bench"); text+=("$t"); text_peak=$p
 done
 ours_median=$(printf '%s\n' "${ours[@]}" | median)
 bare_median=$(printf '%s\n' "${bare[@]}" | median)
 echo "to the mapping: Quillora $(printf '%s\n' "${ours_map[@]}" | median) s," \
      "bare window $(printf '%s\n' "${bare_map[@]}" | median) s" >&2
 echo "ROW|start-up to the first frame|$ours_median|bare Qt Widgets window|$bare_median|$ours_peak|$bare_peak"
+echo "ROW|start-up to the first frame|$ours_median|bare window with the menu titles and a line of Chinese|$(printf '%s\n' "${text[@]}" | median)|$ours_peak|$text_peak"
