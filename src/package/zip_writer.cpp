@@ -403,10 +403,60 @@ Spread spreadDeflate(MadeEntry& e) {
   return Spread::Done;
 }
 
-// Deflates a large file into a nameless file beside the archive, through one
-// buffer; where that cannot be made or written, the writer streams the file.
-void spillEntry(MadeEntry& e, z_stream* stream) {
+// Reads the file through one buffer, deflating it unless `stream` is null, and
+// hands the bytes on to `put`. False from `put` means they do not fit where
+// they go (marked too large: the writer then streams the file itself).
+template <class Put>
+bool encodeEntry(MadeEntry& e, z_stream* stream, Put&& put) {
   std::uint8_t input[bufferSize], output[bufferSize];
+  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
+  std::uint64_t size = 0;
+  for (bool finished = false; !finished;) {
+    ssize_t got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      e.ok = false;
+      return false;
+    }
+    finished = got == 0;
+    crc = static_cast<std::uint32_t>(crc32(crc, input, static_cast<uInt>(got)));
+    size += static_cast<std::uint64_t>(got);
+    if (size > maxSize32) {
+      e.ok = false;
+      return false;
+    }
+    if (!stream) {
+      if (!put(input, static_cast<std::size_t>(got))) {
+        e.tooLarge = true;
+        return false;
+      }
+      continue;
+    }
+    stream->next_in = input;
+    stream->avail_in = static_cast<uInt>(got);
+    int status;
+    do {
+      stream->next_out = output;
+      stream->avail_out = sizeof output;
+      status = deflate(stream, finished ? Z_FINISH : Z_NO_FLUSH);
+      if (status == Z_STREAM_ERROR) {
+        e.ok = false;
+        return false;
+      }
+      if (!put(output, sizeof output - stream->avail_out)) {
+        e.tooLarge = true;
+        return false;
+      }
+    } while (stream->avail_out == 0 || (finished && status != Z_STREAM_END));
+  }
+  e.crc = crc;
+  e.size = size;
+  return true;
+}
+
+// Deflates a large file into a nameless file beside the archive; where that
+// cannot be made or written, the writer streams the file.
+void spillEntry(MadeEntry& e, z_stream* stream) {
   e.spill = UniqueFd(::open(e.spillFolder->c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (!e.spill) {
     e.tooLarge = true;
@@ -421,124 +471,43 @@ void spillEntry(MadeEntry& e, z_stream* stream) {
       return;
     }
   }
-  const bool stored = stream == nullptr;
-  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-  std::uint64_t size = 0, produced = 0;
-  auto put = [&](const std::uint8_t* data, std::size_t n) {
+  std::uint64_t produced = 0;
+  const bool made = encodeEntry(e, stream, [&](const std::uint8_t* data, std::size_t n) {
     if (n > 0 && !writeAt(e.spill.get(), produced, data, n)) return false;
     produced += n;
     return true;
-  };
-  for (bool finished = false; !finished;) {
-    ssize_t got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      e.ok = false;
-      return;
-    }
-    finished = got == 0;
-    crc = static_cast<std::uint32_t>(crc32(crc, input, static_cast<uInt>(got)));
-    size += static_cast<std::uint64_t>(got);
-    if (size > maxSize32) {
-      e.ok = false;
-      return;
-    }
-    if (stored) {
-      if (!put(input, static_cast<std::size_t>(got))) break;
-      continue;
-    }
-    stream->next_in = input;
-    stream->avail_in = static_cast<uInt>(got);
-    int status;
-    do {
-      stream->next_out = output;
-      stream->avail_out = sizeof output;
-      status = deflate(stream, finished ? Z_FINISH : Z_NO_FLUSH);
-      if (status == Z_STREAM_ERROR) {
-        e.ok = false;
-        return;
-      }
-      if (!put(output, sizeof output - stream->avail_out)) {
-        e.tooLarge = true;  // no room beside the archive: the writer streams it instead
-        e.spill = UniqueFd();
-        return;
-      }
-    } while (stream->avail_out == 0 || (finished && status != Z_STREAM_END));
-  }
-  if (stored && size != produced) {
-    e.tooLarge = true;
-    e.spill = UniqueFd();
+  });
+  if (!made) {
+    if (e.tooLarge) e.spill = UniqueFd();
     return;
   }
   e.spilled = produced;
-  e.crc = crc;
-  e.size = size;
 }
 
 void makeEntry(MadeEntry& e) {
   thread_local DeflateStream deflater;
-  if (e.spillFolder) {
-    z_stream* stream = e.prepared.record.method == methodStored ? nullptr : deflater.fresh();
-    if (e.prepared.record.method != methodStored && !stream) e.ok = false;
-    else spillEntry(e, stream);
-    return;
-  }
-  std::uint8_t input[bufferSize];
-  const std::size_t capacity = e.reserved;
-  e.data.resize(capacity);
   const bool stored = e.prepared.record.method == methodStored;
   z_stream* stream = stored ? nullptr : deflater.fresh();
   if (!stored && !stream) {
     e.ok = false;
     return;
   }
-  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-  std::uint64_t size = 0, produced = 0;
-  for (bool finished = false; !finished;) {
-    ssize_t got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      e.ok = false;
-      return;
-    }
-    finished = got == 0;
-    crc = static_cast<std::uint32_t>(crc32(crc, input, static_cast<uInt>(got)));
-    size += static_cast<std::uint64_t>(got);
-    if (size > maxSize32) {
-      e.ok = false;
-      return;
-    }
-    if (stored) {
-      if (produced + got > capacity) {
-        e.tooLarge = true;
-        return;
-      }
-      std::memcpy(e.data.data() + produced, input, static_cast<std::size_t>(got));
-      produced += static_cast<std::uint64_t>(got);
-      continue;
-    }
-    stream->next_in = input;
-    stream->avail_in = static_cast<uInt>(got);
-    int status;
-    do {
-      if (produced == capacity) {
-        e.tooLarge = true;  // grew since it was looked at: the writer streams it
-        return;
-      }
-      stream->next_out = e.data.data() + produced;
-      stream->avail_out = static_cast<uInt>(std::min<std::uint64_t>(capacity - produced, 1u << 30));
-      const uInt room = stream->avail_out;
-      status = deflate(stream, finished ? Z_FINISH : Z_NO_FLUSH);
-      if (status == Z_STREAM_ERROR) {
-        e.ok = false;
-        return;
-      }
-      produced += room - stream->avail_out;
-    } while (stream->avail_out == 0 || (finished && status != Z_STREAM_END));
+  if (e.spillFolder) {
+    spillEntry(e, stream);
+    return;
   }
-  e.data.resize(produced);
-  e.crc = crc;
-  e.size = size;
+  // The room reserved for it; a file that grew since it was looked at does not
+  // fit, and the writer streams it.
+  const std::size_t capacity = e.reserved;
+  e.data.resize(capacity);
+  std::size_t produced = 0;
+  const bool made = encodeEntry(e, stream, [&](const std::uint8_t* data, std::size_t n) {
+    if (n > capacity - produced) return false;
+    if (n > 0) std::memcpy(e.data.data() + produced, data, n);
+    produced += n;
+    return true;
+  });
+  if (made) e.data.resize(produced);
 }
 
 // Feeds the walk's entries to the pool and writes them in the walk's order as
