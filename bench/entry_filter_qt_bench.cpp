@@ -13,14 +13,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_window_qt.h"
 #include "project/open_project_commands.h"
 #include "styles/style_page.h"
 
-namespace fs = std::filesystem;
 using namespace quillora;
 
 int main(int argc, char** argv) {
@@ -32,13 +31,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const std::string project = argv[1];
   AppState state;
-  MainWindowSetup setup;
-  setup.programFolder = fs::path(project).parent_path().string();
-  setup.dialogs.warning = setup.dialogs.information = setup.dialogs.error = [](const Text&, const Text&) {};
-  setup.startProcess = [](const Text&, const std::vector<Text>&) {};
-  MainWindow window(state, std::move(setup));
-  window.resize(1280, 800);
-  window.show();
+  const std::unique_ptr<MainWindow> shown = bench::quietMainWindow(state, project);
+  MainWindow& window = *shown;
   openProject(window, project + "/description.xml");
   window.选择夹1->setCurrentIndex(1);
   QComboBox* selector = window.页样式编辑()->组合框样式目录;

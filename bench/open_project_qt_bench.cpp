@@ -9,16 +9,15 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "app/main_window.h"
+#include "bench_window_qt.h"
 #include "project/open_project_commands.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
 #include "styles/style_values_file.h"
 
-namespace fs = std::filesystem;
 using namespace quillora;
 
 int main(int argc, char** argv) {
@@ -30,13 +29,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const std::string project = argv[1];
   AppState state;
-  MainWindowSetup setup;
-  setup.programFolder = fs::path(project).parent_path().string();
-  setup.dialogs.warning = setup.dialogs.information = setup.dialogs.error = [](const Text&, const Text&) {};
-  setup.startProcess = [](const Text&, const std::vector<Text>&) {};
-  MainWindow window(state, std::move(setup));
-  window.resize(1280, 800);
-  window.show();
+  const std::unique_ptr<MainWindow> shown = bench::quietMainWindow(state, project);
+  MainWindow& window = *shown;
 
   QElapsedTimer clock;
   clock.start();
