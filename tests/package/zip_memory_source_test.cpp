@@ -27,31 +27,6 @@ std::string noise(std::size_t n, unsigned seed) {
   return s;
 }
 
-// Every central entry points at the one local header.
-std::string sharingOneHeader(std::size_t copies) {
-  std::string one = buildArchive({fileEntry("a.bin", std::string(100000, 'z'))});
-  ParsedArchive parsed = parseArchive(one);
-  const std::size_t directoryAt = parsed.directoryOffset;
-  const std::string central = one.substr(directoryAt, one.size() - 22 - directoryAt);
-  std::string out = one.substr(0, directoryAt), directory;
-  for (std::size_t i = 0; i < copies; ++i) {
-    std::string copy = central;
-    std::string name = "c" + std::to_string(i);
-    name.resize(5, '_');
-    copy.replace(46, 5, name);
-    directory += copy;
-  }
-  out += directory;
-  add32(out, 0x06054B50);
-  add32(out, 0);
-  add16(out, static_cast<std::uint32_t>(copies));
-  add16(out, static_cast<std::uint32_t>(copies));
-  add32(out, static_cast<std::uint32_t>(directory.size()));
-  add32(out, static_cast<std::uint32_t>(directoryAt));
-  add16(out, 0);
-  return out;
-}
-
 std::vector<std::pair<std::string, std::string>> hostileArchives() {
   auto around = [](EntrySpec middle) {
     return buildArchive({fileEntry("before.txt", "b"), fileEntry("more.txt", noise(20000, 9)), middle, fileEntry("after.txt", "a")});

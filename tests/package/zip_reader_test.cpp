@@ -289,36 +289,12 @@ TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
 // Central entries that all point at one local header: each would write the
 // same data again, so the archive is refused before anything is written.
 TEST_F(ZipReaderTest, EntriesSharingBytesAreRefusedBeforeAnythingIsWritten) {
-  auto sharing = [](std::size_t copies) {
-    std::string one = buildArchive({fileEntry("a.bin", std::string(100000, 'z'))});
-    ParsedArchive parsed = parseArchive(one);
-    const std::size_t directoryAt = parsed.directoryOffset;
-    const std::size_t endAt = one.size() - 22;
-    const std::string central = one.substr(directoryAt, endAt - directoryAt);
-    std::string out = one.substr(0, directoryAt), directory;
-    for (std::size_t i = 0; i < copies; ++i) {
-      std::string copy = central;
-      std::string name = "c" + std::to_string(i);
-      name.resize(5, '_');  // the same length as "a.bin", so the local header agrees
-      copy.replace(46, 5, name);
-      directory += copy;
-    }
-    out += directory;
-    add32(out, 0x06054B50);
-    add32(out, 0);
-    add16(out, static_cast<std::uint32_t>(copies));
-    add16(out, static_cast<std::uint32_t>(copies));
-    add32(out, static_cast<std::uint32_t>(directory.size()));
-    add32(out, static_cast<std::uint32_t>(directoryAt));
-    add16(out, 0);
-    return out;
-  };
-  const ExtractOutcome outcome = explain(sharing(65535));
+  const ExtractOutcome outcome = explain(sharingOneHeader(65535));
   EXPECT_EQ(outcome.end, ExtractEnd::Overlap);
   EXPECT_FALSE(toolMayTakeOver(outcome.end));
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{}));
   fs::remove_all(target);
-  EXPECT_EQ(explain(sharing(1)).end, ExtractEnd::Done) << "one entry shares nothing";
+  EXPECT_EQ(explain(sharingOneHeader(1)).end, ExtractEnd::Done) << "one entry shares nothing";
 
   // Data that runs into the next entry's header once the local extra field is counted.
   EntrySpec padded = fileEntry("a.txt", "aaaa", 0);

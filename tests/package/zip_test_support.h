@@ -269,6 +269,32 @@ inline std::string buildArchive(const std::vector<EntrySpec>& entries, const End
   return out;
 }
 
+// One entry of 100,000 bytes whose central record is repeated `copies` times,
+// every copy pointing at the one local header (the names differ, their length
+// does not, so the local header agrees with each).
+inline std::string sharingOneHeader(std::size_t copies) {
+  const std::string one = buildArchive({fileEntry("a.bin", std::string(100000, 'z'))});
+  const std::size_t directoryAt = parseArchive(one).directoryOffset;
+  const std::string central = one.substr(directoryAt, one.size() - 22 - directoryAt);
+  std::string out = one.substr(0, directoryAt), directory;
+  for (std::size_t i = 0; i < copies; ++i) {
+    std::string copy = central;
+    std::string name = "c" + std::to_string(i);
+    name.resize(5, '_');
+    copy.replace(46, 5, name);
+    directory += copy;
+  }
+  out += directory;
+  add32(out, 0x06054B50);
+  add32(out, 0);
+  add16(out, static_cast<std::uint32_t>(copies));
+  add16(out, static_cast<std::uint32_t>(copies));
+  add32(out, static_cast<std::uint32_t>(directory.size()));
+  add32(out, static_cast<std::uint32_t>(directoryAt));
+  add16(out, 0);
+  return out;
+}
+
 // The local "UT" field with the given times, as an extra-field string.
 inline std::string timestampField(std::uint8_t flags, const std::vector<std::uint32_t>& times) {
   std::string f;
