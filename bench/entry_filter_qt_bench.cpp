@@ -48,22 +48,17 @@ int main(int argc, char** argv) {
   // BENCH_VERBOSE=1 prints every keystroke.
   for (int word = 2; word < argc; ++word) {
     const QString typed = QString::fromUtf8(argv[word]);
-    for (int length = 1; length <= typed.size(); ++length) {
+    // Typed a letter at a time, then taken back the same way.
+    auto keystroke = [&](int length) {
       clock.start();
       search->setText(typed.left(length));
       list->viewport()->repaint();
       application.processEvents();
       keystrokes.push_back(clock.nsecsElapsed() / 1e9);
       if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "%-40s %.4f %d\n", qPrintable(typed.left(length)), keystrokes.back(), list->model()->rowCount());
-    }
-    for (int length = typed.size() - 1; length >= 0; --length) {
-      clock.start();
-      search->setText(typed.left(length));
-      list->viewport()->repaint();
-      application.processEvents();
-      keystrokes.push_back(clock.nsecsElapsed() / 1e9);
-      if (std::getenv("BENCH_VERBOSE")) std::fprintf(stderr, "%-40s %.4f %d\n", qPrintable(typed.left(length)), keystrokes.back(), list->model()->rowCount());
-    }
+    };
+    for (int length = 1; length <= typed.size(); ++length) keystroke(length);
+    for (int length = typed.size() - 1; length >= 0; --length) keystroke(length);
   }
   std::vector<double> sorted = keystrokes;
   std::sort(sorted.begin(), sorted.end());

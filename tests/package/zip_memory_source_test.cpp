@@ -13,26 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EntrySpec folder(const std::string& name) {
-  EntrySpec e;
-  e.name = name;
-  e.attributes = 0x41C00010;
-  return e;
-}
-
-std::string noise(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(generator() % 7 == 0 ? generator() : 'a' + generator() % 3);
-  return s;
-}
-
 std::vector<std::pair<std::string, std::string>> hostileArchives() {
   auto around = [](EntrySpec middle) {
     return buildArchive({fileEntry("before.txt", "b"), fileEntry("more.txt", noise(20000, 9)), middle, fileEntry("after.txt", "a")});
   };
   std::vector<std::pair<std::string, std::string>> cases = {
-      {"a sound tree", buildArchive({folder("d/"), fileEntry("d/x.txt", noise(40000, 1)), fileEntry("y.txt", "y", 0),
+      {"a sound tree", buildArchive({folderEntry("d/"), fileEntry("d/x.txt", noise(40000, 1)), fileEntry("y.txt", "y", 0),
                                      fileEntry("e/f/z.txt", noise(30000, 2))})},
       {"nothing at all", std::string()},
       {"no end record", buildArchive({fileEntry("a.txt", "a"), fileEntry("b.txt", "b")}).substr(0, 60)},

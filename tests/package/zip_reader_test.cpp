@@ -20,21 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t fileAttributes = 0x81800020;
-constexpr std::uint32_t folderAttributes = 0x41C00010;
-
-EntrySpec folder(const std::string& name, std::uint32_t attributes = folderAttributes) {
-  EntrySpec e;
-  e.name = name;
-  e.attributes = attributes;
-  return e;
-}
-
-std::string noise(std::size_t n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(generator() % 7 == 0 ? generator() : 'a' + generator() % 3);
-  return s;
-}
 
 class ZipReaderTest : public ::testing::Test {
  protected:
@@ -102,7 +87,7 @@ TEST_F(ZipReaderTest, ExistingReadOnlyFilesAreReplacedAndEndWritable) {
   writeBytes(target / "d" / "b.txt", "old b");
   fs::permissions(target / "a.txt", fs::perms::owner_read);
   fs::permissions(target / "d" / "b.txt", fs::perms::none);
-  ASSERT_EQ(extract(buildArchive({fileEntry("a.txt", "new a"), folder("d/"), fileEntry("d/b.txt", "new b", 0)})), 1);
+  ASSERT_EQ(extract(buildArchive({fileEntry("a.txt", "new a"), folderEntry("d/"), fileEntry("d/b.txt", "new b", 0)})), 1);
   EXPECT_EQ(readBytes(target / "a.txt"), "new a");
   EXPECT_EQ(readBytes(target / "d" / "b.txt"), "new b");
   for (const char* name : {"a.txt", "d/b.txt"}) {
@@ -116,7 +101,7 @@ TEST_F(ZipReaderTest, ExistingReadOnlyFilesAreReplacedAndEndWritable) {
 // for read-only files replaced, and for the folders made with or without
 // entries of their own.
 TEST_F(ZipReaderTest, ExtractedEntriesTakeTheModesTheUmaskGives) {
-  std::vector<EntrySpec> entries = {folder("d/")};
+  std::vector<EntrySpec> entries = {folderEntry("d/")};
   for (int i = 0; i < 40; ++i) entries.push_back(fileEntry((i % 2 ? "d/" : "e/f/") + std::to_string(i), noise(3000, i)));
   writeBytes(archive, buildArchive(entries));
   const mode_t saved = ::umask(027);
@@ -154,7 +139,7 @@ TEST_F(ZipReaderTest, TheBeginningOfTheFileIsChecked) {
     EXPECT_TRUE(extracted().empty());
   }
   // A folder entry first has a name, so it passes.
-  EXPECT_EQ(extract(buildArchive({folder("d/"), fileEntry("d/x", "x")})), 1);
+  EXPECT_EQ(extract(buildArchive({folderEntry("d/"), fileEntry("d/x", "x")})), 1);
   EXPECT_EQ(readBytes(target / "d" / "x"), "x");
 }
 
@@ -165,12 +150,12 @@ TEST_F(ZipReaderTest, FolderEntriesAreKnownByTheirAttributesAndMissingParentsAre
                              {"first.txt", "1"}, {"a/", ""}, {"a/b/", ""}, {"a/b/c.txt", "c"}}));
 
   fs::remove_all(target);
-  EXPECT_EQ(extract(buildArchive({folder("a/", 0), fileEntry("a/b.txt", "b")})), 0) << "a/ with attributes 0 is a file";
+  EXPECT_EQ(extract(buildArchive({folderEntry("a/", 0), fileEntry("a/b.txt", "b")})), 0) << "a/ with attributes 0 is a file";
   EXPECT_FALSE(fs::exists(target / "a"));
 
   fs::remove_all(target);
   // Either mark makes a folder, and the trailing "/" is not needed.
-  ASSERT_EQ(extract(buildArchive({folder("u", 0x41ED0000), folder("u/d", 0x10), fileEntry("u/d/f", "f")})), 1);
+  ASSERT_EQ(extract(buildArchive({folderEntry("u", 0x41ED0000), folderEntry("u/d", 0x10), fileEntry("u/d/f", "f")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"u/", ""}, {"u/d/", ""}, {"u/d/f", "f"}}));
 }
 
@@ -365,14 +350,14 @@ TEST_F(ZipReaderTest, UnsafeNamesAreNeverWrittenAndFailTheExtraction) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     fs::remove_all(target);
-    EXPECT_EQ(extract(buildArchive({fileEntry("first.txt", "1"), folder("a/"), folder("a/b/"), fileEntry(name, "evil")})), 0);
+    EXPECT_EQ(extract(buildArchive({fileEntry("first.txt", "1"), folderEntry("a/"), folderEntry("a/b/"), fileEntry(name, "evil")})), 0);
     EXPECT_EQ(readBytes(target / "first.txt"), "1") << "entries before stay extracted";
     expectNothingOutside();
     EXPECT_FALSE(fs::exists(scratch.path() / "x.txt"));
     EXPECT_FALSE(fs::exists(absolute));
     // The same name as a folder entry is refused too.
     fs::remove_all(target);
-    EXPECT_EQ(extract(buildArchive({fileEntry("first.txt", "1"), folder(name)})), 0);
+    EXPECT_EQ(extract(buildArchive({fileEntry("first.txt", "1"), folderEntry(name)})), 0);
     expectNothingOutside();
   }
 }
@@ -392,7 +377,7 @@ TEST_F(ZipReaderTest, ALinkAlreadyInTheTargetIsNotFollowed) {
   fs::create_directories(outside);
   fs::create_directories(target);
   fs::create_directory_symlink(outside, target / "escape");
-  EXPECT_EQ(extract(buildArchive({folder("escape/"), fileEntry("escape/x.txt", "x")})), 0);
+  EXPECT_EQ(extract(buildArchive({folderEntry("escape/"), fileEntry("escape/x.txt", "x")})), 0);
   EXPECT_EQ(extract(buildArchive({fileEntry("escape/x.txt", "x")})), 0);
   EXPECT_TRUE(fs::is_empty(outside));
   // A file entry of the link's own name replaces the link, not what it points at.
@@ -469,8 +454,8 @@ TEST_F(ZipReaderTest, TimesComeFromTheTimestampFieldOrTheMsDosDate) {
 
 TEST_F(ZipReaderTest, NamesAreSystemCodePageTextsWithEitherSeparator) {
   // 乗 is 81 5C in GB18030: its second byte is no separator.
-  ASSERT_EQ(extract(buildArchive({fileEntry("\x81\x5C.txt", "a"), folder("sub\\", 0x10), fileEntry("sub\\in.txt", "b"),
-                                  folder("\xD7\xD6\xCC\xE5/"), fileEntry("\xD7\xD6\xCC\xE5/\xD6\xF7\xCC\xE2.txt", "c")})),
+  ASSERT_EQ(extract(buildArchive({fileEntry("\x81\x5C.txt", "a"), folderEntry("sub\\", 0x10), fileEntry("sub\\in.txt", "b"),
+                                  folderEntry("\xD7\xD6\xCC\xE5/"), fileEntry("\xD7\xD6\xCC\xE5/\xD6\xF7\xCC\xE2.txt", "c")})),
             1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{utf8(u8"乗.txt"), "a"},
                                                               {"sub/", ""},
@@ -482,11 +467,11 @@ TEST_F(ZipReaderTest, NamesAreSystemCodePageTextsWithEitherSeparator) {
 TEST_F(ZipReaderTest, ADriveLetterCountsOnlyAtTheStartOfTheName) {
   // Found by fuzzing: "./C:x" is a plain name inside the target here, while the
   // same folder archived again as "C:x/" is refused as a drive.
-  ASSERT_EQ(extract(buildArchive({folder("./C:x/"), fileEntry("./C:x/f", "f")})), 1);
+  ASSERT_EQ(extract(buildArchive({folderEntry("./C:x/"), fileEntry("./C:x/f", "f")})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"C:x/", ""}, {"C:x/f", "f"}}));
   expectNothingOutside();
   fs::remove_all(target);
-  EXPECT_EQ(extract(buildArchive({fileEntry("first", "1"), folder("C:x/")})), 0);
+  EXPECT_EQ(extract(buildArchive({fileEntry("first", "1"), folderEntry("C:x/")})), 0);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{{"first", "1"}}));
 }
 

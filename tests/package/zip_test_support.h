@@ -203,6 +203,22 @@ inline EntrySpec fileEntry(const std::string& name, const std::string& content, 
   return e;
 }
 
+// A folder entry, with the attributes we write unless others are given.
+inline EntrySpec folderEntry(const std::string& name, std::uint32_t attributes = 0x41C00010) {
+  EntrySpec e;
+  e.name = name;
+  e.attributes = attributes;
+  return e;
+}
+
+// Bytes that deflate somewhat but not to nothing, the same for the same seed.
+inline std::string noise(std::size_t n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = static_cast<char>(generator() % 7 == 0 ? generator() : 'a' + generator() % 3);
+  return s;
+}
+
 struct EndSpec {
   std::uint16_t disk = 0, directoryDisk = 0;
   std::optional<std::uint16_t> entriesHere, entriesTotal;
