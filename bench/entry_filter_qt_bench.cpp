@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<MainWindow> shown = bench::quietMainWindow(state, project);
   MainWindow& window = *shown;
   openProject(window, project + "/description.xml");
-  window.选择夹1->setCurrentIndex(1);
+  window.选择夹1()->setCurrentIndex(1);
   QComboBox* selector = window.页样式编辑()->组合框样式目录;
   selector->setCurrentIndex(selector->findText("com.android.settings"));
   loadStyleValues(window);

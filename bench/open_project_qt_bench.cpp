@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
   // The user chooses the component on the style page, where the list is shown
   // and painted.
-  window.选择夹1->setCurrentIndex(1);
+  window.选择夹1()->setCurrentIndex(1);
   application.processEvents();
   clock.restart();
   QComboBox* selector = window.页样式编辑()->组合框样式目录;

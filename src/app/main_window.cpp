@@ -103,9 +103,6 @@ MainWindow::MainWindow(AppState& appState, MainWindowSetup setup)
   centralWidget()->setObjectName(QStringLiteral("客户区"));
 
   buildMenus();
-  分组框预览 = placed(new PreviewGroup(centralWidget()), "分组框预览", 8, 8, 432, 240);
-  分组框预览->hide();
-  buildEditGroup();
   buildStatusBar();
   wireCommands();
 
@@ -173,16 +170,31 @@ void MainWindow::buildMenus() {
   菜单关于 = item(help, "关于(&A)");
 }
 
-void MainWindow::buildEditGroup() {
+PreviewGroup* MainWindow::分组框预览() const { return withPageGroups().previewGroup_; }
+QGroupBox* MainWindow::分组框编辑() const { return withPageGroups().editGroup_; }
+QTabWidget* MainWindow::选择夹1() const { return withPageGroups().tabs_; }
+DescriptionPage* MainWindow::页基本信息() const { return withPageGroups().descriptionPage_; }
+
+const MainWindow& MainWindow::withPageGroups() const {
+  if (!groupsBuilt_) const_cast<MainWindow*>(this)->buildPageGroups();
+  return *this;
+}
+
+// Both groups start hidden; opening a project lays them out and shows them.
+void MainWindow::buildPageGroups() {
+  groupsBuilt_ = true;
   QWidget* client = centralWidget();
-  分组框编辑 = placed(new QGroupBox(QStringLiteral("编辑"), client), "分组框编辑", 472, 8, 520, 624);
-  选择夹1 = placed(new QTabWidget(分组框编辑), "选择夹1", 8, 16, 488, 448);
-  页基本信息 = new DescriptionPage;
+  previewGroup_ = placed(new PreviewGroup(client), "分组框预览", 8, 8, 432, 240);
+  previewGroup_->hide();
+  editGroup_ = placed(new QGroupBox(QStringLiteral("编辑"), client), "分组框编辑", 472, 8, 520, 624);
+  tabs_ = placed(new QTabWidget(editGroup_), "选择夹1", 8, 16, 488, 448);
+  descriptionPage_ = new DescriptionPage;
   stylePlaceholder_ = new QWidget;
-  选择夹1->addTab(页基本信息, QStringLiteral("基本信息"));
-  选择夹1->addTab(stylePlaceholder_, QStringLiteral("样式编辑"));
-  选择夹1->setCurrentIndex(0);
-  分组框编辑->hide();
+  tabs_->addTab(descriptionPage_, QStringLiteral("基本信息"));
+  tabs_->addTab(stylePlaceholder_, QStringLiteral("样式编辑"));
+  tabs_->setCurrentIndex(0);
+  editGroup_->hide();
+  wirePageGroups();
 }
 
 void MainWindow::buildStatusBar() {
@@ -204,8 +216,6 @@ void MainWindow::buildStatusBar() {
 
 // The command table: every event of the program and the operation it runs.
 void MainWindow::wireCommands() {
-  DescriptionPage* basic = 页基本信息;
-  PreviewGroup* preview = 分组框预览;
   connect(菜单打开, &QAction::triggered, this, [this] { openCommand(*this); });
   connect(菜单解包, &QAction::triggered, this, [this] { unpackCommand(*this); });
   connect(菜单封包, &QAction::triggered, this, [this] { packCommand(*this); });
@@ -218,21 +228,26 @@ void MainWindow::wireCommands() {
   connect(菜单撤销, &QAction::triggered, this, [this] { undoEntryChange(*this); });
   connect(菜单重做, &QAction::triggered, this, [this] { redoEntryChange(*this); });
   connect(菜单保存, &QAction::triggered, this, [this] { saveShownPage(*this); });
-  connect(选择夹1, &QTabWidget::currentChanged, this, [this] { showUndoState(*this); });
+  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
+  acceptFileDrops(*this);
+  showUndoState(*this);
+}
+
+void MainWindow::wirePageGroups() {
+  DescriptionPage* basic = descriptionPage_;
+  PreviewGroup* preview = previewGroup_;
+  connect(tabs_, &QTabWidget::currentChanged, this, [this] { showUndoState(*this); });
   connect(basic, &DescriptionPage::unsavedChanged, this, [this] { showWindowCaption(*this); });
   connect(basic->标签基本信息, &DoubleClickLabel::doubleClicked, this, [this] { openDescriptionInEditor(*this); });
   connect(basic->按钮保存摘要, &QPushButton::clicked, this, [this] { saveDescription(*this); });
   connect(basic->按钮刷新摘要, &QPushButton::clicked, this, [this] {
     if (settleUnsavedEdits(*this, "刷新"_text, EditedPages::Description)) loadDescription(*this);
   });
-  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
   connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
   // User actions only: valueChanged would also report the positions that the
   // program sets.
   connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
   connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
-  acceptFileDrops(*this);
-  showUndoState(*this);
 }
 
 StylePage* MainWindow::页样式编辑() const {
@@ -241,15 +256,16 @@ StylePage* MainWindow::页样式编辑() const {
 
 // Takes the placeholder's place in the tab control, the tab shown staying shown.
 StylePage* MainWindow::buildStylePage() {
+  QTabWidget* tabs = 选择夹1();
   stylePage_ = new StylePage;
-  const QSignalBlocker quiet(选择夹1);
-  const int shown = 选择夹1->currentIndex();
-  const int at = 选择夹1->indexOf(stylePlaceholder_);
-  选择夹1->removeTab(at);
+  const QSignalBlocker quiet(tabs);
+  const int shown = tabs->currentIndex();
+  const int at = tabs->indexOf(stylePlaceholder_);
+  tabs->removeTab(at);
   delete stylePlaceholder_;
   stylePlaceholder_ = nullptr;
-  选择夹1->insertTab(at, stylePage_, QStringLiteral("样式编辑"));
-  选择夹1->setCurrentIndex(shown);
+  tabs->insertTab(at, stylePage_, QStringLiteral("样式编辑"));
+  tabs->setCurrentIndex(shown);
   wireStylePage();
   layoutMainWindow(*this);
   return stylePage_;
@@ -326,13 +342,15 @@ void openStyleFileInEditor(MainWindow& window) {
 void showWindowCaption(MainWindow& window) {
   Text caption = programCaption();
   if (!window.state.projectName.empty()) caption += " - " + window.state.projectName;
-  if (window.页基本信息->hasUnsavedEdits() || (window.builtStylePage() && window.builtStylePage()->hasUnsavedEdits())) caption += " *";
+  const bool unsaved = window.pageGroupsBuilt() && (window.页基本信息()->hasUnsavedEdits() ||
+                                                    (window.builtStylePage() && window.builtStylePage()->hasUnsavedEdits()));
+  if (unsaved) caption += " *";
   window.setWindowTitle(toQString(caption));
 }
 
 void saveShownPage(MainWindow& window) {
   if (window.state.projectFolder.empty()) return;
-  if (window.选择夹1->currentWidget() == window.页基本信息) saveDescription(window);
+  if (window.选择夹1()->currentWidget() == window.页基本信息()) saveDescription(window);
   else saveStyleValues(window);
 }
 

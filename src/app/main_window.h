@@ -64,14 +64,15 @@ class MainWindow : public QMainWindow {
   QAction* 菜单保存 = nullptr;
 
   // The preview group, and the edit group with its two pages; each of the
-  // three builds its own form and owns its controls.
-  PreviewGroup* 分组框预览 = nullptr;
-  QGroupBox* 分组框编辑 = nullptr;
-  QTabWidget* 选择夹1 = nullptr;
-  DescriptionPage* 页基本信息 = nullptr;
-  // The style page is built when first asked for (or once the window has
-  // shown): the first window never shows it.
+  // three builds its own form and owns its controls. The first window shows
+  // none of them: the groups are built when first asked for, the style page
+  // too, and the program asks once its first frame is on the screen.
+  PreviewGroup* 分组框预览() const;
+  QGroupBox* 分组框编辑() const;
+  QTabWidget* 选择夹1() const;
+  DescriptionPage* 页基本信息() const;
   StylePage* 页样式编辑() const;
+  bool pageGroupsBuilt() const { return groupsBuilt_; }
   StylePage* builtStylePage() const { return stylePage_; }  // nullptr until built
 
   // Status bar and its two panes
@@ -90,11 +91,18 @@ class MainWindow : public QMainWindow {
 
  private:
   void buildMenus();
-  void buildEditGroup();
   void buildStatusBar();
   void wireCommands();
+  const MainWindow& withPageGroups() const;
+  void buildPageGroups();
+  void wirePageGroups();
   void wireStylePage();
   StylePage* buildStylePage();
+  bool groupsBuilt_ = false;
+  PreviewGroup* previewGroup_ = nullptr;
+  QGroupBox* editGroup_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  DescriptionPage* descriptionPage_ = nullptr;
   StylePage* stylePage_ = nullptr;
   QWidget* stylePlaceholder_ = nullptr;
   bool restoredOnce_ = false;

@@ -19,7 +19,8 @@ bool includes(EditedPages pages, EditedPages page) { return (static_cast<int>(pa
 }  // namespace
 
 bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pages) {
-  DescriptionPage& basic = *window.页基本信息;
+  if (!window.pageGroupsBuilt()) return true;  // no page, no edit
+  DescriptionPage& basic = *window.页基本信息();
   StylePage& style = *window.页样式编辑();
   const bool description = includes(pages, EditedPages::Description) && basic.hasUnsavedEdits();
   const bool entries = includes(pages, EditedPages::Style) && style.hasUnsavedEdits();
@@ -34,7 +35,7 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
   if (choice == SaveChoice::Cancel) return false;
   if (choice == SaveChoice::Discard) return true;
   if (description && !saveDescription(window)) {
-    window.选择夹1->setCurrentWidget(&basic);  // where the warning's field is
+    window.选择夹1()->setCurrentWidget(&basic);  // where the warning's field is
     return false;
   }
   if (entries && !saveStyleValues(window)) return false;
@@ -47,18 +48,18 @@ bool offerSavingBeforePacking(MainWindow& window) {
 }
 
 void undoEntryChange(MainWindow& window) {
-  if (!window.builtStylePage() || window.选择夹1->currentWidget() != window.页样式编辑()) return;
+  if (!window.builtStylePage() || window.选择夹1()->currentWidget() != window.页样式编辑()) return;
   window.页样式编辑()->undoStack->undo();
 }
 
 void redoEntryChange(MainWindow& window) {
-  if (!window.builtStylePage() || window.选择夹1->currentWidget() != window.页样式编辑()) return;
+  if (!window.builtStylePage() || window.选择夹1()->currentWidget() != window.页样式编辑()) return;
   window.页样式编辑()->undoStack->redo();
 }
 
 void showUndoState(MainWindow& window) {
   StylePage* page = window.builtStylePage();
-  const bool shown = page && window.选择夹1->currentWidget() == page;
+  const bool shown = page && window.选择夹1()->currentWidget() == page;
   window.菜单撤销->setEnabled(shown && page->undoStack->canUndo());
   window.菜单重做->setEnabled(shown && page->undoStack->canRedo());
 }

@@ -24,21 +24,21 @@ void setHeight(QWidget* w, int height) { w->resize(w->width(), height); }
 void layoutMainWindow(MainWindow& window) {
   const AppState& s = window.state;
   if (s.projectFolder.empty()) return;
-  PreviewGroup& preview = *window.分组框预览;
+  PreviewGroup& preview = *window.分组框预览();
   const MainLayout l = computeMainLayout(window.clientWidth(), window.clientHeight(), s.previewWidth,
                                          s.previewHeight, preview.动画框1->y());
   preview.动画框1->resize(l.surfaceWidth, l.surfaceHeight);
   setWidth(preview.画板预览区, l.viewportWidth);
   preview.纵向滚动条1->move(l.scrollBarLeft, preview.纵向滚动条1->y());
-  setWidth(window.分组框预览, l.previewGroupWidth);
+  setWidth(window.分组框预览(), l.previewGroupWidth);
   if (!l.showPreview) {
-    window.分组框预览->hide();
-    window.分组框编辑->hide();
+    window.分组框预览()->hide();
+    window.分组框编辑()->hide();
     return;
   }
   setHeight(preview.画板预览区, l.viewportHeight);
   setHeight(preview.纵向滚动条1, l.scrollBarHeight);
-  setHeight(window.分组框预览, l.previewGroupHeight);
+  setHeight(window.分组框预览(), l.previewGroupHeight);
   if (l.resetSurfaceTop) {
     preview.纵向滚动条1->setEnabled(false);
     preview.动画框1->move(preview.动画框1->x(), 0);
@@ -47,15 +47,15 @@ void layoutMainWindow(MainWindow& window) {
     preview.纵向滚动条1->setMaximum(l.scrollMaximum);
     preview.纵向滚动条1->setValue(l.scrollPosition);
   }
-  window.分组框预览->show();
+  window.分组框预览()->show();
   if (!l.showEdit) {
-    window.分组框编辑->hide();
+    window.分组框编辑()->hide();
     return;
   }
-  window.分组框编辑->show();
-  window.分组框编辑->setGeometry(l.editGroupLeft, window.分组框编辑->y(), l.editGroupWidth, l.editGroupHeight);
-  window.选择夹1->resize(l.tabWidth, l.tabHeight);
-  setWidth(window.页基本信息->标签基本信息, l.labelWidth);
+  window.分组框编辑()->show();
+  window.分组框编辑()->setGeometry(l.editGroupLeft, window.分组框编辑()->y(), l.editGroupWidth, l.editGroupHeight);
+  window.选择夹1()->resize(l.tabWidth, l.tabHeight);
+  setWidth(window.页基本信息()->标签基本信息, l.labelWidth);
   StylePage* style = window.builtStylePage();
   if (!style) return;  // laid out once it is built
   setWidth(style->标签样式文件, l.labelWidth);

@@ -28,14 +28,14 @@ PreviewGroup::PreviewGroup(QWidget* parent) : QGroupBox(QStringLiteral("预览")
 namespace {
 
 void setSurfaceTop(MainWindow& window, int top) {
-  PictureSurface* surface = window.分组框预览->动画框1;
+  PictureSurface* surface = window.分组框预览()->动画框1;
   surface->move(surface->x(), top);
 }
 
 }  // namespace
 
 void loadPreview(MainWindow& window) {
-  PreviewGroup& group = *window.分组框预览;
+  PreviewGroup& group = *window.分组框预览();
   const Text file = wallpaperPath(window.state.projectFolder);
   group.动画框1->destroyPicture(window.state.previewPicture);
   setSurfaceTop(window, 0);
@@ -51,10 +51,10 @@ void loadPreview(MainWindow& window) {
   group.show();
 }
 
-void setPreviewFitting(MainWindow& window, bool fit) { window.分组框预览->动画框1->setFitting(fit); }
+void setPreviewFitting(MainWindow& window, bool fit) { window.分组框预览()->动画框1->setFitting(fit); }
 
 void scrollPreviewByWheel(MainWindow& window, int steps) {
-  QScrollBar* bar = window.分组框预览->纵向滚动条1;
+  QScrollBar* bar = window.分组框预览()->纵向滚动条1;
   if (!bar->isEnabled()) return;
   const long long wanted = static_cast<long long>(bar->value()) - static_cast<long long>(steps) * kPreviewWheelStepPixels;
   const int position = static_cast<int>(std::clamp<long long>(wanted, 0, std::max(bar->maximum(), 0)));
@@ -65,7 +65,7 @@ void scrollPreviewByWheel(MainWindow& window, int steps) {
 void syncPreviewToScrollBar(MainWindow& window) {
   // While a user action is being reported the slider position is already the
   // new one and the value not yet; at any other time the two agree.
-  setSurfaceTop(window, -window.分组框预览->纵向滚动条1->sliderPosition());
+  setSurfaceTop(window, -window.分组框预览()->纵向滚动条1->sliderPosition());
 }
 
 }  // namespace quillora

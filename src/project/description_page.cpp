@@ -77,7 +77,7 @@ void DescriptionPage::placeForm() {
 }
 
 void loadDescription(MainWindow& window) {
-  DescriptionPage& page = *window.页基本信息;
+  DescriptionPage& page = *window.页基本信息();
   const Text path = descriptionPath(window.state.projectFolder);
   page.标签基本信息->setText(toQString("* 基本信息文件："_text + path));
   const ThemeDescription d = readDescriptionFile(path);
@@ -93,11 +93,11 @@ void loadDescription(MainWindow& window) {
   page.编辑框系统版本->setText(toQString(d.uiVersion));
   page.编辑框分辨率->setText(toQString(d.resolution));
   page.markSaved();
-  window.分组框编辑->show();
+  window.分组框编辑()->show();
 }
 
 bool saveDescription(MainWindow& window) {
-  DescriptionPage& page = *window.页基本信息;
+  DescriptionPage& page = *window.页基本信息();
   const struct {
     QLineEdit* field;
     const char* message;

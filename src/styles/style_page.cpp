@@ -119,8 +119,8 @@ void clearInvalidValuesStatus(MainWindow& window) {
 }  // namespace
 
 void focusEntrySearch(MainWindow& window) {
-  if (!window.分组框编辑->isVisible()) return;
-  window.选择夹1->setCurrentWidget(window.页样式编辑());
+  if (!window.分组框编辑()->isVisible()) return;
+  window.选择夹1()->setCurrentWidget(window.页样式编辑());
   QLineEdit* box = window.页样式编辑()->编辑框搜索条目;
   box->setFocus(Qt::ShortcutFocusReason);
   box->selectAll();

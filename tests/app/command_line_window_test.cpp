@@ -61,7 +61,7 @@ TEST(OpenedFile, APackageIsUnpackedAndAProjectOpenedWhateverPointsAtIt) {
     openPathInWindow(*w.window, w.outside / c.path);
     EXPECT_EQ(w.state.projectFolder, w.outside / c.folder);
     EXPECT_EQ(w.statusText(), QString::fromUtf8("当前工程：mytheme"));
-    EXPECT_EQ(w->页基本信息->编辑框主题名称->text(), "Red");
+    EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), "Red");
     EXPECT_TRUE(w.fake.shown.empty());
   }
 

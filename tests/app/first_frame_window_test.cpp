@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include "app/application_style_qt.h"
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
+#include "preview/preview_pane.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
 
@@ -36,15 +38,19 @@ TEST(FirstFrame, WorkAfterTheFirstPaintRunsOnceAndOnlyOnceTheWidgetWasPainted) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST(FirstFrame, TheProgramWindowBuildsItsStylePageOnceItHasShown) {
+TEST(FirstFrame, TheProgramWindowBuildsItsHiddenGroupsAndPagesOnceItHasShown) {
   test::ScratchFolder programFolder;
   AppState state;
   std::unique_ptr<MainWindow> window = showProgramWindow(state, programFolder.text());
+  EXPECT_FALSE(window->pageGroupsBuilt()) << "the first frame does not wait for the hidden groups";
   EXPECT_EQ(window->builtStylePage(), nullptr) << "the first frame does not wait for the hidden page";
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->builtStylePage() != nullptr; }, 5000));
-  EXPECT_EQ(window->选择夹1->widget(1), window->builtStylePage());
-  EXPECT_EQ(window->选择夹1->tabText(1), "样式编辑");
-  EXPECT_EQ(window->选择夹1->currentIndex(), 0);
+  EXPECT_TRUE(window->pageGroupsBuilt());
+  EXPECT_TRUE(window->分组框预览()->isHidden());
+  EXPECT_TRUE(window->分组框编辑()->isHidden());
+  EXPECT_EQ(window->选择夹1()->widget(1), window->builtStylePage());
+  EXPECT_EQ(window->选择夹1()->tabText(1), "样式编辑");
+  EXPECT_EQ(window->选择夹1()->currentIndex(), 0);
   EXPECT_EQ(window->页样式编辑(), window->builtStylePage());
 }
 

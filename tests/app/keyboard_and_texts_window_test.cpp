@@ -81,7 +81,7 @@ TEST(Keyboard, TheListTakesEnterF2AndDeleteAndTabLeavesIt) {
   Fixture f;
   f.open();
   f.showActive();
-  f->选择夹1->setCurrentWidget(&f.style());
+  f->选择夹1()->setCurrentWidget(&f.style());
   f.choose("alpha");
   f.list()->setFocus();
   f.list()->selectRow(1);
@@ -133,12 +133,12 @@ TEST(Keyboard, CtrlSSavesThePageShown) {
   Fixture f;
   f.open();
   f.showActive();
-  f->页基本信息->编辑框主题名称->setText("Sea");
+  f->页基本信息()->编辑框主题名称->setText("Sea");
   QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(test::readBytes(f.project / "description.xml").find("<title>Sea</title>"), std::string::npos);
-  EXPECT_FALSE(f->页基本信息->hasUnsavedEdits());
+  EXPECT_FALSE(f->页基本信息()->hasUnsavedEdits());
 
-  f->选择夹1->setCurrentWidget(&f.style());
+  f->选择夹1()->setCurrentWidget(&f.style());
   f.choose("alpha");
   f.list()->selectRow(0);
   f.fake.answers.push_back(true);
@@ -160,8 +160,8 @@ TEST(PageLayout, ThePagesFitBelowTheirTabBarAtEverySize) {
     f->setFixedSize(1024 - 2, 730 - 27);  // a window manager's frame around the inside
     f.open();
     if (c.previewWidth == 540) f->菜单宽540高960->trigger();
-    for (QWidget* page : {static_cast<QWidget*>(f->页基本信息), static_cast<QWidget*>(&f.style())}) {
-      f->选择夹1->setCurrentWidget(page);
+    for (QWidget* page : {static_cast<QWidget*>(f->页基本信息()), static_cast<QWidget*>(&f.style())}) {
+      f->选择夹1()->setCurrentWidget(page);
       QCoreApplication::processEvents();
       QWidget* form = page->findChild<QWidget*>("表单区");
       ASSERT_NE(form, nullptr);
@@ -188,9 +188,9 @@ TEST(PageLayout, TheSmallestWindowScrollsToEveryButton) {
   f.open();
   f->setFixedSize(480 + 139 + 1, 300);  // an edit width of 65
   QCoreApplication::processEvents();
-  ASSERT_TRUE(f->分组框编辑->isVisible());
-  for (QWidget* page : {static_cast<QWidget*>(f->页基本信息), static_cast<QWidget*>(&f.style())}) {
-    f->选择夹1->setCurrentWidget(page);
+  ASSERT_TRUE(f->分组框编辑()->isVisible());
+  for (QWidget* page : {static_cast<QWidget*>(f->页基本信息()), static_cast<QWidget*>(&f.style())}) {
+    f->选择夹1()->setCurrentWidget(page);
     QCoreApplication::processEvents();
     auto* area = page->findChild<QScrollArea*>("滚动区");
     ASSERT_NE(area, nullptr);
@@ -222,7 +222,7 @@ TEST(PlainTexts, NamesAreShownAsTheyAreAndTheEditorGetsTheRealBytes) {
   f.open();
   EXPECT_EQ(f->状态条1窗格0->textFormat(), Qt::PlainText);
   EXPECT_TRUE(f->状态条1窗格0->text().endsWith("<i>Ital"));
-  EXPECT_EQ(f->页基本信息->标签基本信息->textFormat(), Qt::PlainText);
+  EXPECT_EQ(f->页基本信息()->标签基本信息->textFormat(), Qt::PlainText);
   EXPECT_EQ(f.style().标签样式文件->textFormat(), Qt::PlainText);
 
   QComboBox* selector = f.style().组合框样式目录;
@@ -296,7 +296,7 @@ TEST(PlainTexts, TheProgramsOwnStarterPassesTheBytesUnchanged) {
 TEST(TypingLimits, PastesAreCutAndCharactersAreCodePoints) {
   Fixture f;
   f.open();
-  QLineEdit* title = f->页基本信息->编辑框主题名称;
+  QLineEdit* title = f->页基本信息()->编辑框主题名称;
   title->clear();
   QApplication::clipboard()->setText(QString(60, 'a'));
   title->paste();
@@ -310,11 +310,11 @@ TEST(TypingLimits, PastesAreCutAndCharactersAreCodePoints) {
   EXPECT_EQ(title->text().size(), 100) << "50 characters of two UTF-16 units each";
   EXPECT_TRUE(title->text().endsWith(emoji)) << "no half character";
 
-  QLineEdit* resolution = f->页基本信息->编辑框分辨率;
+  QLineEdit* resolution = f->页基本信息()->编辑框分辨率;
   resolution->clear();
   resolution->insert("480x800 px");
   EXPECT_EQ(resolution->text(), "480800");
-  QLineEdit* system = f->页基本信息->编辑框系统版本;
+  QLineEdit* system = f->页基本信息()->编辑框系统版本;
   system->clear();
   system->insert("23");
   EXPECT_EQ(system->text(), "2");
@@ -329,16 +329,16 @@ TEST(TypingLimits, ALongTextFromTheFileShowsAndSavesWhole) {
                    "\xEF\xBB\xBF<?xml version=\"1.0\"?><MIUI-Theme><title>" + title +
                        "</title><author>Li</author><version>1</version><uiVersion>12</uiVersion></MIUI-Theme>");
   f.open();
-  QLineEdit* field = f->页基本信息->编辑框主题名称;
+  QLineEdit* field = f->页基本信息()->编辑框主题名称;
   EXPECT_EQ(field->text().size(), 40000);
-  EXPECT_FALSE(f->页基本信息->hasUnsavedEdits());
+  EXPECT_FALSE(f->页基本信息()->hasUnsavedEdits());
   field->setCursorPosition(40000);
   QTest::keyClick(field, Qt::Key_Backspace);
   EXPECT_EQ(field->text().size(), 39999) << "deleting works";
   QTest::keyClick(field, Qt::Key_A);
   EXPECT_EQ(field->text().size(), 39999) << "typing does not make it longer";
   field->setText(QString::fromStdString(title));
-  f->页基本信息->按钮保存摘要->click();
+  f->页基本信息()->按钮保存摘要->click();
   const std::string saved = test::readBytes(f.project / "description.xml");
   EXPECT_NE(saved.find("<title>" + title + "</title>"), std::string::npos);
   EXPECT_NE(saved.find("<uiVersion>12</uiVersion>"), std::string::npos);

@@ -47,8 +47,8 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   EXPECT_EQ(w.builtStylePage(), nullptr);
   StylePage* style = w.页样式编辑();
   EXPECT_EQ(w.builtStylePage(), style);
-  EXPECT_EQ(w.选择夹1->widget(1), style);
-  EXPECT_EQ(w.选择夹1->currentIndex(), 0);
+  EXPECT_EQ(w.选择夹1()->widget(1), style);
+  EXPECT_EQ(w.选择夹1()->currentIndex(), 0);
 
   struct Control {
     const char* name;
@@ -97,17 +97,17 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
     else if (auto* group = qobject_cast<QGroupBox*>(widget)) text = group->title();
     EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
   }
-  EXPECT_EQ(w.页基本信息->标签基本信息, f.find<DoubleClickLabel>("标签基本信息"));
-  EXPECT_TRUE(w.分组框预览->isHidden());
-  EXPECT_TRUE(w.分组框编辑->isHidden());
-  EXPECT_EQ(w.选择夹1->count(), 2);
-  EXPECT_EQ(w.选择夹1->tabText(0), "基本信息");
-  EXPECT_EQ(w.选择夹1->tabText(1), "样式编辑");
-  EXPECT_EQ(w.选择夹1->currentIndex(), 0);
+  EXPECT_EQ(w.页基本信息()->标签基本信息, f.find<DoubleClickLabel>("标签基本信息"));
+  EXPECT_TRUE(w.分组框预览()->isHidden());
+  EXPECT_TRUE(w.分组框编辑()->isHidden());
+  EXPECT_EQ(w.选择夹1()->count(), 2);
+  EXPECT_EQ(w.选择夹1()->tabText(0), "基本信息");
+  EXPECT_EQ(w.选择夹1()->tabText(1), "样式编辑");
+  EXPECT_EQ(w.选择夹1()->currentIndex(), 0);
   EXPECT_FALSE(w.页样式编辑()->组合框样式目录->isEditable());
   EXPECT_EQ(w.页样式编辑()->组合框样式目录->currentIndex(), -1);
 
-  QScrollBar* bar = w.分组框预览->纵向滚动条1;
+  QScrollBar* bar = w.分组框预览()->纵向滚动条1;
   EXPECT_EQ(bar->minimum(), 0);
   EXPECT_EQ(bar->maximum(), 100);
   EXPECT_EQ(bar->value(), 0);
@@ -153,7 +153,7 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
 
 TEST(MainWindowForm, TypingLimitsActOnTypingOnly) {
   WindowFixture f;
-  QLineEdit* system = f.window->页基本信息->编辑框系统版本;
+  QLineEdit* system = f.window->页基本信息()->编辑框系统版本;
   QTest::keyClicks(system, "a2-7");
   EXPECT_EQ(system->text(), "2") << "one character, digits and minus only";
   system->setText("12");  // loaded from a file: kept whole
@@ -161,10 +161,10 @@ TEST(MainWindowForm, TypingLimitsActOnTypingOnly) {
   system->setCursorPosition(2);
   QTest::keyClick(system, Qt::Key_Backspace);
   EXPECT_EQ(system->text(), "1") << "deleting always works";
-  QLineEdit* resolution = f.window->页基本信息->编辑框分辨率;
+  QLineEdit* resolution = f.window->页基本信息()->编辑框分辨率;
   QTest::keyClicks(resolution, "480x800");
   EXPECT_EQ(resolution->text(), "480800");
-  QLineEdit* title = f.window->页基本信息->编辑框主题名称;
+  QLineEdit* title = f.window->页基本信息()->编辑框主题名称;
   QTest::keyClicks(title, QString(60, 'a'));
   EXPECT_EQ(title->text().length(), 50);
 }
@@ -186,24 +186,24 @@ TEST(MainWindowCommands, PreviewSizeChosenBeforeAProjectIsStored) {
   f.window->菜单宽540高960->trigger();
   EXPECT_EQ(f.state.previewWidth, 540);
   EXPECT_EQ(f.state.previewHeight, 960);
-  EXPECT_TRUE(f.window->分组框预览->isHidden()) << "nothing moves or shows without a project";
-  EXPECT_EQ(f.window->分组框预览->动画框1->size(), QSize(232, 152));
+  EXPECT_TRUE(f.window->分组框预览()->isHidden()) << "nothing moves or shows without a project";
+  EXPECT_EQ(f.window->分组框预览()->动画框1->size(), QSize(232, 152));
 
   ScratchFolder project;
   f.window->resize(1200, 1100);
   openProject(*f.window, project / "description.xml");
-  EXPECT_EQ(f.window->分组框预览->动画框1->size(), QSize(540, 960)) << "the first project shows at the chosen size";
-  EXPECT_EQ(f.window->分组框预览->画板预览区->width(), 558);
+  EXPECT_EQ(f.window->分组框预览()->动画框1->size(), QSize(540, 960)) << "the first project shows at the chosen size";
+  EXPECT_EQ(f.window->分组框预览()->画板预览区->width(), 558);
 }
 
 TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject) {
   WindowFixture f;
-  QTest::mouseDClick(f.window->页基本信息->标签基本信息, Qt::LeftButton);
+  QTest::mouseDClick(f.window->页基本信息()->标签基本信息, Qt::LeftButton);
   EXPECT_TRUE(f.started.empty()) << "no project";
 
   ScratchFolder project;
   openProject(*f.window, project / "description.xml");
-  QTest::mouseDClick(f.window->页基本信息->标签基本信息, Qt::LeftButton);
+  QTest::mouseDClick(f.window->页基本信息()->标签基本信息, Qt::LeftButton);
   ASSERT_EQ(f.started.size(), 1u);
   EXPECT_EQ(f.started[0].program, f.programDir / "editor");
   EXPECT_EQ(f.started[0].arguments, std::vector<Text>{project / "description.xml"});
@@ -214,7 +214,7 @@ TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject
   WindowFixture noEditor(false);
   EXPECT_TRUE(noEditor.state.editorProgram.empty());
   openProject(*noEditor.window, project / "description.xml");
-  QTest::mouseDClick(noEditor.window->页基本信息->标签基本信息, Qt::LeftButton);
+  QTest::mouseDClick(noEditor.window->页基本信息()->标签基本信息, Qt::LeftButton);
   EXPECT_TRUE(noEditor.started.empty());
 }
 

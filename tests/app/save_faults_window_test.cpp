@@ -62,11 +62,11 @@ TEST(SaveFaults, DescriptionOnAFullFileSystem) {
   Window w;
   openProject(*w.window, (project / "description.xml").string());
   disk.fill();
-  w.window->页基本信息->编辑框主题名称->setText(QString(20000, QChar(0x6D77)));  // far more than is left
-  w.window->页基本信息->按钮保存摘要->click();
+  w.window->页基本信息()->编辑框主题名称->setText(QString(20000, QChar(0x6D77)));  // far more than is left
+  w.window->页基本信息()->按钮保存摘要->click();
   expectFailureShown(w.fake, "保存description.xml失败！"_text);
   EXPECT_EQ(readBytes(project / "description.xml"), kDescription);
-  EXPECT_EQ(w.window->页基本信息->编辑框主题名称->text().size(), 20000) << "what was typed stays";
+  EXPECT_EQ(w.window->页基本信息()->编辑框主题名称->text().size(), 20000) << "what was typed stays";
 }
 
 TEST(SaveFaults, StyleValuesOnAFullFileSystem) {
@@ -98,8 +98,8 @@ TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {
   w.chooseComponent("framework-res");
   InjectedWriteFailure failing;
 
-  w.window->页基本信息->编辑框主题名称->setText("New");
-  w.window->页基本信息->按钮保存摘要->click();
+  w.window->页基本信息()->编辑框主题名称->setText("New");
+  w.window->页基本信息()->按钮保存摘要->click();
   expectFailureShown(w.fake, "保存description.xml失败！"_text);
   EXPECT_EQ(readBytes(project.path() / "description.xml"), kDescription);
 

@@ -51,7 +51,7 @@ struct Fixture : test::TestWindow {
   ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   StylePage& style() { return *window->页样式编辑(); }
-  DescriptionPage& basic() { return *window->页基本信息; }
+  DescriptionPage& basic() { return *window->页基本信息(); }
   QTableView* list() { return style().超级列表框样式条目; }
   QComboBox* selector() { return style().组合框样式目录; }
   void choose(const char* name) {
@@ -264,7 +264,7 @@ TEST(UnsavedEdits, TheWheelOverTheClosedSelectorDoesNothing) {
 TEST(EntryUndo, AddEditAndDeleteAreUndoneAndRedone) {
   Fixture f;
   f->show();
-  f->选择夹1->setCurrentWidget(&f.style());
+  f->选择夹1()->setCurrentWidget(&f.style());
   f.choose("alpha");
   auto names = [&f] {
     QStringList n;
@@ -300,11 +300,11 @@ TEST(EntryUndo, AddEditAndDeleteAreUndoneAndRedone) {
   EXPECT_EQ(names(), edited);
 
   // Undo acts on the page shown only, and a reload starts afresh.
-  f->选择夹1->setCurrentWidget(&f.basic());
+  f->选择夹1()->setCurrentWidget(&f.basic());
   EXPECT_FALSE(f->菜单撤销->isEnabled());
   f->菜单撤销->trigger();
   EXPECT_EQ(names(), edited);
-  f->选择夹1->setCurrentWidget(&f.style());
+  f->选择夹1()->setCurrentWidget(&f.style());
   f.fake.saveAnswers.push_back(SaveChoice::Discard);
   f.style().按钮刷新条目->click();
   EXPECT_EQ(names(), loaded);

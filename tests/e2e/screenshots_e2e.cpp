@@ -106,7 +106,7 @@ TEST(Screenshots, DISABLED_ForTheReadme) {
   openProject(window, (project / "description.xml").string());
   shoot("project_open");
 
-  window.选择夹1->setCurrentIndex(1);
+  window.选择夹1()->setCurrentIndex(1);
   window.页样式编辑()->组合框样式目录->setCurrentIndex(window.页样式编辑()->组合框样式目录->findText("com.android.contacts"));
   loadStyleValues(window);
   window.页样式编辑()->超级列表框样式条目->selectRow(1);

@@ -210,21 +210,21 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   script.then("the unpack window or its result", [&] { return visibleTopLevel<UnpackWindow>() || !state.projectName.empty(); },
               [&] { blockedDuringUnpack = visibleTopLevel<UnpackWindow>() ? QGuiApplication::modalWindow() != nullptr : true; });
   script.then("the project is open and the unpack window closed",
-              [&] { return state.projectName == "Red" && !visibleTopLevel<UnpackWindow>() && window.分组框编辑->isVisible(); });
+              [&] { return state.projectName == "Red" && !visibleTopLevel<UnpackWindow>() && window.分组框编辑()->isVisible(); });
 
   // The description.
-  script.then("the title shows", [&] { return window.页基本信息->编辑框主题名称->text() == QString::fromUtf8("红"); },
-              [&] { focusAndType(window.页基本信息->编辑框主题名称, "Ocean"); });
-  script.then("the title is typed", [&] { return window.页基本信息->编辑框主题名称->text() == "Ocean"; },
-              [&] { clickAt(centreOf(window.页基本信息->按钮保存摘要)); });
+  script.then("the title shows", [&] { return window.页基本信息()->编辑框主题名称->text() == QString::fromUtf8("红"); },
+              [&] { focusAndType(window.页基本信息()->编辑框主题名称, "Ocean"); });
+  script.then("the title is typed", [&] { return window.页基本信息()->编辑框主题名称->text() == "Ocean"; },
+              [&] { clickAt(centreOf(window.页基本信息()->按钮保存摘要)); });
   confirmMessage(script, &descriptionMessage);
 
   // A component, a new entry through the dialog, and saving it.
   script.then("the description was saved", [&] { return !visibleTopLevel<QMessageBox>(); }, [&] {
-    QTabBar* tabs = window.选择夹1->tabBar();
+    QTabBar* tabs = window.选择夹1()->tabBar();
     clickAt(tabs->mapToGlobal(tabs->tabRect(1).center()));
   });
-  script.then("the style page shows", [&] { return window.选择夹1->currentIndex() == 1; },
+  script.then("the style page shows", [&] { return window.选择夹1()->currentIndex() == 1; },
               [&] { clickAt(centreOf(window.页样式编辑()->组合框样式目录)); });
   script.then("the component list is open", [&] { return window.页样式编辑()->组合框样式目录->view()->isVisible(); }, [&] {
     QAbstractItemView* view = window.页样式编辑()->组合框样式目录->view();

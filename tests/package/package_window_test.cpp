@@ -123,7 +123,7 @@ TEST(UnpackWindow, ASuccessfulUnpackRefreshesTheViewsAndCloses) {
             (QSet<QString>{QString::fromUtf8("解压缩description.xml"), QString::fromUtf8("解压缩com.android.contacts")}));
   EXPECT_EQ(w.state.projectName, "Red");
   EXPECT_EQ(w->状态条1窗格0->text(), QString::fromUtf8("当前工程：Red"));
-  EXPECT_EQ(w->页基本信息->编辑框主题名称->text(), "Red");
+  EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), "Red");
   EXPECT_EQ(w->页样式编辑()->组合框样式目录->findText("com.android.contacts"), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -212,8 +212,8 @@ class PreviewPane : public ::testing::Test {
     layoutMainWindow(*window);
   }
 
-  PictureSurface& surface() { return *window->分组框预览->动画框1; }
-  QScrollBar& bar() { return *window->分组框预览->纵向滚动条1; }
+  PictureSurface& surface() { return *window->分组框预览()->动画框1; }
+  QScrollBar& bar() { return *window->分组框预览()->纵向滚动条1; }
 
   test::ScratchFolder scratch;
   test::FakeDialogs fake;
@@ -228,10 +228,10 @@ TEST_F(PreviewPane, ALargeJpegShowsItsTopLeftPart) {
     for (int x = 0; x < picture.width(); ++x)
       picture.setPixel(x, y, qRgb(x < 480 ? 200 : 20, y < 800 ? 180 : 40, (x * 7 + y * 3) % 256));
   const ByteBlock jpeg = encoded(picture, "jpeg", 95);
-  ASSERT_FALSE(window->分组框预览->isVisible());
+  ASSERT_FALSE(window->分组框预览()->isVisible());
   show(project("large", &jpeg));
 
-  EXPECT_FALSE(window->分组框预览->isHidden());
+  EXPECT_FALSE(window->分组框预览()->isHidden());
   ASSERT_EQ(surface().size(), QSize(480, 800));
   ASSERT_EQ(surface().objects().size(), 1u);
   EXPECT_EQ(surface().objects().begin()->first, state.previewPicture);
@@ -364,7 +364,7 @@ TEST_F(PreviewPane, ASecondProjectRemovesTheFirstOnesPicture) {
   show(project("bare", nullptr));
   EXPECT_TRUE(surface().objects().empty());
   EXPECT_EQ(state.previewPicture, firstId);
-  EXPECT_FALSE(window->分组框预览->isHidden());
+  EXPECT_FALSE(window->分组框预览()->isHidden());
 
   const ByteBlock second = encoded(filled(10, 10, qRgb(0, 255, 0)), "png");
   show(project("second", &second));

@@ -32,10 +32,10 @@ TEST(DescriptionKeeping, EveryOtherElementAndTheRootSurviveAnEditedSave) {
   writeBytes(root.path() / "p/description.xml", file);
   test::TestWindow w;
   openProject(*w.window, root / "p/description.xml");
-  EXPECT_EQ(w->页基本信息->编辑框主题名称->text(), "K20 Explorer");
+  EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), "K20 Explorer");
   EXPECT_TRUE(w->状态条1窗格1->text().isEmpty());
-  w->页基本信息->编辑框主题作者->setText("B");
-  w->页基本信息->按钮保存摘要->click();
+  w->页基本信息()->编辑框主题作者->setText("B");
+  w->页基本信息()->按钮保存摘要->click();
   ASSERT_EQ(w.fake.shown.size(), 1u);
   EXPECT_EQ(w.fake.shown[0].kind, "information");
   EXPECT_EQ(readBytes(root.path() / "p/description.xml"),
@@ -59,7 +59,7 @@ TEST(DescriptionKeeping, AFileNotReadWholeIsNamedAndSavingOverItAsksFirst) {
   EXPECT_NE(status.find("无法解码"_text), Text::npos);
 
   w.fake.answers = {false};
-  w->页基本信息->按钮保存摘要->click();
+  w->页基本信息()->按钮保存摘要->click();
   ASSERT_EQ(w.fake.shown.size(), 1u);
   EXPECT_EQ(w.fake.shown[0].kind, "question");
   EXPECT_TRUE(w.fake.shown[0].defaultNo);
@@ -67,12 +67,12 @@ TEST(DescriptionKeeping, AFileNotReadWholeIsNamedAndSavingOverItAsksFirst) {
   EXPECT_EQ(readBytes(path), file) << "No writes nothing";
 
   w.fake.answers = {true};
-  w->页基本信息->按钮保存摘要->click();
+  w->页基本信息()->按钮保存摘要->click();
   EXPECT_EQ(w.fake.shown.back().kind, "information");
   EXPECT_NE(readBytes(path).find("<title>a\xEF\xBF\xBD</title>"), std::string::npos);
   // The file now holds what the page shows: the next save does not ask.
   w.fake.shown.clear();
-  w->页基本信息->按钮保存摘要->click();
+  w->页基本信息()->按钮保存摘要->click();
   ASSERT_EQ(w.fake.shown.size(), 1u);
   EXPECT_EQ(w.fake.shown[0].kind, "information");
 }

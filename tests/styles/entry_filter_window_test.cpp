@@ -117,7 +117,7 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   EXPECT_EQ(f.list()->pos(), QPoint(16, 112)) << "the list keeps its place";
   // Moved and widened with the page, it keeps to the buttons' row and the list's edge.
   f->show();
-  f->选择夹1->setCurrentWidget(&f.page());
+  f->选择夹1()->setCurrentWidget(&f.page());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
   f.page().按钮删除条目->move(232, 70);
   f.list()->resize(600, 300);
@@ -187,10 +187,10 @@ TEST(EntryFilter, CtrlFBringsTheStylePageAndFocusesTheSearchBox) {
   f->show();
   f->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
-  f->选择夹1->setCurrentIndex(0);
+  f->选择夹1()->setCurrentIndex(0);
   f.search()->setText("zeb");
   QTest::keyClick(f.window.get(), Qt::Key_F, Qt::ControlModifier);
-  EXPECT_EQ(f->选择夹1->currentWidget(), &f.page());
+  EXPECT_EQ(f->选择夹1()->currentWidget(), &f.page());
   EXPECT_TRUE(f.search()->hasFocus());
   EXPECT_EQ(f.search()->selectedText(), "zeb") << "typing replaces the search";
 }
@@ -218,7 +218,7 @@ TEST(EntryFilter, HeaderClicksSortTheViewAndTheThirdRestoresTheFilesOrder) {
   // A double-click on a shown row edits its file row.
   f->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
-  f->选择夹1->setCurrentWidget(&f.page());
+  f->选择夹1()->setCurrentWidget(&f.page());
   click(0);  // accent, ButtonColor, ...
   QCoreApplication::processEvents();
   const QRect second = f.list()->visualRect(f.list()->model()->index(1, 0));
@@ -282,7 +282,7 @@ TEST(EntryMarks, TooltipsShowTheWholeTextOfACutCell) {
   f.openWith("c", fileOf({{longName, "string", "short", ""}, {"n", "string", std::string(80, 'v'), ""}}));
   f->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
-  f->选择夹1->setCurrentWidget(&f.page());
+  f->选择夹1()->setCurrentWidget(&f.page());
   QCoreApplication::processEvents();
   EXPECT_EQ(entryCellToolTip(f.list(), 0, 0), q(longName));
   EXPECT_TRUE(entryCellToolTip(f.list(), 0, 2).isEmpty()) << "a whole text needs no tooltip";
