@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/application_style_qt.h"
+#include "app/font_preload_qt.h"
 #include "app/main_window.h"
 #include "app/opened_file_pane.h"
 #include "app/startup.h"
@@ -49,8 +50,10 @@ int startApplication(int argc, char** argv, const Text& openedPath) {
   if (::chdir(toFsPath(programFolder).c_str()) != 0) {
     // Paths are absolute everywhere; the working folder is only a courtesy.
   }
+  FontPreload fonts;  // while the toolkit connects to the display
   AppState state;
   QApplication application(argc, argv);
+  fonts.wait();
   QApplication::setStyle(makeApplicationStyle());
   installQtTranslation(application);
   auto window = showProgramWindow(state, programDataFolder(programFolder));
