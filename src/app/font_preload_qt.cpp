@@ -1,6 +1,7 @@
 #include "app/font_preload_qt.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 
 #include <system_error>
 
@@ -36,7 +37,10 @@ bool loadFontConfiguration() {
 // meanwhile. So the configuration set here replaces none in use.
 FontPreload::FontPreload() {
   try {
-    thread_ = std::thread([] { loadFontConfiguration(); });
+    thread_ = std::thread([] {
+      ::pthread_setname_np(::pthread_self(), "font preload");
+      loadFontConfiguration();
+    });
   } catch (const std::system_error&) {
     // No thread to spare: the toolkit reads the configuration itself.
   }
