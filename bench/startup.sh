@@ -9,7 +9,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
-runs=${RUNS:-15}
+# Start-up times wander from run to run; 61 turns keep the medians steady.
+runs=${RUNS:-61}
 
 if [[ -z "${DISPLAY:-}" ]]; then
   # -noreset: between two runs no client is left, and a server that resets
