@@ -3,13 +3,13 @@
 # the same size, both under one plain X server and both timed by
 # bench/first_frame_probe.c, from the start of the process to the first
 # drawing into its window once that window is mapped; the two take turns, the
-# median of N runs each. A third program, the bare window with the menu titles
+# median of RUNS runs each (61 unless set). A third program, the bare window with the menu titles
 # and a line of Chinese, shows what drawing text costs by itself. Prints ROW
 # lines for bench/run, and the times to the mapping alone on standard error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:?build folder}
-# Start-up times wander from run to run; 61 turns keep the medians steady.
+# Start-up times wander from run to run; 61 turns keep the medians steadier.
 runs=${RUNS:-61}
 
 if [[ -z "${DISPLAY:-}" ]]; then
