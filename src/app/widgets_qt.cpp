@@ -87,17 +87,20 @@ class TypingValidator : public QValidator {
   bool digitsOnly_;
 };
 
-class DoubleClickFilter : public QObject {
+// Runs an action on each event of the given types, and lets the event go on.
+class EventActionFilter : public QObject {
  public:
-  DoubleClickFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+  EventActionFilter(QObject* parent, std::initializer_list<QEvent::Type> types, std::function<void()> action)
+      : QObject(parent), types_(types), action_(std::move(action)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonDblClick) action_();
+    if (std::find(types_.begin(), types_.end(), event->type()) != types_.end()) action_();
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  std::vector<QEvent::Type> types_;
   std::function<void()> action_;
 };
 
@@ -162,24 +165,6 @@ void fitToPageBottom(QWidget* widget, const QWidget* form) {
   widget->resize(widget->width(), std::max(0, form->height() - 16 - widget->y()));
 }
 
-namespace {
-
-class ResizeFilter : public QObject {
- public:
-  ResizeFilter(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) action_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> action_;
-};
-
-}  // namespace
-
 QWidget* scrollingForm(QWidget* page, QSize minimumSize, std::function<void()> placeForm) {
   auto* area = new QScrollArea(page);
   area->setObjectName(QStringLiteral("滚动区"));
@@ -192,7 +177,7 @@ QWidget* scrollingForm(QWidget* page, QSize minimumSize, std::function<void()> p
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(area);
-  form->installEventFilter(new ResizeFilter(form, std::move(placeForm)));
+  form->installEventFilter(new EventActionFilter(form, {QEvent::Resize, QEvent::Show}, std::move(placeForm)));
   return form;
 }
 
@@ -224,7 +209,7 @@ void afterFirstPaint(QWidget* widget, std::function<void()> action) {
 }
 
 void onDoubleClick(QWidget* widget, std::function<void()> action) {
-  widget->installEventFilter(new DoubleClickFilter(widget, std::move(action)));
+  widget->installEventFilter(new EventActionFilter(widget, {QEvent::MouseButtonDblClick}, std::move(action)));
 }
 
 void limitTyping(QLineEdit* edit, int maxCharacters, bool digitsAndMinusOnly) {
