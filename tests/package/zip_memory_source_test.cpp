@@ -30,41 +30,15 @@ std::vector<std::pair<std::string, std::string>> hostileArchives() {
   EntrySpec link = fileEntry("link", "../../outside", 0);
   link.attributes = 0xA1FF0000;
   cases.push_back({"a link and a file through it", buildArchive({link, fileEntry("link/evil.txt", "evil")})});
-  EntrySpec wrongCrc = fileEntry("x", noise(30000, 1));
-  wrongCrc.crc = 1;
-  EntrySpec garbage = fileEntry("x", "data");
-  garbage.data = std::string("\xff\xff\xff\xff", 4);
-  EntrySpec cutShort = fileEntry("x", noise(30000, 2));
-  cutShort.data = rawDeflate(cutShort.content).substr(0, 1000);
-  EntrySpec longer = fileEntry("x", noise(30000, 3));
-  longer.size = 100;
-  EntrySpec shorter = fileEntry("x", "short");
-  shorter.size = 6;
-  EntrySpec storedDiffer = fileEntry("x", "data", 0);
-  storedDiffer.size = 3;
-  EntrySpec encrypted = fileEntry("x", "data", 0);
-  encrypted.flags = 1;
+  for (const CorruptEntry& corrupt : corruptEntries()) cases.push_back({corrupt.what, around(corrupt.entry)});
   EntrySpec method12 = fileEntry("x", "3", 0);
   method12.method = 12;
   method12.data = "BZh9";
+  cases.push_back({"method 12", around(method12)});
   EntrySpec otherLocalName = fileEntry("x", "3");
   otherLocalName.localName = "y";
-  for (auto& [what, entry] : std::vector<std::pair<std::string, EntrySpec>>{
-           {"wrong CRC-32", wrongCrc}, {"not deflate data", garbage}, {"stream cut short", cutShort},
-           {"inflates past its size", longer}, {"inflates short of its size", shorter},
-           {"stored sizes differ", storedDiffer}, {"encrypted", encrypted}, {"method 12", method12},
-           {"local name differs", otherLocalName}})
-    cases.push_back({what, around(entry)});
-  // Data declared to run past the end of the archive.
-  std::string past = buildArchive({fileEntry("x", "0123456789", 0)});
-  ParsedArchive parsed = parseArchive(past);
-  for (std::size_t at : {parsed.locals[0].offset + 18, parsed.locals[0].offset + 22,
-                         static_cast<std::size_t>(parsed.directoryOffset) + 20,
-                         static_cast<std::size_t>(parsed.directoryOffset) + 24}) {
-    past[at] = '\xF0';
-    past[at + 1] = '\x0F';
-  }
-  cases.push_back({"data past the end", past});
+  cases.push_back({"local name differs", around(otherLocalName)});
+  cases.push_back({"data past the end", dataPastTheEnd()});
   // Data running into the next header once the local extra field counts.
   std::string padded = buildArchive({fileEntry("a.txt", "aaaa", 0), fileEntry("b.txt", "bbbb", 0)});
   padded[28] = 40;

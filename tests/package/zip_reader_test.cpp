@@ -216,37 +216,8 @@ TEST_F(ZipReaderTest, SizesInADataDescriptorAreTakenFromTheCentralDirectory) {
 }
 
 TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
-  auto planned = [](std::string name, std::string content, std::uint16_t method) {
-    return fileEntry(std::move(name), std::move(content), method);
-  };
-  EntrySpec wrongCrcStored = planned("x", "data", 0);
-  wrongCrcStored.crc = 1;
-  EntrySpec wrongCrcDeflated = planned("x", noise(30000, 1), 8);
-  wrongCrcDeflated.crc = 1;
-  EntrySpec garbage = planned("x", "data", 8);
-  garbage.data = std::string("\xff\xff\xff\xff", 4);
-  EntrySpec cutShort = planned("x", noise(30000, 2), 8);
-  cutShort.data = rawDeflate(cutShort.content).substr(0, 1000);
-  EntrySpec longerThanSaid = planned("x", noise(30000, 3), 8);
-  longerThanSaid.size = 100;
-  EntrySpec shorterThanSaid = planned("x", "short", 8);
-  shorterThanSaid.size = 6;
-  EntrySpec storedSizesDiffer = planned("x", "data", 0);
-  storedSizesDiffer.size = 3;
-  EntrySpec encrypted = planned("x", "data", 0);
-  encrypted.flags = 1;
   using End = ExtractEnd;
-  const std::vector<std::tuple<std::string, EntrySpec, End>> cases = {
-      {"wrong CRC-32, stored", wrongCrcStored, End::DataError},
-      {"wrong CRC-32, deflated", wrongCrcDeflated, End::DataError},
-      {"not deflate data", garbage, End::DataError},
-      {"deflate stream cut short", cutShort, End::SizeLies},
-      {"inflates past its size", longerThanSaid, End::SizeLies},
-      {"inflates short of its size", shorterThanSaid, End::SizeLies},
-      {"stored sizes differ", storedSizesDiffer, End::SizeLies},
-      {"encrypted", encrypted, End::Unsupported},
-  };
-  for (const auto& [what, entry, end] : cases) {
+  for (const auto& [what, entry, end] : corruptEntries()) {
     SCOPED_TRACE(what);
     fs::remove_all(target);
     const ExtractOutcome outcome = explain(buildArchive({fileEntry("before.txt", "b"), entry, fileEntry("after.txt", "a")}));
@@ -257,18 +228,8 @@ TEST_F(ZipReaderTest, CorruptDataIsAFailure) {
     EXPECT_EQ(readBytes(target / "before.txt"), "b");
     EXPECT_FALSE(fs::exists(target / "after.txt"));
   }
-  // Data that runs past the end of the file, over the directory on its way.
-  std::string bytes = buildArchive({fileEntry("x", "0123456789", 0)});
-  ParsedArchive parsed = parseArchive(bytes);
-  std::string patched = bytes;
-  for (std::size_t at : {parsed.locals[0].offset + 18, parsed.locals[0].offset + 22,
-                         static_cast<std::size_t>(parsed.directoryOffset) + 20,
-                         static_cast<std::size_t>(parsed.directoryOffset) + 24}) {
-    patched[at] = '\xF0';
-    patched[at + 1] = '\x0F';
-  }
   fs::remove_all(target);
-  EXPECT_EQ(explain(patched).end, ExtractEnd::Overlap);
+  EXPECT_EQ(explain(dataPastTheEnd()).end, ExtractEnd::Overlap);
 }
 
 // Central entries that all point at one local header: each would write the

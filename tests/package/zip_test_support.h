@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "package/zip_reader.h"
 #include "support/scratch.h"
 #include "support/zip_bytes.h"
 
@@ -288,6 +289,57 @@ inline std::string buildArchive(const std::vector<EntrySpec>& entries, const End
 // One entry of 100,000 bytes whose central record is repeated `copies` times,
 // every copy pointing at the one local header (the names differ, their length
 // does not, so the local header agrees with each).
+// Entries named "x" whose data or sizes are wrong, each with how the reader
+// ends on it.
+struct CorruptEntry {
+  std::string what;
+  EntrySpec entry;
+  ExtractEnd end;
+};
+
+inline std::vector<CorruptEntry> corruptEntries() {
+  EntrySpec wrongCrcStored = fileEntry("x", "data", 0);
+  wrongCrcStored.crc = 1;
+  EntrySpec wrongCrcDeflated = fileEntry("x", noise(30000, 1));
+  wrongCrcDeflated.crc = 1;
+  EntrySpec garbage = fileEntry("x", "data");
+  garbage.data = std::string("\xff\xff\xff\xff", 4);
+  EntrySpec cutShort = fileEntry("x", noise(30000, 2));
+  cutShort.data = rawDeflate(cutShort.content).substr(0, 1000);
+  EntrySpec longerThanSaid = fileEntry("x", noise(30000, 3));
+  longerThanSaid.size = 100;
+  EntrySpec shorterThanSaid = fileEntry("x", "short");
+  shorterThanSaid.size = 6;
+  EntrySpec storedSizesDiffer = fileEntry("x", "data", 0);
+  storedSizesDiffer.size = 3;
+  EntrySpec encrypted = fileEntry("x", "data", 0);
+  encrypted.flags = 1;
+  return {
+      {"wrong CRC-32, stored", wrongCrcStored, ExtractEnd::DataError},
+      {"wrong CRC-32, deflated", wrongCrcDeflated, ExtractEnd::DataError},
+      {"not deflate data", garbage, ExtractEnd::DataError},
+      {"deflate stream cut short", cutShort, ExtractEnd::SizeLies},
+      {"inflates past its size", longerThanSaid, ExtractEnd::SizeLies},
+      {"inflates short of its size", shorterThanSaid, ExtractEnd::SizeLies},
+      {"stored sizes differ", storedSizesDiffer, ExtractEnd::SizeLies},
+      {"encrypted", encrypted, ExtractEnd::Unsupported},
+  };
+}
+
+// One stored entry whose sizes, local and central, run far past the archive's
+// end, over the central directory on their way.
+inline std::string dataPastTheEnd() {
+  std::string bytes = buildArchive({fileEntry("x", "0123456789", 0)});
+  const ParsedArchive parsed = parseArchive(bytes);
+  for (std::size_t at : {parsed.locals[0].offset + 18, parsed.locals[0].offset + 22,
+                         static_cast<std::size_t>(parsed.directoryOffset) + 20,
+                         static_cast<std::size_t>(parsed.directoryOffset) + 24}) {
+    bytes[at] = '\xF0';
+    bytes[at + 1] = '\x0F';
+  }
+  return bytes;
+}
+
 inline std::string sharingOneHeader(std::size_t copies) {
   const std::string one = buildArchive({fileEntry("a.bin", std::string(100000, 'z'))});
   const std::size_t directoryAt = parseArchive(one).directoryOffset;
