@@ -35,6 +35,30 @@ std::size_t findChar(const Text& text, char c, std::size_t i) {
 
 bool at(const Text& text, std::size_t i, std::string_view s) { return text.compare(i, s.size(), s) == 0; }
 
+// The ">" that ends a tag, over quoted attribute values that may hold ">" or
+// "/>"; a quote opens a value only after "=". When a quoted value meets a "<"
+// or never ends, the tag is broken and ends at its first ">", as it always did.
+std::size_t tagEnd(const Text& text, std::size_t i) {
+  const std::size_t first = findChar(text, '>', i);
+  bool afterEquals = false;
+  for (; i < text.size(); i = step(text, i)) {
+    const char c = text[i];
+    if (c == '>') return i;
+    if (c == '=') {
+      afterEquals = true;
+      continue;
+    }
+    if ((c == '"' || c == '\'') && afterEquals) {
+      std::size_t close = i + 1;
+      while (close < text.size() && text[close] != c && text[close] != '<') close = step(text, close);
+      if (close >= text.size() || text[close] == '<') return first;
+      i = close;
+    }
+    if (!isSpace(c)) afterEquals = false;
+  }
+  return first;
+}
+
 // Past the ">" of a declaration, over a bracketed internal subset.
 std::size_t declarationEnd(const Text& text, std::size_t i) {
   int depth = 0;
@@ -88,7 +112,7 @@ std::vector<Token> tokenize(const Text& text) {
       end = declarationEnd(text, open + 2);
     } else {
       kind = at(text, open, "</") ? TokenKind::EndTag : TokenKind::StartTag;
-      end = findChar(text, '>', open + 1);
+      end = tagEnd(text, open + 1);
       if (end != Text::npos) ++end;
     }
     if (end == Text::npos) {  // unfinished: the rest is text

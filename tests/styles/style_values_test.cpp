@@ -30,7 +30,7 @@ TEST(StyleValues, WritesTheProgramsOwnForm) {
                {"d", "item", "1", "miui", " type=\"dimen\" format='float'"}};
   EXPECT_EQ(formatStyleValues(rows), kHeader +
                                          "    <color name=\"a\" package=\"android\">#ff0000</color>\r\n"
-                                         "    <String name=\"b c\" package=\"Android\">x & <y></String>\r\n"
+                                         "    <String name=\"b c\" package=\"Android\">x &amp; &lt;y></String>\r\n"
                                          "    <dimen name=\"\"></dimen>\r\n"
                                          "    <item name=\"d\" package=\"miui\" type=\"dimen\" format='float'>1</item>\r\n" +
                                          kFooter);
@@ -91,8 +91,8 @@ TEST(StyleValues, ReadsTheRowsThatTheScanFinds) {
        "<color name=\"e\" package=\" android\">5</color>",
        {{"a", "color", "1", "miui"}, {"b", "color", "2", "android"}, {"c", "color", "3", "android"},
         {"d", "color", "4", "Android"}, {"e", "color", "5", " android"}}},
-      {"entities kept", "<string name=\"e\">&amp;&lt;&gt;&quot;&apos;&#x4E2D;</string>",
-       {{"e", "string", "&amp;&lt;&gt;&quot;&apos;&#x4E2D;", ""}}},
+      {"references decoded", "<string name=\"e\">&amp;&lt;&gt;&quot;&apos;&#x4E2D;</string>",
+       {{"e", "string", "&<>\"'中", ""}}},
       {"inner markup stays whole", "<string name=\"s\">Hello <b>bold</b> text</string><bool name=\"t\">1</bool>",
        {{"s", "string", "Hello <b>bold</b> text", ""}, {"t", "bool", "1", ""}}},
       {"inner markup of the entry's own kind",
@@ -100,7 +100,7 @@ TEST(StyleValues, ReadsTheRowsThatTheScanFinds) {
        {{"a", "string", "x<string>y</string>z", ""}, {"b", "string", "Hi <xliff:g id=\"n\">%1$s</xliff:g>!", ""}}},
       {"an end tag inside a comment or CDATA does not end the value",
        "<string name=\"a\">x<!-- </string> -->y<![CDATA[</string>]]>z</string>",
-       {{"a", "string", "x<!-- </string> -->y<![CDATA[</string>]]>z", ""}}},
+       {{"a", "string", "x<!-- </string> -->y</string>z", ""}}},
       {"self-closing entries are empty values",
        "<dimen name=\"statusbar_battery_size\"/>\r\n    <color name=\"b\">#123</color><dimen name=\"c\" />",
        {{"statusbar_battery_size", "dimen", "", ""}, {"b", "color", "#123", ""}, {"c", "dimen", "", ""}}},
