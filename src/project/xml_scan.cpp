@@ -38,12 +38,13 @@ bool at(const Text& text, std::size_t i, std::string_view s) { return text.compa
 // The ">" that ends a tag, over quoted attribute values that may hold ">" or
 // "/>"; a quote opens a value only after "=". When a quoted value meets a "<"
 // or never ends, the tag is broken and ends at its first ">", as it always did.
+// A "<" before the end is returned instead: the tag was never finished.
 std::size_t tagEnd(const Text& text, std::size_t i) {
   const std::size_t first = findChar(text, '>', i);
   bool afterEquals = false;
   for (; i < text.size(); i = step(text, i)) {
     const char c = text[i];
-    if (c == '>') return i;
+    if (c == '>' || c == '<') return i;
     if (c == '=') {
       afterEquals = true;
       continue;
@@ -51,7 +52,10 @@ std::size_t tagEnd(const Text& text, std::size_t i) {
     if ((c == '"' || c == '\'') && afterEquals) {
       std::size_t close = i + 1;
       while (close < text.size() && text[close] != c && text[close] != '<') close = step(text, close);
-      if (close >= text.size() || text[close] == '<') return first;
+      if (close >= text.size() || text[close] == '<') {
+        const std::size_t lt = findChar(text, '<', i);
+        return lt < first ? lt : first;
+      }
       i = close;
     }
     if (!isSpace(c)) afterEquals = false;
@@ -113,6 +117,11 @@ std::vector<Token> tokenize(const Text& text) {
     } else {
       kind = at(text, open, "</") ? TokenKind::EndTag : TokenKind::StartTag;
       end = tagEnd(text, open + 1);
+      if (end != Text::npos && text[end] == '<') {  // unfinished: text up to the next markup
+        add(TokenKind::Text, open, end);
+        i = end;
+        continue;
+      }
       if (end != Text::npos) ++end;
     }
     if (end == Text::npos) {  // unfinished: the rest is text

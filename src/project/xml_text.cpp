@@ -124,8 +124,7 @@ struct Out {
         continue;
       }
       if (c == '<') {
-        note(base + i, i + 1 == s.size() || s.find('>', i) == std::string_view::npos ? Flaw::UnfinishedMarkup
-                                                                                   : Flaw::StrayLessThan);
+        note(base + i, Flaw::StrayLessThan);
         shown += '<';
         bytes += "&lt;";
       } else if (c == '>' && brackets >= 2) {

@@ -97,6 +97,16 @@ TEST(DescriptionFile, ASecondSaveChangesNothing) {
   }
 }
 
+TEST(DescriptionFile, AFieldKeepsItsAttributesAndIsWrittenOnce) {
+  ThemeDescription d = parseDescription("<theme><title locale=\"zh\" note=\"a>b\">T</title><author>A</author></theme>");
+  EXPECT_EQ(d.title, "T");
+  d.title = "U";
+  const Text saved = formatDescription(d);
+  EXPECT_NE(saved.find("<title locale=\"zh\" note=\"a>b\">U</title>"), Text::npos) << saved;
+  EXPECT_EQ(saved.find("<title"), saved.rfind("<title"));
+  EXPECT_EQ(parseDescription(saved).title, "U");
+}
+
 TEST(DescriptionFile, EverythingElseIsKeptAfterTheFiveFields) {
   const Text file =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
