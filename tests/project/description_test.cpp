@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "project/encoding.h"
+#include "project/files.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -155,6 +156,14 @@ TEST(DescriptionFile, WhatWasNotReadWholeIsNoted) {
     EXPECT_EQ(d.fault, c.fault) << c.label;
   }
   EXPECT_EQ(readDescriptionFile(scratch / "missing.xml").fault, ReadFault::None);
+  // Past the reading limit nothing is read, and a save must ask first; at it, all is read.
+  test::writeBytes(path, "<MIUI-Theme><title>T</title>");
+  std::filesystem::resize_file(path, kXmlReadLimit + 1);
+  EXPECT_EQ(readDescriptionFile(path).fault, ReadFault::TooLarge);
+  EXPECT_EQ(readDescriptionFile(path).title, "");
+  std::filesystem::resize_file(path, kXmlReadLimit);
+  EXPECT_EQ(readDescriptionFile(path).title, "T");
+  EXPECT_EQ(readDescriptionFile(path).fault, ReadFault::ZeroByte);
   if (::geteuid() != 0) {  // permissions do not stop the superuser
     std::filesystem::permissions(path, std::filesystem::perms::none);
     EXPECT_EQ(readDescriptionFile(path).fault, ReadFault::Unreadable);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "project/encoding.h"
+#include "project/files.h"
 #include "styles/style_values_file.h"
 #include "support/scratch.h"
 
@@ -256,6 +257,13 @@ TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
     }
     EXPECT_EQ(document.fault, c.fault);
   }
+  const std::filesystem::path file = scratch.path() / "theme_values.xml";
+  test::writeBytes(file, "<bool name=\"a\">1</bool>");
+  std::filesystem::resize_file(file, kXmlReadLimit + 1);
+  const StyleValuesDocument tooLarge = readStyleValuesDocument(file.string());
+  EXPECT_EQ(tooLarge.fault, ReadFault::TooLarge);
+  EXPECT_TRUE(tooLarge.entries.empty());
+  EXPECT_EQ(readFaultStatus("f", ReadFault::TooLarge), "未能完整读取f：文件超过 64 MB 的读取上限");
 }
 
 TEST(StyleValues, MissingFilesAndFoldersAreReportedNotInvented) {
