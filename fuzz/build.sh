@@ -2,7 +2,7 @@
 # Builds the fuzz targets (fuzz/*_fuzz.cpp) with libFuzzer and the address and
 # undefined-behaviour sanitizers, each linked against the core compiled the same way.
 #   fuzz/build.sh [OUT_DIR] [TARGET_NAME...]   (default /tmp/quillora-fuzz, every target)
-# Needs clang++ with its runtime (Debian: clang, libclang-rt-14-dev), zlib.
+# Needs clang++ with its runtime (Debian: clang, libclang-rt-14-dev), zlib, expat.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -19,7 +19,7 @@ fi
 # clang accepts no other execution character set than UTF-8, so text literals of
 # the core are UTF-8 here; that changes what some texts say, not how memory is used.
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
-       -fno-sanitize-recover=undefined -I"$repo/src" -Wall -Wextra)
+       -fno-sanitize-recover=undefined -I"$repo/src" -I"$repo/tests" -Wall -Wextra)
 
 # The core as the build sees it, split by the build's own file-name rule.
 command -v cmake >/dev/null || { echo "fuzz/build.sh: cmake not found" >&2; exit 1; }
@@ -61,7 +61,8 @@ for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 rm -f "$out/libcore.a"
 ar rcs "$out/libcore.a" "${objects[@]}"
 
-libs=(-lz)
+# expat judges whether saved files are well-formed.
+libs=(-lz -lexpat)
 for package in libpng libjpeg; do
   if pkg-config --exists "$package" 2>/dev/null; then
     read -r -a more < <(pkg-config --libs "$package")

@@ -14,6 +14,32 @@ bool isXmlDeclaration(std::string_view whole) {
   return after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '?';
 }
 
+// A document type that names the root and at most its external identifier:
+// an internal subset is more than this walk can keep well-formed.
+bool isSimpleDocumentType(std::string_view whole) {
+  std::string_view rest = whole.substr(2, whole.size() - 3);
+  if (rest.substr(0, 7) != "DOCTYPE" || rest.size() < 9 || !isBlank(rest.substr(7, 1))) return false;
+  rest = trimBlank(rest.substr(8));
+  std::size_t end = 0;
+  while (end < rest.size() && !isBlank(rest.substr(end, 1))) ++end;
+  if (!isXmlName(rest.substr(0, end))) return false;
+  rest = trimBlank(rest.substr(end));
+  int literals = 0;
+  if (rest.substr(0, 6) == "SYSTEM") literals = 1;
+  else if (rest.substr(0, 6) == "PUBLIC") literals = 2;
+  else return rest.empty();
+  rest = rest.substr(6);
+  for (int k = 0; k < literals; ++k) {
+    const std::string_view before = rest;
+    rest = trimBlank(rest);
+    if (rest.size() == before.size() || rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return false;
+    const std::size_t close = rest.find(rest[0], 1);
+    if (close == std::string_view::npos) return false;
+    rest = rest.substr(close + 1);
+  }
+  return isBlank(rest);
+}
+
 }  // namespace
 
 int contentEnd(const std::vector<Token>& tokens, int open, Repairs& repairs) {
@@ -41,6 +67,7 @@ DocumentFrame walkDocument(const Text& text, const std::vector<Token>& tokens, c
   DocumentFrame frame;
   enum { Prolog, Inside, Epilog } where = Prolog;
   int rootEnd = -1;
+  bool sawDocumentType = false;
   auto keep = [&](Text piece) {
     if (where == Inside) reader.keep(std::move(piece));
     else (where == Prolog ? frame.prolog : frame.epilog).push_back(std::move(piece));
@@ -59,21 +86,35 @@ DocumentFrame walkDocument(const Text& text, const std::vector<Token>& tokens, c
           repairs.note(token.begin, Flaw::UnfinishedMarkup);
         } else {
           const std::string_view trimmed = trimBlank(whole);
-          keep(mendPiece(trimmed, token.begin + static_cast<std::size_t>(trimmed.data() - whole.data()), repairs));
+          const Text mended =
+              mendPiece(trimmed, token.begin + static_cast<std::size_t>(trimmed.data() - whole.data()), repairs);
+          // Left blank by what was left out, it is no text of its own.
+          if (!isBlank(mended)) keep(Text(trimBlank(mended)));
         }
         break;
       case TokenKind::Instruction:
+      {
         if (where == Prolog && isXmlDeclaration(whole)) break;
-        keep(mendPiece(whole, token.begin, repairs));
+        Repairs own;
+        Text mended = mendPiece(whole, token.begin, own);
+        // One without a proper target would be read back as text.
+        if (mended.compare(0, 2, "<?") != 0) {
+          repairs.note(token.begin, Flaw::BrokenInstruction);
+          break;
+        }
+        repairs.add(own, 0);
+        keep(std::move(mended));
         break;
+      }
       case TokenKind::Comment:
         keep(mendPiece(whole, token.begin, repairs));
         break;
       case TokenKind::Declaration:
-        if (where != Prolog) {
+        if (where != Prolog || sawDocumentType || !isSimpleDocumentType(whole)) {
           repairs.note(token.begin, Flaw::MisplacedMarkup);
           break;
         }
+        sawDocumentType = true;
         keep(withoutForbidden(whole, token.begin, repairs));
         break;
       case TokenKind::CData:

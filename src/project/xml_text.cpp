@@ -13,8 +13,15 @@ namespace {
 
 enum class Mode { Read, Typed };
 
+// A lead byte and the byte after it are one character when that byte can be
+// one's second: text read from a file that did not decode keeps its bytes,
+// and a control character or markup after a stray lead byte is still itself.
 std::size_t charLength(std::string_view s, std::size_t i) {
-  return (static_cast<unsigned char>(s[i]) & 0x80) && i + 1 < s.size() ? 2 : 1;
+  if (!(static_cast<unsigned char>(s[i]) & 0x80) || i + 1 >= s.size()) return 1;
+  const unsigned char second = static_cast<unsigned char>(s[i + 1]);
+  const bool pairs = (second >= 0x30 && second <= 0x39) || (second >= 0x40 && second <= 0x7E) ||
+                     (second >= 0x80 && second <= 0xFE);
+  return pairs ? 2 : 1;
 }
 
 // The length of a character XML does not allow at i, 0 for any other: the
@@ -358,6 +365,7 @@ Text flawText(Flaw flaw) {
     case Flaw::StrayEndTag: return "多余的结束标记";
     case Flaw::TextOutsideRoot: return "根元素之外的文本";
     case Flaw::MisplacedMarkup: return "不能出现在此处的声明或 CDATA";
+    case Flaw::BrokenInstruction: return "写法不对的处理指令";
     case Flaw::BrokenRootTag: return "写法不对的根元素标记";
     case Flaw::UnclosedRoot: return "根元素没有结束标记";
     case Flaw::ElementAfterRoot: return "根元素之后的元素";
@@ -475,16 +483,33 @@ Text withoutForbidden(std::string_view text, std::size_t base, Repairs& repairs)
 
 bool isXmlName(std::string_view name) {
   if (name.empty() || !isNameStart(static_cast<unsigned char>(name[0]))) return false;
-  for (std::size_t i = 0; i < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c & 0x80) {
-      // Neither byte of a two-byte character may be markup.
-      if (i + 1 >= name.size() || std::string_view("<>/\"'=&").find(name[i + 1]) != std::string_view::npos) return false;
-      i += 2;
+  bool wide = false;
+  for (char c : name) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    wide = wide || b >= 0x80;
+    if (b < 0x80 && !isNameChar(b)) return false;
+  }
+  if (!wide) return true;
+  // Beyond ASCII, only letters every reader takes in a name: the older rules
+  // some readers keep allow far fewer characters than the newer ones.
+  const std::string utf8 = textToUtf8(Text(name));
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      if (!isNameChar(b)) return false;  // what a broken pair converted to
+      ++i;
       continue;
     }
-    if (!isNameChar(c)) return false;
-    ++i;
+    const int more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+    std::uint32_t c = b & (0x3F >> more);
+    for (int k = 1; k <= more && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    i += static_cast<std::size_t>(more) + 1;
+    const bool letter = (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x131) ||
+                        (c >= 0x391 && c <= 0x3A9) || (c >= 0x3B1 && c <= 0x3C9) || (c >= 0x410 && c <= 0x44F) ||
+                        (c >= 0x3041 && c <= 0x3094) || (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x4E00 && c <= 0x9FA5) ||
+                        (c >= 0xAC00 && c <= 0xD7A3);
+    if (!letter) return false;
   }
   return true;
 }

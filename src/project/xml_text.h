@@ -31,6 +31,7 @@ enum class Flaw {
   StrayEndTag,
   TextOutsideRoot,
   MisplacedMarkup,     // a declaration or CDATA where none may stand
+  BrokenInstruction,   // a processing instruction without a proper target
   BrokenRootTag,
   UnclosedRoot,
   ElementAfterRoot,

@@ -67,6 +67,14 @@ TEST(XmlDocument, FragmentsWalkAsPinned) {
       {"an unfinished tail", "<r><k/>x <j", "r", "", "", "[<k/>][x]", "", 2, Flaw::UnclosedRoot},
       {"a tag cut short by the next", "<r><k a=\"1\" <take>v</take></r>", "r", "", "[v]", "", "", 1,
        Flaw::UnfinishedMarkup},
+      // Found by fuzzing: each of these was saved as it stood, and not well-formed.
+      {"an instruction without a proper target", "<?xm=\"i\" a?><r/>", "r", "", "", "", "", 1, Flaw::BrokenInstruction},
+      {"a declaration that is no document type", "<!1- <t>x<r/>", "r", "", "", "", "", 2, Flaw::MisplacedMarkup},
+      {"a document type kept", "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", "r", "[<!DOCTYPE r SYSTEM \"r.dtd\">]", "", "", "",
+       0, Flaw::None},
+      {"a root named with a character no reader takes", "<t\x84\x31\xA4\x37e><k/></t\x84\x31\xA4\x37e>", "", "", "",
+       "[<k/>]", "", 1, Flaw::BrokenRootTag},
+      {"a text left blank by mending", "<r>\x01<k/></r>", "r", "", "", "[<k/>]", "", 1, Flaw::ForbiddenCharacter},
       {"a repeated root attribute", "<r a=\"1\" a=\"2\"/>", "r a=\"1\"", "", "", "", "", 1, Flaw::RepeatedAttribute},
   };
   for (const Case& c : cases) {
