@@ -157,6 +157,12 @@ DocumentFrame walkDocument(const Text& text, const std::vector<Token>& tokens, c
             repairs.note(token.begin, Flaw::UnclosedElement);
             break;
           }
+          Text attributes;
+          Repairs ignored;
+          if (!isXmlName(token.name) || !mendAttributes(tagText(text, token).substr(token.name.size()), attributes, ignored)) {
+            repairs.note(token.begin, Flaw::BrokenAttributes);
+            break;
+          }
           const Token& end = tokens[static_cast<std::size_t>(last)];
           keep(mendPiece(std::string_view(text).substr(token.begin, end.end - token.begin), token.begin, repairs));
           if (last == rootEnd) rootEnd = -1;

@@ -16,6 +16,17 @@ enum class Mode { Read, Typed };
 // A lead byte and the byte after it are one character when that byte can be
 // one's second: text read from a file that did not decode keeps its bytes,
 // and a control character or markup after a stray lead byte is still itself.
+std::size_t charLength(std::string_view s, std::size_t i);
+
+// One character onto the text: a lead byte without its second byte becomes
+// "?", as it does when the text is saved.
+std::size_t appendChar(Text& out, std::string_view s, std::size_t i) {
+  const std::size_t length = charLength(s, i);
+  if (length == 1 && (static_cast<unsigned char>(s[i]) & 0x80)) out += '?';
+  else out += s.substr(i, length);
+  return length;
+}
+
 std::size_t charLength(std::string_view s, std::size_t i) {
   if (!(static_cast<unsigned char>(s[i]) & 0x80) || i + 1 >= s.size()) return 1;
   const unsigned char second = static_cast<unsigned char>(s[i + 1]);
@@ -139,9 +150,8 @@ struct Out {
         shown += '>';
         bytes += "&gt;";
       } else {
-        const std::size_t length = charLength(s, i);
-        shown += s.substr(i, length);
-        bytes += s.substr(i, length);
+        const std::size_t length = appendChar(shown, s, i);
+        appendChar(bytes, s, i);
         brackets = c == ']' ? brackets + 1 : 0;
         i += length;
         continue;
@@ -167,9 +177,7 @@ Text mendedCommentBody(std::string_view body, bool& flawed, std::size_t base, Re
       repairs.note(base + i, Flaw::BrokenComment);
       out += ' ';
     }
-    const std::size_t length = charLength(body, i);
-    out += body.substr(i, length);
-    i += length;
+    i += appendChar(out, body, i);
   }
   if (!out.empty() && out.back() == '-') {
     flawed = true;
@@ -418,12 +426,9 @@ Text writeAttributeValue(const Text& text) {
       case '\t': out += "&#9;"; break;
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
-      default: {
-        const std::size_t length = charLength(text, i);
-        out += text.substr(i, length);
-        i += length;
+      default:
+        i += appendChar(out, text, i);
         continue;
-      }
     }
     ++i;
   }
@@ -474,9 +479,7 @@ Text withoutForbidden(std::string_view text, std::size_t base, Repairs& repairs)
       i += forbidden;
       continue;
     }
-    const std::size_t length = charLength(text, i);
-    out += text.substr(i, length);
-    i += length;
+    i += appendChar(out, text, i);
   }
   return out;
 }

@@ -178,7 +178,8 @@ TEST(XmlText, BrokenTextIsReadLenientlyAndMendedInPlace) {
       {"a cdata end in text", "a]]>b", "a]]>b", "a]]&gt;b", 1, xml::Flaw::CdataEndInText},
       {"an ampersand in markup's attribute", "<b a=\"x&y\">z</b>", "<b a=\"x&amp;y\">z</b>", "<b a=\"x&amp;y\">z</b>", 1,
        xml::Flaw::BareAmpersand},
-      {"a control byte after a stray lead byte", "a\xC4\x0F", "a\xC4", "a\xC4", 1, xml::Flaw::ForbiddenCharacter},
+      // A stray lead byte is saved as "?" whatever: it becomes that here, so its neighbours stay as they are.
+      {"a control byte after a stray lead byte", "a\xC4\x0F", "a?", "a?", 1, xml::Flaw::ForbiddenCharacter},
       {"a repeated attribute in markup", "<b a=\"1\" a=\"2\">z</b>", "<b a=\"1\">z</b>", "<b a=\"1\">z</b>", 1,
        xml::Flaw::RepeatedAttribute},
   };
