@@ -69,9 +69,10 @@ void checkSaveAndLoad(const ThemeDescription& d, bool viaUtf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The file as bytes taken for text, and as the UTF-8 the program decodes.
-  const Text raw = fuzz::textOf(data, size);
+  // The file's bytes taken for text, as a file in the code page is read.
+  const Text raw = fuzz::validText(fuzz::textOf(data, size));
   const ThemeDescription fromRaw = quillora::parseDescription(raw);
-  checkRead(fromRaw, false);
+  checkRead(fromRaw, true);
   checkSaveAndLoad(fromRaw, false);
 
   const Text decoded =

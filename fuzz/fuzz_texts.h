@@ -49,6 +49,12 @@ inline bool wholeCharacters(const quillora::Text& text) {
   return i == text.size();
 }
 
+// The text as the program holds every text: whole characters of the code page,
+// a byte that is none replaced as saving would replace it.
+inline quillora::Text validText(const quillora::Text& text) {
+  return quillora::textFromUtf8(quillora::textToUtf8(text));
+}
+
 // Whether the text, saved as the program saves it, is well-formed XML for expat.
 inline bool wellFormed(const quillora::Text& text) {
   const quillora::ByteBlock bytes = quillora::utf8FileBytes(text);

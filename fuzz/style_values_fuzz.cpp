@@ -103,8 +103,9 @@ std::vector<StyleEntry> typedRows(const std::vector<Text>& parts, bool decode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const Text raw = fuzz::textOf(data, size);
-  checkRead(quillora::parseStyleValuesDocument(raw), false);
+  // The file's bytes taken for text, as a file in the code page is read.
+  const Text raw = fuzz::validText(fuzz::textOf(data, size));
+  checkRead(quillora::parseStyleValuesDocument(raw), true);
 
   // The file as the reader decodes it, whatever its marks and bytes.
   const quillora::ByteBlock bytes(data, data + size);

@@ -99,7 +99,8 @@ Text formatDescription(const ThemeDescription& d) {
     if (f == 4 && value.empty() && d.fieldAttributes[f].empty() && !keepsFieldElement(d.others, kFieldNames[f]))
       continue;
     const Text& bytes = d.fieldBytes[f];
-    const bool unchanged = xml::readContent(bytes).text == value;
+    bool cdata = false;
+    const bool unchanged = xml::contentReadsAs(bytes, value, cdata);
     const Text name = kFieldNames[f];
     out += "    <" + name + d.fieldAttributes[f] + ">" +
            (unchanged ? bytes : xml::writeContent(value, (d.cdataFields >> f) & 1u)) + "</" + name + ">\r\n";

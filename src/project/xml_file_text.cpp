@@ -97,9 +97,12 @@ XmlFileText decodeXmlFileBytes(const ByteBlock& bytes, Fallback fallback) {
   if (marked || utf8 || fallback == Fallback::Utf8) {
     if (!utf8 && result.fault == ReadFault::None) result.fault = ReadFault::BadBytes;
     result.text = textFromUtf8(body);
-  } else {
-    if (!isSystemText(body) && result.fault == ReadFault::None) result.fault = ReadFault::BadBytes;
+  } else if (isSystemText(body)) {
     result.text = Text(body);
+  } else {
+    if (result.fault == ReadFault::None) result.fault = ReadFault::BadBytes;
+    // Replaced now as a save would replace them: the text is then read as it will be written.
+    result.text = textFromUtf8(textToUtf8(Text(body)));
   }
   return result;
 }

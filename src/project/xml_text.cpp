@@ -1,6 +1,7 @@
 #include "project/xml_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ std::size_t appendChar(Text& out, std::string_view s, std::size_t i) {
 }
 
 std::size_t charLength(std::string_view s, std::size_t i) {
-  if (!(static_cast<unsigned char>(s[i]) & 0x80) || i + 1 >= s.size()) return 1;
+  const unsigned char lead = static_cast<unsigned char>(s[i]);
+  if (lead < 0x81 || lead == 0xFF || i + 1 >= s.size()) return 1;
   const unsigned char second = static_cast<unsigned char>(s[i + 1]);
   const bool pairs = (second >= 0x30 && second <= 0x39) || (second >= 0x40 && second <= 0x7E) ||
                      (second >= 0x80 && second <= 0xFE);
@@ -228,10 +230,25 @@ std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens,
 
 // Nearly every value is plain text: nothing to decode, escape or mend.
 bool isPlain(std::string_view raw) {
-  for (char c : raw) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (c == '&' || c == '<' || c == ']' || b == 0x84 || (b < 0x20 && c != '\t' && c != '\n' && c != '\r'))
-      return false;
+  // 1: a byte that may need decoding, escaping or mending; 2: a lead byte.
+  static const auto kinds = [] {
+    std::array<unsigned char, 256> table{};
+    for (int b = 0; b < 0x20; ++b) table[static_cast<std::size_t>(b)] = b == '\t' || b == '\n' || b == '\r' ? 0 : 1;
+    for (unsigned char b : {'&', '<', ']'}) table[b] = 1;
+    for (int b = 0x80; b < 0x100; ++b) table[static_cast<std::size_t>(b)] = 2;
+    table[0x84] = 1;  // U+FFFE and U+FFFF begin with it
+    return table;
+  }();
+  for (std::size_t i = 0; i < raw.size();) {
+    const unsigned char kind = kinds[static_cast<unsigned char>(raw[i])];
+    if (kind == 0) {
+      ++i;
+      continue;
+    }
+    if (kind == 1) return false;
+    const std::size_t length = charLength(raw, i);
+    if (length == 1) return false;  // a stray lead byte
+    i += length;
   }
   return true;
 }
@@ -397,6 +414,18 @@ ReadText readContent(std::string_view raw) {
   return ReadText{std::move(out.shown), std::move(out.bytes), wholeCdata, out.repairs};
 }
 
+bool contentReadsAs(std::string_view bytes, const Text& text, bool& wholeCdata) {
+  wholeCdata = false;
+  if (isPlain(bytes)) return bytes == text;
+  const ReadText read = readContent(bytes);
+  wholeCdata = read.wholeCdata;
+  return read.text == text;
+}
+
+bool attributeReadsAs(std::string_view bytes, const Text& text) {
+  return isPlain(bytes) ? bytes == text : readAttributeValue(bytes).text == text;
+}
+
 Text writeContent(const Text& text, bool cdata) {
   if (cdata) {
     Repairs ignored;
@@ -406,6 +435,7 @@ Text writeContent(const Text& text, bool cdata) {
 }
 
 ReadText readAttributeValue(std::string_view raw) {
+  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}};
   Out out{Mode::Read, {}, {}, {}, 0};
   out.characters(raw, 0);
   return ReadText{std::move(out.shown), std::move(out.bytes), false, out.repairs};

@@ -75,6 +75,11 @@ ReadText readContent(std::string_view raw);
 // escaped. Characters XML cannot hold are left out.
 Text writeContent(const Text& text, bool cdata);
 
+// Whether kept bytes read as the text, without building what they read as;
+// `wholeCdata` tells whether they were CDATA sections back to back.
+bool contentReadsAs(std::string_view bytes, const Text& text, bool& wholeCdata);
+bool attributeReadsAs(std::string_view bytes, const Text& text);
+
 // An attribute's value as written between its quotes.
 ReadText readAttributeValue(std::string_view raw);
 // Typed text for a value between double quotes: "&", "<", ">" and '"' escaped,

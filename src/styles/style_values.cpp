@@ -39,9 +39,9 @@ Text looseScope(const Text& tag) {
 }
 
 // The kind, name, scope and other attributes of a tag of an accepted kind
-// with a space after it, or false for any other tag. Repairs count from the
-// space after the kind.
-bool readEntryTag(std::string_view tagView, StyleEntry& entry, xml::Repairs& repairs) {
+// with a space after it, or false for any other tag. `base`: where the tag's
+// text begins in the file, for the repairs.
+bool readEntryTag(std::string_view tagView, std::size_t base, StyleEntry& entry, xml::Repairs& repairs) {
   const Text tag(tagView);
   const int space = textFind(tag, " ");
   if (space <= 1) return false;
@@ -50,8 +50,11 @@ bool readEntryTag(std::string_view tagView, StyleEntry& entry, xml::Repairs& rep
   // The name ends at the first space; a tab or line break before it makes it no entry.
   const std::string_view afterKind = tagView.substr(static_cast<std::size_t>(space - 1));
   Text mended;
-  if (!xml::mendAttributes(afterKind, mended, repairs)) {
-    repairs.note(0, xml::Flaw::BrokenAttributes);
+  xml::Repairs own;
+  const bool wellFormed = xml::mendAttributes(afterKind, mended, own);
+  repairs.add(own, base + static_cast<std::size_t>(space - 1));
+  if (!wellFormed) {
+    repairs.note(base, xml::Flaw::BrokenAttributes);
     entry.writtenName = xml::readAttributeValue(looseName(tag, space)).mended;
     entry.writtenScope = xml::readAttributeValue(looseScope(tag)).mended;
   } else {
@@ -89,13 +92,13 @@ Text elementName(const Text& kind) {
 
 // Between double quotes: a value the file wrote between single ones may hold one.
 Text attributeBytes(const Text& text, const Text& written) {
-  const bool unchanged = written.find('"') == Text::npos && xml::readAttributeValue(written).text == text;
+  const bool unchanged = written.find('"') == Text::npos && xml::attributeReadsAs(written, text);
   return unchanged ? written : xml::writeAttributeValue(text);
 }
 
 Text contentBytes(const Text& text, const Text& written) {
-  const xml::ReadText read = xml::readContent(written);
-  return read.text == text ? written : xml::writeContent(text, read.wholeCdata);
+  bool cdata = false;
+  return xml::contentReadsAs(written, text, cdata) ? written : xml::writeContent(text, cdata);
 }
 
 }  // namespace
@@ -111,9 +114,7 @@ StyleValuesDocument parseStyleValuesDocument(const Text& text) {
   reader.take = [&](int t) {
     const Token& token = tokens[static_cast<std::size_t>(t)];
     StyleEntry entry;
-    xml::Repairs own;
-    if (!readEntryTag(xml::tagText(text, token), entry, own)) return -1;
-    repairs.add(own, token.begin + 1 + textFind(Text(xml::tagText(text, token)), " ") - 1);
+    if (!readEntryTag(xml::tagText(text, token), token.begin + 1, entry, repairs)) return -1;
     int last = t;
     if (!token.selfClosing) {
       // Without an end tag after it at all, the entry is its tag alone.

@@ -72,7 +72,7 @@ TEST(XmlDocument, FragmentsWalkAsPinned) {
       {"a declaration that is no document type", "<!1- <t>x<r/>", "r", "", "", "", "", 2, Flaw::MisplacedMarkup},
       {"a document type kept", "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", "r", "[<!DOCTYPE r SYSTEM \"r.dtd\">]", "", "", "",
        0, Flaw::None},
-      {"a root named with a character no reader takes", "<t\x84\x31\xA4\x37e><k/></t\x84\x31\xA4\x37e>", "", "", "",
+      {"a root named with a character no reader takes", "<t\x84\x31\xA4\x37" "e><k/></t\x84\x31\xA4\x37" "e>", "", "", "",
        "[<k/>]", "", 1, Flaw::BrokenRootTag},
       {"a text left blank by mending", "<r>\x01<k/></r>", "r", "", "", "[<k/>]", "", 1, Flaw::ForbiddenCharacter},
       {"a repeated root attribute", "<r a=\"1\" a=\"2\"/>", "r a=\"1\"", "", "", "", "", 1, Flaw::RepeatedAttribute},
