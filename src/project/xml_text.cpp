@@ -228,6 +228,23 @@ std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens,
   return markup;
 }
 
+// A "]]>" in the text is split across two sections.
+Text wrapCdata(const Text& value) {
+  Text out = "<![CDATA[";
+  for (std::size_t i = 0; i < value.size();) {
+    if (value.compare(i, 3, "]]>") == 0) {
+      out += "]]]]><![CDATA[>";
+      i += 3;
+    } else {
+      // A two-byte character whose second byte is "]" is copied whole.
+      const std::size_t length = charLength(value, i);
+      out += value.substr(i, length);
+      i += length;
+    }
+  }
+  return out + "]]>";
+}
+
 // Nearly every value is plain text: nothing to decode, escape or mend.
 bool isPlain(std::string_view raw) {
   // 1: a byte that may need decoding, escaping or mending; 2: a lead byte.
@@ -303,7 +320,9 @@ Out scanContent(std::string_view raw, Mode mode, bool* wholeCdata = nullptr) {
       case TokenKind::Instruction: {
         Repairs repairs;
         const Text mended = withoutForbidden(whole, token.begin, repairs);
-        if (!goodInstruction(whole) || (mode == Mode::Typed && repairs.count > 0)) {
+        // Leaving a character out must not end it early.
+        if (!goodInstruction(whole) || (mode == Mode::Typed && repairs.count > 0) ||
+            mended.find("?>") != mended.size() - 2) {
           out.characters(whole, token.begin);
         } else {
           out.repairs.add(repairs, 0);
@@ -319,7 +338,7 @@ Out scanContent(std::string_view raw, Mode mode, bool* wholeCdata = nullptr) {
           const Text inner = withoutForbidden(whole.substr(9, whole.size() - 12), token.begin + 9, repairs);
           out.repairs.add(repairs, 0);
           out.shown += inner;
-          out.bytes += "<![CDATA[" + inner + "]]>";
+          out.bytes += wrapCdata(inner);  // a "]]>" made by leaving a character out is split
           out.brackets = 0;
         }
         break;
@@ -330,23 +349,6 @@ Out scanContent(std::string_view raw, Mode mode, bool* wholeCdata = nullptr) {
     }
   }
   return out;
-}
-
-// A "]]>" in the text is split across two sections.
-Text wrapCdata(const Text& value) {
-  Text out = "<![CDATA[";
-  for (std::size_t i = 0; i < value.size();) {
-    if (value.compare(i, 3, "]]>") == 0) {
-      out += "]]]]><![CDATA[>";
-      i += 3;
-    } else {
-      // A two-byte character whose second byte is "]" is copied whole.
-      const std::size_t length = charLength(value, i);
-      out += value.substr(i, length);
-      i += length;
-    }
-  }
-  return out + "]]>";
 }
 
 }  // namespace
