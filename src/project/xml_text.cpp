@@ -467,9 +467,24 @@ Text writeAttributeValue(const Text& text) {
   return out;
 }
 
-bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs) {
+bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs, std::vector<Attribute>* kept) {
   std::vector<Attribute> attributes;
   if (!parseAttributes(afterName, attributes)) return false;
+  // Nearly always there is nothing to mend: then nothing is built.
+  const auto needsMending = [&] {
+    for (std::size_t k = 0; k < attributes.size(); ++k) {
+      const Attribute& a = attributes[k];
+      if (!isXmlName(a.name) || !isPlain(a.value)) return true;
+      for (std::size_t j = 0; j < k; ++j)
+        if (attributes[j].name == a.name) return true;
+    }
+    return false;
+  };
+  if (!needsMending()) {
+    mended = Text(afterName);
+    if (kept) *kept = std::move(attributes);
+    return true;
+  }
   Text out;
   const int before = repairs.count;
   std::vector<std::string_view> names;
@@ -493,8 +508,14 @@ bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs) 
     out += value.repairs.count == 0 ? Text(a.whole) : Text(a.name) + "=" + quote + value.mended + quote;
   }
   mended = repairs.count == before ? Text(afterName) : out;
+  if (kept) {
+    kept->clear();
+    if (repairs.count == before) *kept = std::move(attributes);
+  }
   return true;
 }
+
+Text attributeText(std::string_view raw) { return isPlain(raw) ? Text(raw) : readAttributeValue(raw).text; }
 
 Text mendPiece(std::string_view piece, std::size_t base, Repairs& repairs) {
   Out out = scanContent(piece, Mode::Read);

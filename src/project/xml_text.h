@@ -11,8 +11,10 @@
 // itself; a CDATA section shows as its contents.
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "project/text.h"
+#include "project/xml_scan.h"
 
 namespace quillora::xml {
 
@@ -88,8 +90,12 @@ Text writeAttributeValue(const Text& text);
 
 // A tag's text after its name ("" or " a=\"1\" b='2'"), mended: values read
 // leniently, a repeated attribute or one without a proper name left out.
-// False when they are not attributes at all.
-bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs);
+// False when they are not attributes at all. With `kept`, the attributes as
+// parsed when nothing needed mending (they view `afterName`), else none.
+bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs,
+                    std::vector<Attribute>* kept = nullptr);
+// What an attribute's value reads as.
+Text attributeText(std::string_view raw);
 
 // A piece kept as it stands (an element with what it holds, a comment, an
 // instruction, text), mended.

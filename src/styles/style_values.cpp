@@ -40,15 +40,15 @@ bool readEntryTag(std::string_view tagView, std::size_t base, StyleEntry& entry,
   const std::string_view afterKind = tagView.substr(static_cast<std::size_t>(space - 1));
   Text mended;
   xml::Repairs own;
-  const bool wellFormed = xml::mendAttributes(afterKind, mended, own);
+  std::vector<xml::Attribute> attributes;
+  const bool wellFormed = xml::mendAttributes(afterKind, mended, own, &attributes);
   repairs.add(own, base + static_cast<std::size_t>(space - 1));
   if (!wellFormed) {
     repairs.note(base, xml::Flaw::BrokenAttributes);
     entry.writtenName = xml::readAttributeValue(looseName(tag, space)).mended;
     entry.writtenScope = xml::readAttributeValue(looseScope(tag)).mended;
   } else {
-    std::vector<xml::Attribute> attributes;
-    xml::parseAttributes(mended, attributes);
+    if (own.count > 0) xml::parseAttributes(mended, attributes);
     for (const xml::Attribute& a : attributes) {
       if (a.name == "name") {
         entry.writtenName = Text(a.value);
@@ -60,8 +60,8 @@ bool readEntryTag(std::string_view tagView, std::size_t base, StyleEntry& entry,
       }
     }
   }
-  entry.name = xml::readAttributeValue(entry.writtenName).text;
-  entry.scope = xml::readAttributeValue(entry.writtenScope).text;
+  entry.name = xml::attributeText(entry.writtenName);
+  entry.scope = xml::attributeText(entry.writtenScope);
   return true;
 }
 
