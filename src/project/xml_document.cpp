@@ -171,7 +171,7 @@ DocumentFrame walkDocument(const Text& text, const std::vector<Token>& tokens, c
           Text element = mendPiece(std::string_view(text).substr(token.begin, end.end - token.begin), token.begin, own);
           // Its start tag is no markup (a broken name or attributes, an end tag
           // that is none): it gives way to what it holds, which is read on.
-          if (element.compare(0, 1, "<") != 0) {
+          if (!isWholeElement(element)) {
             Text attributes;
             Repairs ignored;
             const bool tagIsFine =

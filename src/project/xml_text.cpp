@@ -201,8 +201,11 @@ bool goodInstruction(std::string_view whole) {
 
 // Which start and end tags are markup: proper tags, each start paired with the
 // nearest open one's end tag; tags left open inside a pair are characters.
-std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens, Mode mode) {
+// `partners`, when given: each paired start tag's end tag, else -1.
+std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens, Mode mode,
+                             std::vector<int>* partners = nullptr) {
   std::vector<bool> markup(tokens.size(), false);
+  if (partners) partners->assign(tokens.size(), -1);
   std::vector<std::size_t> open;
   for (std::size_t t = 0; t < tokens.size(); ++t) {
     const Token& token = tokens[t];
@@ -220,6 +223,7 @@ std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens,
       for (std::size_t k = open.size(); k-- > 0;) {
         if (tokens[open[k]].name != token.name) continue;
         markup[open[k]] = markup[t] = true;
+        if (partners) (*partners)[open[k]] = static_cast<int>(t);
         open.resize(k);
         break;
       }
@@ -516,6 +520,16 @@ bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs, 
 }
 
 Text attributeText(std::string_view raw) { return isPlain(raw) ? Text(raw) : readAttributeValue(raw).text; }
+
+bool isWholeElement(std::string_view piece) {
+  const Text text(piece);
+  const std::vector<Token> tokens = tokenize(text);
+  std::vector<int> partners;
+  const std::vector<bool> markup = markupTags(text, tokens, Mode::Read, &partners);
+  if (tokens.empty() || tokens[0].kind != TokenKind::StartTag || !markup[0]) return false;
+  const int last = static_cast<int>(tokens.size()) - 1;
+  return tokens[0].selfClosing ? last == 0 : partners[0] == last;
+}
 
 Text mendPiece(std::string_view piece, std::size_t base, Repairs& repairs) {
   Out out = scanContent(piece, Mode::Read);

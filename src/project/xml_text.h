@@ -101,6 +101,8 @@ Text attributeText(std::string_view raw);
 // instruction, text), mended.
 // Repairs are noted at offsets counted from `base`.
 Text mendPiece(std::string_view piece, std::size_t base, Repairs& repairs);
+// Whether the piece is one element, as markup, from its start tag to its end tag.
+bool isWholeElement(std::string_view piece);
 // Only the characters XML forbids left out: for declarations.
 Text withoutForbidden(std::string_view text, std::size_t base, Repairs& repairs);
 

@@ -79,6 +79,8 @@ TEST(XmlDocument, FragmentsWalkAsPinned) {
        Flaw::BrokenAttributes},
       {"a kept element closed by an end tag that is none", "<r><s a=\"1\">x</s b></r>", "r", "", "", "[x]", "", 2,
        Flaw::UnclosedElement},
+      {"a kept element that mending would make two", "<r><s>in<s g></n</s></s></r>", "r", "", "", "[in]", "", 5,
+       Flaw::UnclosedElement},
       {"a repeated root attribute", "<r a=\"1\" a=\"2\"/>", "r a=\"1\"", "", "", "", "", 1, Flaw::RepeatedAttribute},
   };
   for (const Case& c : cases) {
