@@ -271,9 +271,9 @@ std::vector<Row> rows() {
          return out;
        },
        0, kNoDescription},
+      // Packing works outside the project: a folder of this name is the author's like any other.
       {"a component named Temp", "Red.mtz",
-       hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 0,
-       "组件名无效，非法的mtz文件：Temp"},
+       hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 1, ""},
       {"a description.xml that is an archive", "Red.mtz",
        [](const World&) { return buildArchive({{"description.xml", buildArchive({{"a", "a"}})}}); }, 0,
        kNoDescription},
