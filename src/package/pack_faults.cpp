@@ -40,11 +40,6 @@ bool readsToTheEnd(const FsPath& file) {
   }
 }
 
-bool canList(const FsPath& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  return fd.valid();
-}
-
 }  // namespace
 
 TreeWeight weighTree(const FsPath& path) {
@@ -65,7 +60,7 @@ FsPath firstUnreadable(const FsPath& path) {
   const EntryKind kind = entryKind(path);
   if (kind == EntryKind::File) return readsToTheEnd(path) ? FsPath() : path;
   if (kind != EntryKind::Folder) return FsPath();
-  if (!canList(path)) return path;
+  if (!canListFolder(path)) return path;
   for (const ListedEntry& entry : listFolder(path)) {
     if (entry.kind != EntryKind::File && entry.kind != EntryKind::Folder) continue;
     FsPath found = firstUnreadable(joinFsPath(path, entry.name));
@@ -95,7 +90,7 @@ FsPath firstNotCopied(const FsPath& from, const FsPath& to) {
     }
   }
   // A folder that cannot be listed was not copied either.
-  return canList(from) ? FsPath() : from;
+  return canListFolder(from) ? FsPath() : from;
 }
 
 }  // namespace quillora

@@ -1,6 +1,5 @@
 #include "package/package_layout.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,19 +22,12 @@ bool endsWithPackageSuffix(const FsPath& name) {
   return suffix == ".mtz" || suffix == ".mrc" || suffix == ".zip";
 }
 
-bool canList(const FsPath& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return false;
-  ::closedir(dir);
-  return true;
-}
-
 enum class Files { None, PackagesOnly, Loose };
 
 // Whether anything below the folder is a file that is not a package; an
 // unreadable folder may hold anything, and so counts as loose.
 Files filesBelow(const FsPath& folder) {
-  if (!canList(folder)) return Files::Loose;
+  if (!canListFolder(folder)) return Files::Loose;
   Files found = Files::None;
   for (const ListedEntry& entry : listFolder(folder)) {
     const FsPath path = joinFsPath(folder, entry.name);
@@ -78,7 +70,7 @@ bool packsAsComponent(const FsPath& projectFolder, const FsPath& listedName) {
 
 PackageRoot planPackageRoot(const FsPath& projectFolder) {
   PackageRoot root;
-  root.listed = canList(projectFolder);
+  root.listed = canListFolder(projectFolder);
   std::map<FsPath, std::vector<FsPath>> byPackedName;
   for (const ListedEntry& entry : listFolder(projectFolder)) {
     PackagePart part{entry.name, entry.name, PartKind::File};
