@@ -24,12 +24,13 @@ bool endsWithPackageSuffix(const FsPath& name) {
 
 enum class Files { None, PackagesOnly, Loose };
 
-// Whether anything below the folder is a file that is not a package; an
-// unreadable folder may hold anything, and so counts as loose.
-Files filesBelow(const FsPath& folder) {
-  if (!canListFolder(folder)) return Files::Loose;
+Files filesBelow(const FsPath& folder);
+
+// Whether anything among these entries of the folder, or below them, is a file
+// that is not a package.
+Files filesAmong(const FsPath& folder, const std::vector<ListedEntry>& entries) {
   Files found = Files::None;
-  for (const ListedEntry& entry : listFolder(folder)) {
+  for (const ListedEntry& entry : entries) {
     const FsPath path = joinFsPath(folder, entry.name);
     if (entry.kind == EntryKind::File) {
       if (!isPackageFile(path)) return Files::Loose;
@@ -41,6 +42,12 @@ Files filesBelow(const FsPath& folder) {
     }
   }
   return found;
+}
+
+// An unreadable folder may hold anything, and so counts as loose.
+Files filesBelow(const FsPath& folder) {
+  if (!canListFolder(folder)) return Files::Loose;
+  return filesAmong(folder, listFolder(folder));
 }
 
 }  // namespace
@@ -56,12 +63,14 @@ bool isPackageFile(const FsPath& path) {
 }
 
 bool holdsStyleComponent(const FsPath& folder) {
-  for (const ListedEntry& entry : listFolder(folder)) {
+  if (!canListFolder(folder)) return true;
+  const std::vector<ListedEntry> entries = listFolder(folder);
+  for (const ListedEntry& entry : entries) {
     const Text name = textLower(fromFsName(entry.name));
     if (entry.kind == EntryKind::File && name == kStyleValuesFileName) return true;
     if (entry.kind == EntryKind::Folder && (name == "res" || name == "nightmode")) return true;
   }
-  return filesBelow(folder) != Files::PackagesOnly;
+  return filesAmong(folder, entries) != Files::PackagesOnly;
 }
 
 bool packsAsComponent(const FsPath& projectFolder, const FsPath& listedName) {
