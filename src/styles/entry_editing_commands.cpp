@@ -22,7 +22,8 @@
 namespace quillora {
 namespace {
 
-bool componentSelected(const MainWindow& window) { return window.页样式编辑()->组合框样式目录->currentIndex() != -1; }
+// An item with a values file of its own: not an archive still to expand.
+bool componentSelected(MainWindow& window) { return selectedStyleValuesFile(window).has_value(); }
 
 // A new dialog every time; it shows at once and the opener returns, while the
 // main window takes no input until it closes.
