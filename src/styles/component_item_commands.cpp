@@ -1,5 +1,7 @@
 #include "styles/component_item_commands.h"
 
+#include <QGuiApplication>
+
 #include "app/main_window.h"
 #include "app/unsaved_edits_commands.h"
 #include "project/encoding.h"
@@ -14,7 +16,10 @@ namespace quillora {
 void expandComponentArchiveCommand(MainWindow& window) {
   const std::optional<ComponentItem> item = selectedComponentItem(window);
   if (!item || item->kind != ComponentItemKind::Archive) return;
+  // A large component takes a moment, and the window takes no input meanwhile.
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const ExpandOutcome outcome = expandComponentArchive(window.state.projectFolder, item->listedName);
+  QGuiApplication::restoreOverrideCursor();
   if (outcome.end != ExpandEnd::Done) {
     window.dialogs.error("展开"_text, expandFailureText(item->shownName, outcome));
     return;
