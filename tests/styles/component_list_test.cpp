@@ -48,11 +48,12 @@ TEST(ComponentList, ListsArchivesFoldersAndNightValuesAsTheyAreKept) {
   EXPECT_EQ(sorted, (std::vector<Text>{"com.android.systemui", "com.android.systemui（夜间）", "com.miui.home",
                                        "framework-res（压缩）", "icons（压缩）"}));
   const auto day = std::find(shown.begin(), shown.end(), Text("com.android.systemui"));
-  ASSERT_NE(day + 1, shown.end());
+  ASSERT_TRUE(day != shown.end() && day + 1 != shown.end());
   EXPECT_EQ(*(day + 1), "com.android.systemui（夜间）") << "night values right after their component";
-  for (const ComponentItem& item : items) {
-    if (item.shownName == "framework-res") EXPECT_EQ(item.listedName, "Framework-Res");
-  }
+  const auto archive = std::find_if(items.begin(), items.end(),
+                                    [](const ComponentItem& item) { return item.shownName == "framework-res"; });
+  ASSERT_NE(archive, items.end());
+  EXPECT_EQ(archive->listedName, "Framework-Res") << "reached by the name as listed";
 }
 
 TEST(ComponentList, AFolderAndAnArchiveOfOneNameGiveOneRefusedItem) {
