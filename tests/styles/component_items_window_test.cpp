@@ -213,6 +213,14 @@ TEST(ComponentItemsWindow, NightValuesAreListedAfterTheirComponentWithTheirOwnPi
   EXPECT_EQ(f.thumbnailColour(2), QColor(Qt::green)) << "then the component's own";
   EXPECT_TRUE(f.page().按钮创建夜间值->isHidden());
   EXPECT_EQ(f.window->状态条1窗格1->text(), q("1 个条目的值与类型不符")) << "the night file's #zz";
+  // The entry dialog shows the same picture, larger.
+  f.list()->selectRow(1);
+  f.page().按钮编辑条目->click();
+  ASSERT_NE(f.dialog(), nullptr);
+  const QPixmap shown = f.dialog()->标签图片->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
+  f.dialog()->按钮取消->click();
 
   f.choose("com.android.systemui");
   EXPECT_EQ(f.values(), QStringList({"#ffffff", "@drawable/a", "@drawable/b"}));
