@@ -68,7 +68,7 @@ bool holdsStyleComponent(const FsPath& folder) {
   for (const ListedEntry& entry : entries) {
     const Text name = textLower(fromFsName(entry.name));
     if (entry.kind == EntryKind::File && name == kStyleValuesFileName) return true;
-    if (entry.kind == EntryKind::Folder && (name == "res" || name == "nightmode")) return true;
+    if (entry.kind == EntryKind::Folder && (name == "res" || name == kNightFolderName)) return true;
   }
   return filesAmong(folder, entries) != Files::PackagesOnly;
 }

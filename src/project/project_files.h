@@ -8,6 +8,8 @@ namespace quillora {
 
 inline constexpr char kDescriptionFileName[] = "description.xml";
 inline constexpr char kStyleValuesFileName[] = "theme_values.xml";
+// Inside a component: the values and pictures of its night mode.
+inline constexpr char kNightFolderName[] = "nightmode";
 
 Text descriptionPath(const Text& projectFolder);
 FsPath descriptionFsPath(const FsPath& projectFolder);
@@ -17,5 +19,8 @@ Text wallpaperPath(const Text& projectFolder);
 Text styleValuesPath(const Text& projectFolder, const Text& shownName);
 // The same file as it is reached, built from the name as the folder was listed.
 FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
+// The component's nightmode/theme_values.xml, shown and as it is reached.
+Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName);
+FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
 
 }  // namespace quillora

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "package/zip_test_support.h"
-#include "styles/component_rule.h"
+#include "styles/component_list.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -46,7 +47,10 @@ TEST(PackageLayout, AFolderIsAComponentUnlessItHoldsPackagesOnly) {
     writeTree(project.path() / "folder", c.tree);
     EXPECT_EQ(holdsStyleComponent(project / "folder"), c.component);
     EXPECT_EQ(packsAsComponent(project.text(), "folder"), c.component);
-    EXPECT_EQ(listStyleComponentFolders(project.text()).size(), c.component ? 1u : 0u)
+    const std::vector<ComponentItem> items = listComponentItems(project.text());
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const ComponentItem& item) { return item.kind == ComponentItemKind::Folder; }),
+              c.component ? 1 : 0)
         << "the selector lists what packing zips";
   }
 }
