@@ -492,8 +492,12 @@ bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs, 
   Text out;
   const int before = repairs.count;
   std::vector<std::string_view> names;
+  std::size_t previousEnd = 0;
   for (const Attribute& a : attributes) {
     const std::size_t at = static_cast<std::size_t>(a.whole.data() - afterName.data());
+    // The white space before it as written: a tab after the name stays a tab.
+    const std::string_view gap = afterName.substr(previousEnd, at - previousEnd);
+    previousEnd = at + a.whole.size();
     if (!isXmlName(a.name)) {
       repairs.note(at, Flaw::BrokenAttributes);
       continue;
@@ -508,9 +512,10 @@ bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs, 
     const ReadText value = readAttributeValue(a.value);
     repairs.add(value.repairs, static_cast<std::size_t>(a.value.data() - afterName.data()));
     const char quote = a.whole.back();
-    out += ' ';
+    out += gap;
     out += value.repairs.count == 0 ? Text(a.whole) : Text(a.name) + "=" + quote + value.mended + quote;
   }
+  out += afterName.substr(previousEnd);
   mended = repairs.count == before ? Text(afterName) : out;
   if (kept) {
     kept->clear();
