@@ -14,13 +14,13 @@
 #include <system_error>
 #include <vector>
 
+#include "package/packed_entries.h"
 #include "package/progress_count.h"
 #include "package/zip_pool.h"
 #include "package/zip_writer.h"
 #include "project/file_system.h"
 #include "project/paths.h"
 #include "project/project_files.h"
-#include "styles/component_rule.h"
 
 namespace quillora {
 
@@ -202,10 +202,8 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
   for (const ListedEntry& entry : listFolder(fsProject)) {
     if (entry.kind != EntryKind::Folder) continue;
     const Text listedName = fromFsName(entry.name);
-    const Text lower = textLower(listedName);
-    if (listedName == kWorkFolderName || isVersionControlFolderName(listedName)) continue;
-    if (isResourceFolderName(lower)) folders.push_back({listedName, lower, true});
-    else if (isStyleComponentName(listedName)) folders.push_back({listedName, lower, false});
+    const PackedFolderKind kind = packedFolderKind(listedName);
+    if (kind != PackedFolderKind::None) folders.push_back({listedName, textLower(listedName), kind == PackedFolderKind::Resource});
   }
   const std::vector<Text> clashing = clashingFolders(project, folders);
   if (!clashing.empty()) {
