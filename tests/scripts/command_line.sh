@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: fast unprivileged
 # The command line without a display: pack and unpack, their statuses on
 # standard output, each failure once on standard error with its reason, the
 # exit codes, the window commands without a display, and the themes folder an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: slow unprivileged
 # The Debian package: built by CPack from the install rules, inspected with
 # dpkg-deb, unpacked into a scratch root with dpkg -x and its launcher started
 # there offscreen on a package, as root (who must not write the program folder

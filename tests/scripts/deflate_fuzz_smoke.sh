@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: fuzz
 # Builds the parallel deflate's fuzz target and runs it for a short while: any
 # input whose parallel stream differs from zlib's single stream fails.
 #   tests/scripts/deflate_fuzz_smoke.sh BUILD_DIR [SECONDS]

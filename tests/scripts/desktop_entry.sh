@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: fast
 # The desktop's view of the program: the MIME type of theme packages as
 # shared-mime-info compiles it, and the desktop entry that install-desktop-entry
 # writes for an installed program folder.

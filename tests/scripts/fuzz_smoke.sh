@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: fuzz
 # Builds the fuzz targets of the text readers and the picture decoder and runs
 # each for a short while on its seeds: a crash, a leak, undefined behaviour or a
 # broken round trip fails. (The archive reader has zip_fuzz_smoke.sh.)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: fuzz
 # Builds the archive reader's fuzz target and runs it for a short while on the
 # seed corpus: a crash, a leak or a write outside the target folder fails.
 #   tests/scripts/zip_fuzz_smoke.sh BUILD_DIR [SECONDS]
