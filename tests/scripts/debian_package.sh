@@ -22,6 +22,13 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackCon
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 deb="$work/out/quillora_${version}_amd64.deb"
+# Without a tool the package needs, no package at all, and the error says which.
+if cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/without" -D QUILLORA_PACKAGE_TOOLS=dpkg-shlibdeps-gone \
+     > "$work/without.log" 2>&1; then
+  fail "cpack went on without the tool"
+fi
+grep -q "The Debian package needs dpkg-shlibdeps-gone" "$work/without.log" || fail "the missing tool: $(cat "$work/without.log")"
+[[ -z "$(find "$work/without" -name '*.deb' 2>/dev/null)" ]] || fail "a package was written without the tool"
 [[ -f "$deb" ]] || { fail "no $deb: $(ls "$work/out")"; exit 1; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
