@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -68,7 +69,7 @@ Text unreadable(const Text& path, bool folder) {
     if (dir) ::closedir(dir);
     return dir ? Text() : reasonOf(errno);
   }
-  const int fd = ::open(fs.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(fs.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) ::close(fd);
   return fd >= 0 ? Text() : reasonOf(errno);
 }
