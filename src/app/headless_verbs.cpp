@@ -1,10 +1,8 @@
 #include "app/headless_verbs.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -61,15 +59,9 @@ Text reasonOf(int error) {
   }
 }
 
-// What stands in the way of reading the file or listing the folder; empty when nothing.
-Text unreadable(const Text& path, bool folder) {
-  const FsPath fs = toFsPath(path);
-  if (folder) {
-    DIR* dir = ::opendir(fs.c_str());
-    if (dir) ::closedir(dir);
-    return dir ? Text() : reasonOf(errno);
-  }
-  const int fd = ::open(fs.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// What stands in the way of reading the file; empty when nothing.
+Text unreadable(const Text& path) {
+  const int fd = ::open(toFsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) ::close(fd);
   return fd >= 0 ? Text() : reasonOf(errno);
 }
@@ -90,8 +82,6 @@ Text whyNoFolder(const Text& folder, int error) {
   }
 }
 
-Text folderOf(const Text& path) { return textLeft(path, std::max(textFindLast(path, "/") - 1, 1)); }
-
 int failWith(std::ostream& err, const Text& line) {
   printLine(err, line);
   return exitFailure;
@@ -108,35 +98,23 @@ int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& o
   // The root's work folder would be "/temp".
   if (projectFolder.empty() || projectFolder == "/") return failWith(err, "工程不能放置于磁盘根目录！");
   if (!leadsTo(projectFolder, true)) return failWith(err, "找不到工程目录：" + projectFolder);
-  if (Text why = unreadable(projectFolder, true); !why.empty())
-    return failWith(err, "无法读取工程目录：" + projectFolder + "（" + why + "）");
-  const Text description = descriptionPath(projectFolder);
-  if (!isFile(descriptionFsPath(toFsPath(projectFolder)))) return failWith(err, "工程中没有description.xml，不能封包：" + projectFolder);
-  if (Text why = unreadable(description, false); !why.empty())
-    return failWith(err, "无法读取：" + description + "（" + why + "）");
-  const Text packageFolder = folderOf(packagePath);
-  if (!leadsTo(packageFolder, true))
-    return failWith(err, "主题包的目录不存在：" + packageFolder);
-  if (::access(toFsPath(packageFolder).c_str(), W_OK | X_OK) != 0)
-    return failWith(err, "不能在此目录中写入主题包：" + packageFolder + "（" + reasonOf(errno) + "）");
+  if (!isFile(descriptionFsPath(toFsPath(projectFolder))))
+    return failWith(err, "工程中没有description.xml，不能封包：" + projectFolder);
 
   Text leftOut;
   for (const Text& name : leftOutOfPackage(projectFolder)) leftOut += (leftOut.empty() ? "" : "、") + name;
-  if (!leftOut.empty()) printLine(out, "不封包（不是资源目录、样式组件或description.xml）：" + leftOut);
+  if (!leftOut.empty()) printLine(out, "不封包（链接和特殊文件不进主题包）：" + leftOut);
 
   AppState state;
   state.projectFolder = projectFolder;
   state.projectName = textRight(projectFolder, textLength(projectFolder) - textFindLast(projectFolder, "/"));
   StepLines lines(out);
-  bool done = false;
   PackContext context;
-  context.setStatus = [&](const Text& status) {
-    lines.add(status);
-    done = status == "封包完成";
-  };
-  packProject(packagePath, state, context);
-  if (!done) {
-    lines.failed(err);
+  context.setStatus = [&](const Text& status) { lines.add(status); };
+  const PackOutcome outcome = packProjectExplained(packagePath, state, context);
+  if (!outcome.done()) {
+    lines.drop();  // the outcome's status, said once as the failure
+    printLine(err, outcome.status);
     return exitFailure;
   }
   lines.succeeded();
@@ -147,7 +125,7 @@ int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& t
                std::ostream& out, std::ostream& err) {
   if (!leadsTo(packagePath, false))
     return failWith(err, "找不到主题包：" + packagePath);
-  if (Text why = unreadable(packagePath, false); !why.empty())
+  if (Text why = unreadable(packagePath); !why.empty())
     return failWith(err, "无法读取主题包：" + packagePath + "（" + why + "）");
   const Text themes = themesFolder.empty() ? quillora::themesFolder(programFolder) : themesFolder;
   if (!makeFolders(toFsPath(themes)) || ::access(toFsPath(themes).c_str(), W_OK | X_OK) != 0)

@@ -2,27 +2,20 @@
 
 #include <algorithm>
 
+#include "package/package_layout.h"
 #include "project/file_system.h"
-#include "project/project_files.h"
-#include "styles/component_rule.h"
 
 namespace quillora {
 
-PackedFolderKind packedFolderKind(const Text& listedName) {
-  if (isResourceFolderName(textLower(listedName))) return PackedFolderKind::Resource;
-  if (isStyleComponentName(listedName)) return PackedFolderKind::Component;
-  return PackedFolderKind::None;
-}
-
 std::vector<Text> leftOutOfPackage(const Text& projectFolder) {
+  const FsPath folder = toFsPath(projectFolder);
+  const PackageRoot root = planPackageRoot(folder);
   std::vector<Text> names;
-  for (const ListedEntry& entry : listFolder(toFsPath(projectFolder))) {
-    const Text name = fromFsName(entry.name);
-    if (entry.kind == EntryKind::Folder) {
-      if (packedFolderKind(name) == PackedFolderKind::None && !isVersionControlFolderName(name)) names.push_back(name);
-    } else if (entry.kind != EntryKind::File || entry.name != kDescriptionFileName) {
-      names.push_back(name);
-    }
+  for (const ListedEntry& entry : listFolder(folder)) {
+    const bool packed = std::any_of(root.parts.begin(), root.parts.end(),
+                                    [&](const PackagePart& part) { return part.listedName == entry.name; });
+    // The only folders the plan leaves out are version-control folders.
+    if (!packed && entry.kind != EntryKind::Folder) names.push_back(fromFsName(entry.name));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -1,20 +1,13 @@
 #pragma once
-// What of a project's root goes into its package: description.xml, the
-// resource folders and the style components; everything else stays out.
+// What of a project's root stays out of its package, to be named before packing.
 #include <vector>
 
 #include "project/paths.h"
 
 namespace quillora {
 
-enum class PackedFolderKind { Resource, Component, None };
-
-// How a real folder at the project's root is packed, by its name as listed.
-PackedFolderKind packedFolderKind(const Text& listedName);
-
-// The names at the project's root that packing leaves out, sorted:
-// files other than description.xml, links, and folders that are neither
-// resources nor components. Version-control folders are left out unnamed.
+// The names at the project's root that packing leaves out (links and special
+// files), sorted; version-control folders are left out unnamed.
 std::vector<Text> leftOutOfPackage(const Text& projectFolder);
 
 }  // namespace quillora

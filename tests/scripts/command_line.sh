@@ -182,14 +182,14 @@ body() {
   run pack "$project" "$work/out.mtz"
   expect_rc 0 "pack"
   [[ -z "$err" ]] || fail "pack wrote to standard error: $err"
-  [[ "$(head -2 <<< "$out")" == "不封包（不是资源目录、样式组件或description.xml）：linked、notes.txt
+  [[ "$(head -2 <<< "$out")" == "不封包（链接和特殊文件不进主题包）：linked
 $work/out.mtz" && "$(tail -1 <<< "$out")" == "封包完成" ]] || fail "pack statuses: $out"
   rm "$project/linked"
   has "$out" "压缩framework-res" || fail "component status: $out"
   has "$out" "复制wallpaper" || fail "resource status: $out"
   local entries
   entries=$(unzip -Z1 "$work/out.mtz" | sort | tr '\n' ' ')
-  [[ "$entries" == "com.android.contacts description.xml framework-res wallpaper/ wallpaper/default_wallpaper.jpg " ]] ||
+  [[ "$entries" == "com.android.contacts description.xml framework-res notes.txt wallpaper/ wallpaper/default_wallpaper.jpg " ]] ||
     fail "package entries: $entries"
   unzip -tq "$work/out.mtz" > /dev/null || fail "unzip -t of the package"
 
@@ -199,18 +199,19 @@ $work/out.mtz" && "$(tail -1 <<< "$out")" == "封包完成" ]] || fail "pack sta
   run pack "$work/gone" "$work/gone.mtz"
   expect_failure 1 "找不到工程目录：$work/gone" "pack a missing folder"
   run pack "$project" "$work/nonexistent_dir/x.mtz"
-  expect_failure 1 "主题包的目录不存在：$work/nonexistent_dir" "pack into a folder that is not there"
-  [[ -z "$out" ]] || fail "nothing was packed before the missing folder was found: $out"
+  expect_failure 1 "封包失败：$work/nonexistent_dir/x.mtz：目录不存在" "pack into a folder that is not there"
+  [[ "$out" == "$work/nonexistent_dir/x.mtz" ]] || fail "nothing was packed before the missing folder was found: $out"
   mkdir -p "$project/temp"
   run pack "$project" "$project/temp/inside.mtz"
-  expect_failure 1 "不能将主题包保存到工程的temp目录中！" "pack into the work folder"
+  expect_failure 1 "不能将主题包保存到工程目录中！" "pack into the project"
+  [[ -z "$out" ]] || fail "packing into the project did nothing: $out"
   rmdir "$project/temp"
 
   if [[ $(id -u) -ne 0 ]]; then
     mkdir -p "$work/locked"
     chmod 555 "$work/locked"
     run pack "$project" "$work/locked/out.mtz"
-    expect_failure 1 "不能在此目录中写入主题包：$work/locked（没有权限）" "pack into a folder that cannot be written"
+    expect_failure 1 "封包失败：$work/locked/out.mtz：无法写入" "pack into a folder that cannot be written"
     run unpack "$work/Red.mtz" --themes "$work/locked/themes"
     expect_failure 1 "无法创建目录：$work/locked/themes（没有权限）" "a themes folder that cannot be made"
     cp "$work/Red.mtz" "$work/secret.mtz"
@@ -219,7 +220,7 @@ $work/out.mtz" && "$(tail -1 <<< "$out")" == "封包完成" ]] || fail "pack sta
     expect_failure 1 "无法读取主题包：$work/secret.mtz（没有权限）" "a package that cannot be read"
     chmod 000 "$project/description.xml"
     run pack "$project" "$work/unread.mtz"
-    expect_failure 1 "无法读取：$project/description.xml（没有权限）" "a description.xml that cannot be read"
+    expect_failure 1 "封包失败：$project/description.xml：无法读取" "a description.xml that cannot be read"
     chmod 644 "$project/description.xml"
     mkdir -p "$work/keep"
     cp "$work/out.mtz" "$work/keep/kept.mtz"
