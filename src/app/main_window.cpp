@@ -248,6 +248,10 @@ void MainWindow::wirePageGroups() {
   // program sets.
   connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
   connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
+  connect(preview->组合框预览图片, qOverload<int>(&QComboBox::activated), this,
+          [this](int index) { showPreviewPicture(*this, index); });
+  connect(preview->快捷键上一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, -1); });
+  connect(preview->快捷键下一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, 1); });
 }
 
 StylePage* MainWindow::页样式编辑() const {

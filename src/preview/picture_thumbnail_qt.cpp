@@ -7,6 +7,7 @@
 
 #include "preview/picture_decoder_qt.h"
 #include "preview/picture_fit.h"
+#include "preview/picture_format.h"
 #include "project/files.h"
 #include "styles/drawable_picture.h"
 
@@ -16,13 +17,6 @@ namespace {
 // A drawable is an icon or a small piece of a screen: a file beyond this is
 // no picture worth reading to show beside a value.
 constexpr std::size_t kDrawableReadLimit = std::size_t{16} << 20;
-
-// Drawables are often WebP, which no wallpaper may be: it is recognised here
-// only, by its RIFF header, and read when Qt has a reader for it.
-bool isWebp(const ByteBlock& bytes) {
-  return bytes.size() >= 12 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF") &&
-         std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP");
-}
 
 QImage decodeWebp(const ByteBlock& bytes) {
   QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -50,7 +44,7 @@ QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
   const std::optional<FsPath> file = findDrawablePicture(componentFolder, value);
   if (!file) return {};
   const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
-  QImage image = isWebp(bytes) ? decodeWebp(bytes) : decodePictureWithAlpha(bytes);
+  QImage image = isWebpPicture(bytes) ? decodeWebp(bytes) : decodePictureWithAlpha(bytes);
   if (!image.isNull() && isNinePatch(*file) && image.width() > 2 && image.height() > 2)
     image = image.copy(1, 1, image.width() - 2, image.height() - 2);
   return image;
