@@ -1,5 +1,6 @@
 #include "pictures/picture_set.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "project/file_descriptor.h"
 #include "project/file_replace.h"
 #include "project/file_system.h"
+#include "project/files.h"
 
 namespace quillora {
 
@@ -25,10 +27,31 @@ FsPath pictureSourcePath(const PictureSet& set, const PictureItem& item) {
   return joinFsPath(set.componentFolder, item.original.empty() ? item.path : item.original);
 }
 
+bool hasPictureEdits(const PictureSet& set) {
+  std::size_t onDisk = 0;
+  for (const PictureItem& item : set.items) {
+    if (item.content || item.original != item.path) return true;
+    ++onDisk;
+  }
+  return onDisk != set.loaded.size();
+}
+
 bool hasPicturePath(const PictureSet& set, const FsPath& relativePath, int except) {
   for (std::size_t i = 0; i < set.items.size(); ++i)
     if (static_cast<int>(i) != except && set.items[i].path == relativePath) return true;
   return false;
+}
+
+ByteBlock currentPictureBytes(const PictureSet& set, const PictureItem& item) {
+  if (item.content) return *item.content;
+  UniqueFd fd(::open(pictureSourcePath(set, item).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat info {};
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > kPictureReadLimit)
+    return {};
+  ByteBlock bytes(static_cast<std::size_t>(info.st_size));
+  if (!bytes.empty() && !readAt(fd.get(), 0, bytes.data(), bytes.size())) return {};
+  return bytes;
 }
 
 bool replaceFileAtomically(const FsPath& target, const ByteBlock& bytes) {

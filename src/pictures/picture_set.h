@@ -27,6 +27,8 @@ struct PictureSet {
 PictureSet loadPictureSet(const FsPath& componentFolder);
 // Where the item's current bytes are read from when it has no new content.
 FsPath pictureSourcePath(const PictureSet& set, const PictureItem& item);
+// Whether saving would change anything on disk.
+bool hasPictureEdits(const PictureSet& set);
 bool hasPicturePath(const PictureSet& set, const FsPath& relativePath, int except = -1);
 
 struct PictureSaveOutcome {
@@ -38,6 +40,10 @@ struct PictureSaveOutcome {
 // pictures may swap names), then writes new content, each file replaced
 // atomically. What was done is recorded in the set even when a later step fails.
 PictureSaveOutcome savePictureSet(PictureSet& set);
+
+// The bytes a picture has now: its new content, or its file as on disk
+// (empty when unreadable or beyond the limit).
+ByteBlock currentPictureBytes(const PictureSet& set, const PictureItem& item);
 
 // A new file beside the target renamed over it; the earlier file stays whole on failure.
 bool replaceFileAtomically(const FsPath& target, const ByteBlock& bytes);

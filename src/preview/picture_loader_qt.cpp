@@ -32,11 +32,15 @@ QThreadPool& PictureLoader::pool() {
 }
 
 void PictureLoader::load(const FsPath& file, const PictureReadOptions& options, Done done, int priority) {
+  run([file, options] { return readPictureFile(file, options); }, std::move(done), priority);
+}
+
+void PictureLoader::run(std::function<PictureFileRead()> job, Done done, int priority) {
   ++pending_;
   std::shared_ptr<Link> link = link_;
   pool().start(
-      [link, file, options, done = std::move(done)]() mutable {
-        PictureFileRead read = readPictureFile(file, options);
+      [link, job = std::move(job), done = std::move(done)]() mutable {
+        PictureFileRead read = job();
         const std::lock_guard lock(link->mutex);
         if (!link->loader) return;
         // Posted to the loader, Qt drops the call if the loader is deleted first.

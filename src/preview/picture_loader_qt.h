@@ -24,6 +24,8 @@ class PictureLoader : public QObject {
   // Higher priorities start first: what is on the screen before what may
   // scroll into it.
   void load(const FsPath& file, const PictureReadOptions& options, Done done, int priority = 0);
+  // Any reading job of the same kind, run the same way.
+  void run(std::function<PictureFileRead()> job, Done done, int priority = 0);
   // Jobs started and not yet handed back.
   int pending() const { return pending_; }
 

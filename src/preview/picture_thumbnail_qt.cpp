@@ -1,13 +1,11 @@
 #include "preview/picture_thumbnail_qt.h"
 
-#include <QBuffer>
-#include <algorithm>
-#include <QImageReader>
 #include <QPainter>
 
 #include "preview/picture_decoder_qt.h"
 #include "preview/picture_fit.h"
-#include "preview/picture_format.h"
+#include "pictures/component_pictures.h"
+#include "pictures/nine_patch.h"
 #include "project/files.h"
 #include "styles/drawable_picture.h"
 
@@ -18,34 +16,14 @@ namespace {
 // no picture worth reading to show beside a value.
 constexpr std::size_t kDrawableReadLimit = std::size_t{16} << 20;
 
-QImage decodeWebp(const ByteBlock& bytes) {
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "webp");
-  reader.setAutoDetectImageFormat(false);
-  reader.setDecideFormatFromContent(false);
-  QImage image = reader.read();
-  if (image.width() <= 0 || image.height() <= 0) return {};
-  return image;
-}
-
-bool isNinePatch(const FsPath& path) {
-  if (path.size() < 6) return false;
-  FsPath end = path.substr(path.size() - 6);
-  for (char& c : end)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return end == ".9.png";
-}
-
 }  // namespace
 
 QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
   const std::optional<FsPath> file = findDrawablePicture(componentFolder, value);
   if (!file) return {};
   const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
-  QImage image = isWebpPicture(bytes) ? decodeWebp(bytes) : decodePictureWithAlpha(bytes);
-  if (!image.isNull() && isNinePatch(*file) && image.width() > 2 && image.height() > 2)
+  QImage image = decodeDrawablePicture(bytes);
+  if (!image.isNull() && isNinePatchName(fromFsName(nameOf(*file))) && image.width() > 2 && image.height() > 2)
     image = image.copy(1, 1, image.width() - 2, image.height() - 2);
   return image;
 }
