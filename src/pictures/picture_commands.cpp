@@ -83,7 +83,7 @@ void loadPicturePage(MainWindow& window) {
   page.componentName = component ? component->name : Text();
   page.tiles->load(component ? loadPictureSet(component->folder) : PictureSet{});
   page.tiles->setNamingEntries(drawableNaming(window));
-  page.标签图片组件->setText(toQString(component ? "* 图片："_text + component->name + "（" +
+  page.标签图片组件->setText(toQString(component ? "* 图片："_text + component->name + "（"_text +
                                                    std::to_string(page.tiles->rowCount()) + " 张）"_text
                                              : "* 请在“样式编辑”页选择项目"_text));
   showEntriesOfSelection(page);

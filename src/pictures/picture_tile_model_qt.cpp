@@ -57,7 +57,7 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: {
       Text size = tile.pixelSize.isValid()
-                      ? std::to_string(tile.pixelSize.width()) + "×"_text + std::to_string(tile.pixelSize.height()) + " · "
+                      ? std::to_string(tile.pixelSize.width()) + "×"_text + std::to_string(tile.pixelSize.height()) + " · "_text
                       : (tile.failed ? "无法显示 · "_text : Text());
       return toQString(fromFsName(nameOf(item.path)) + "\n" + pictureFolderLabel(parentOf(item.path)) + "\n" + size +
                        fileSizeText(shownFileSize(item)));

@@ -51,9 +51,9 @@ PictureViewerWindow::PictureViewerWindow(QWidget* parent, const Text& name, cons
   }
   标签九宫格->setVisible(!标签九宫格->text().isEmpty());
   Text info = picture.isNull() ? "无法显示这张图片"_text
-                               : std::to_string(picture.width()) + "×"_text + std::to_string(picture.height()) + " · " +
+                               : std::to_string(picture.width()) + "×"_text + std::to_string(picture.height()) + " · "_text +
                                      pictureFormatName(header.format);
-  info += " · " + fileSizeText(bytes.size());
+  info += " · "_text + fileSizeText(bytes.size());
   标签图片信息->setText(toQString(info));
   画布图片->setPicture(picture, patch);
 
