@@ -59,8 +59,7 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const {
       Text size = tile.pixelSize.isValid()
                       ? std::to_string(tile.pixelSize.width()) + "×"_text + std::to_string(tile.pixelSize.height()) + " · "_text
                       : (tile.failed ? "无法显示 · "_text : Text());
-      return toQString(fromFsName(nameOf(item.path)) + "\n" + pictureFolderLabel(parentOf(item.path)) + "\n" + size +
-                       fileSizeText(shownFileSize(item)));
+      return tile.name + QLatin1Char('\n') + tile.folder + QLatin1Char('\n') + toQString(size + fileSizeText(shownFileSize(item)));
     }
     case Qt::DecorationRole: return thumbnail(row);
     case Qt::ToolTipRole: {
@@ -75,8 +74,8 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const {
       bold.setBold(true);
       return bold;
     }
-    case NameRole: return toQString(fromFsName(nameOf(item.path)));
-    case FolderRole: return toQString(pictureFolderLabel(parentOf(item.path)));
+    case NameRole: return tile.name;
+    case FolderRole: return tile.folder;
     case FileSizeRole: return QVariant::fromValue<qulonglong>(shownFileSize(item));
     case PathRole: return QByteArray::fromStdString(item.path);
     case PixelSizeRole: return tile.pixelSize;
@@ -89,8 +88,9 @@ void PictureTileModel::load(PictureSet set) {
   beginResetModel();
   ++generation_;
   set_ = std::move(set);
-  tiles_.assign(set_.items.size(), Tile{});
-  for (Tile& tile : tiles_) tile.key = newKey();
+  tiles_.clear();
+  tiles_.reserve(set_.items.size());
+  for (const PictureItem& item : set_.items) tiles_.push_back(tileFor(item));
   cache_.clear();
   requested_.clear();
   endResetModel();
@@ -104,7 +104,7 @@ void PictureTileModel::pictureSetSaved() {
 void PictureTileModel::insertItem(int row, const PictureItem& item) {
   beginInsertRows(QModelIndex(), row, row);
   set_.items.insert(set_.items.begin() + row, item);
-  tiles_.insert(tiles_.begin() + row, Tile{newKey(), QSize(), false});
+  tiles_.insert(tiles_.begin() + row, tileFor(item));
   endInsertRows();
 }
 
@@ -121,9 +121,18 @@ void PictureTileModel::setItem(int row, const PictureItem& item) {
   set_.items[row] = item;
   if (newContent) {
     cache_.remove(tiles_[row].key);
-    tiles_[row] = Tile{newKey(), QSize(), false};
+    tiles_[row] = tileFor(item);
+  } else {
+    const Tile named = tileFor(item);
+    tiles_[row].name = named.name;
+    tiles_[row].folder = named.folder;
   }
   emit dataChanged(index(row), index(row));
+}
+
+PictureTileModel::Tile PictureTileModel::tileFor(const PictureItem& item) {
+  return Tile{newKey(), QSize(), false, toQString(fromFsName(nameOf(item.path))),
+              toQString(pictureFolderLabel(parentOf(item.path)))};
 }
 
 int PictureTileModel::rowOfPath(const FsPath& relativePath) const {
@@ -153,15 +162,19 @@ QImage PictureTileModel::thumbnail(int row) const {
 
 void PictureTileModel::request(int row, int priority) const {
   const quint64 key = tiles_[row].key;
-  if (!requested_.insert(key).second) return;
+  // Asked for again more urgently (it came on the screen), it is read again
+  // ahead of the queue; whichever reading ends first is kept.
+  auto [asked, first] = requested_.emplace(key, priority);
+  if (!first && asked->second >= priority) return;
+  asked->second = priority;
   const PictureItem& item = set_.items[row];
   const FsPath file = pictureSourcePath(set_, item);
   const bool ninePatch = isNinePatchName(fromFsName(nameOf(item.path)));
   auto* self = const_cast<PictureTileModel*>(this);
   loader_->run([file, content = item.content, ninePatch] { return readTileThumbnail(file, content, ninePatch); },
                [self, key, generation = generation_](PictureFileRead read) {
-                 self->requested_.erase(key);
-                 if (generation == self->generation_) {
+                 const bool wanted = self->requested_.erase(key) > 0;
+                 if (wanted && generation == self->generation_) {
                    const auto found = std::find_if(self->tiles_.begin(), self->tiles_.end(),
                                                    [key](const Tile& t) { return t.key == key; });
                    if (found != self->tiles_.end()) {

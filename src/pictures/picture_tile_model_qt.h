@@ -7,7 +7,6 @@
 #include <QCache>
 #include <QImage>
 #include <map>
-#include <set>
 
 #include "pictures/picture_set.h"
 
@@ -42,6 +41,7 @@ class PictureTileModel : public QAbstractListModel {
   void setNamingEntries(std::map<Text, std::vector<Text>> naming);
   std::vector<Text> entriesNaming(int row) const;
 
+  bool hasThumbnail(int row) const { return cache_.contains(tiles_[row].key); }
   // Thumbnails asked for and not back yet, and the cache's bound in KiB.
   int thumbnailsPending() const;
   static constexpr int kCacheKiB = 64 * 1024;
@@ -54,7 +54,9 @@ class PictureTileModel : public QAbstractListModel {
     quint64 key = 0;  // names this content in the cache
     QSize pixelSize;  // from the thumbnail's reading; invalid until then
     bool failed = false;
+    QString name, folder;  // shown, and compared by every sort and filter: made once
   };
+  Tile tileFor(const PictureItem& item);
   QImage thumbnail(int row) const;
   void request(int row, int priority) const;
   void prefetch();
@@ -65,7 +67,7 @@ class PictureTileModel : public QAbstractListModel {
   std::map<Text, std::vector<Text>> naming_;
   PictureLoader* loader_ = nullptr;
   mutable QCache<quint64, QImage> cache_;
-  mutable std::set<quint64> requested_;
+  mutable std::map<quint64, int> requested_;  // key -> the highest priority it was asked at
   quint64 lastKey_ = 0;
   int generation_ = 0;
 };
