@@ -92,7 +92,7 @@ PicturePage::PicturePage(QWidget* parent) : QWidget(parent) {
   列表框图片->setUniformItemSizes(true);
   列表框图片->setWordWrap(true);
   列表框图片->setIconSize(QSize(kTileThumbnailSide, kTileThumbnailSide));
-  列表框图片->setGridSize(QSize(kTileThumbnailSide + 56, kTileThumbnailSide + 52));
+  列表框图片->setGridSize(QSize(kTileThumbnailSide + 64, kTileThumbnailSide + 52));
   列表框图片->setSelectionMode(QAbstractItemView::SingleSelection);
   列表框图片->setEditTriggers(QAbstractItemView::EditKeyPressed);
   列表框图片->setAcceptDrops(true);
