@@ -335,6 +335,24 @@ TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
   openPictureOfEntry(*f.window, findEntryRowByName(list, "text"));
   EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
 
+  // A click on the picture beside the value does the same.
+  selectEntryRow(list, -1);
+  QApplication::processEvents();
+  QModelIndex valueCell;
+  for (int r = 0; r < list->model()->rowCount() && !valueCell.isValid(); ++r)
+    if (list->model()->index(r, 0).data().toString() == "status_bg") valueCell = list->model()->index(r, 2);
+  ASSERT_TRUE(valueCell.isValid());
+  ASSERT_FALSE(valueCell.data(Qt::DecorationRole).isNull()) << "the entry list shows the drawable's picture";
+  const QRect cell = list->visualRect(valueCell);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 6, cell.center().y()));
+  EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.page());
+  EXPECT_EQ(f.page().selectedRow(), f.row("res/drawable-xxhdpi/bg.9.png"));
+  // Elsewhere in the value cell, a click only selects.
+  f.window->选择夹1()->setCurrentWidget(&f.style());
+  QApplication::processEvents();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 4, cell.center().y()));
+  EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
+
   f.window->选择夹1()->setCurrentWidget(&f.page());
   f.page().selectRow(f.row("res/drawable-xxhdpi/bg.9.png"));
   const QString links = f.page().标签图片条目->text();
@@ -342,6 +360,47 @@ TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
   emit f.page().标签图片条目->linkActivated(links.mid(start, links.indexOf('"', start) - start));
   EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
   EXPECT_EQ(selectedEntryRow(list), entry);
+}
+
+// Dropped on a tile, a file replaces that picture; exported, a picture is
+// written as it is now, saved or not.
+TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
+  Fixture f;
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  const std::string dropped = f.write("same.webp", encoded(filled(4, 4, qRgb(0, 250, 0)), "webp"));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+  QListView* view = f.page().列表框图片;
+  QApplication::processEvents();
+  view->doItemsLayout();
+  const QPoint on = view->visualRect(f.page().shownTiles->mapFromSource(f.tiles().index(a))).center();
+  // As a drag does: it enters, then drops (Qt hands a drop only to the widget entered).
+  QDragEnterEvent enter(on, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &enter);
+  QDropEvent drop(QPointF(on), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &drop);
+  ASSERT_TRUE(f.tiles().item(a).content) << "the same size: taken without a question";
+  EXPECT_EQ(f.tiles().rowCount(), 6);
+  EXPECT_TRUE(f.fake.shown.empty());
+  const ByteBlock converted = *f.tiles().item(a).content;
+  EXPECT_EQ(Text(converted.begin() + 1, converted.begin() + 4), "PNG") << "WebP into a .png becomes PNG";
+
+  const fs::path out = f.programDir.path() / "out" / "a.png";
+  fs::create_directories(out.parent_path());
+  f.fake.chosenFiles = {out.string()};
+  exportPicture(*f.window, a);
+  ASSERT_EQ(f.fake.fileRequests.size(), 1u);
+  EXPECT_EQ(f.fake.fileRequests[0].fileName, "a.png");
+  EXPECT_EQ(test::readBytes(out), std::string(converted.begin(), converted.end()));
+  f.fake.chosenFiles = {(f.programDir.path() / "out" / "night.png").string()};
+  exportPicture(*f.window, f.row("nightmode/res/drawable-xxhdpi/a.png"));
+  EXPECT_EQ(test::readBytes(f.programDir.path() / "out" / "night.png"),
+            test::readBytes(f.component / "nightmode/res/drawable-xxhdpi/a.png"));
+  // No tile selected: the buttons say so.
+  f.page().selectRow(-1);
+  f.page().按钮导出图片->click();
+  ASSERT_FALSE(f.fake.shown.empty());
+  EXPECT_EQ(f.fake.shown.back().kind, "warning");
 }
 
 TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
