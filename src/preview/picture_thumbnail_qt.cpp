@@ -19,7 +19,11 @@ constexpr std::size_t kDrawableReadLimit = std::size_t{16} << 20;
 }  // namespace
 
 QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
-  const std::optional<FsPath> file = findDrawablePicture(componentFolder, value);
+  return readDrawablePicture(std::vector<FsPath>{componentFolder}, value);
+}
+
+QImage readDrawablePicture(const std::vector<FsPath>& folders, const Text& value) {
+  const std::optional<FsPath> file = findDrawablePicture(folders, value);
   if (!file) return {};
   const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
   QImage image = decodeDrawablePicture(bytes);
