@@ -26,6 +26,7 @@
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
 #include "project/files.h"
+#include "styles/component_list.h"
 #include "styles/drawable_picture.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
@@ -39,17 +40,19 @@ constexpr std::string_view kDrawablePrefix = "@drawable/";
 struct LoadedComponent {
   FsPath folder;
   Text name;
+  std::vector<FsPath> pictureFolders;  // where its drawables are looked for, in order
 };
 
-// The component whose entries the style page shows.
+// The component whose entries the style page shows: a folder, or its night
+// values (the same folder's pictures, the night ones first); an archive not
+// expanded yet has no pictures to show.
 std::optional<LoadedComponent> loadedComponent(MainWindow& window) {
   StylePage* style = window.builtStylePage();
-  if (!style || style->loadedIndex < 0 || style->loadedIndex >= style->组合框样式目录->count()) return std::nullopt;
-  QComboBox* selector = style->组合框样式目录;
-  const Text shown = fromQString(selector->itemText(style->loadedIndex));
-  const QByteArray listed = selector->itemData(style->loadedIndex, Qt::UserRole).toByteArray();
-  const FsPath name = listed.isEmpty() ? toFsPath(shown) : listed.toStdString();
-  return LoadedComponent{joinFsPath(toFsPath(window.state.projectFolder), name), shown};
+  if (!style) return std::nullopt;
+  const std::optional<ComponentItem> item = componentItemAt(style->组合框样式目录, style->loadedIndex);
+  if (!item || (item->kind != ComponentItemKind::Folder && item->kind != ComponentItemKind::Night)) return std::nullopt;
+  const Text& project = window.state.projectFolder;
+  return LoadedComponent{componentPath(project, *item), item->shownName, componentPictureFolders(project, *item)};
 }
 
 std::map<Text, std::vector<Text>> drawableNaming(MainWindow& window) {
@@ -291,7 +294,9 @@ void openPictureOfEntry(MainWindow& window, int entryIndex) {
   showPicturePage(window);
   PicturePage& page = *window.页图片();
   int row = -1;
-  if (const std::optional<FsPath> file = findDrawablePicture(page.componentFolder, entry.value))
+  const std::optional<LoadedComponent> component = loadedComponent(window);
+  const std::vector<FsPath> folders = component ? component->pictureFolders : std::vector<FsPath>{page.componentFolder};
+  if (const std::optional<FsPath> file = findDrawablePicture(folders, entry.value))
     if (file->starts_with(page.componentFolder + "/")) row = page.tiles->rowOfPath(file->substr(page.componentFolder.size() + 1));
   const Text wanted = entry.value.substr(kDrawablePrefix.size());
   for (int i = 0; row < 0 && i < page.tiles->rowCount(); ++i)

@@ -360,6 +360,18 @@ TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
   emit f.page().标签图片条目->linkActivated(links.mid(start, links.indexOf('"', start) - start));
   EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
   EXPECT_EQ(selectedEntryRow(list), entry);
+
+  // The night values show the same component's pictures, and their drawables
+  // lead to the night picture first.
+  test::writeBytes(f.component / "nightmode/theme_values.xml",
+                   "<MIUI_Theme_Values><drawable name=\"night_a\">@drawable/a</drawable></MIUI_Theme_Values>");
+  f.style().按钮刷新项目->click();
+  f.choose("com.android.systemui（夜间）");
+  ASSERT_EQ(entryRowCount(list), 1);
+  openPictureOfEntry(*f.window, 0);
+  f.settle();
+  EXPECT_EQ(f.tiles().rowCount(), 6);
+  EXPECT_EQ(f.page().selectedRow(), f.row("nightmode/res/drawable-xxhdpi/a.png"));
 }
 
 // Dropped on a tile, a file replaces that picture; exported, a picture is
