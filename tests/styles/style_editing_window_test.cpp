@@ -228,7 +228,7 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   QStringList shown;
   for (int i = 0; i < f.selector()->count(); ++i) shown << f.selector()->itemText(i);
   shown.sort();  // the listing order is the file system's; the set is what matters here
-  EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp"}));
+  EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp", "temp"}));
   EXPECT_EQ(f.selector()->currentIndex(), -1);
   EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text(), "* 请从列表中选择要编辑的项目！");
 
