@@ -21,28 +21,62 @@ namespace {
 
 const char* const kVersion = "Quillora 0.2.1";
 
-// The arguments as given and as QString. Values are taken back from the raw
-// bytes, so a file name that is not UTF-8 still reaches its file.
+// Bytes that are not UTF-8 become U+DC80..U+DCFF, which no UTF-8 text holds:
+// two arguments that differ only in such bytes stay apart, and each gives its
+// own bytes back.
+QString decodedLosslessly(const std::string& raw) {
+  QString decoded;
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    const auto lead = static_cast<unsigned char>(raw[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                                         : lead >= 0xF0 && lead < 0xF5   ? 4
+                                                                                                         : 0;
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length > 0 && i + length <= raw.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const auto next = static_cast<unsigned char>(raw[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = code << 6 | (next & 0x3F);
+    }
+    valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && (code < 0x10000 || code > 0x10FFFF)) &&
+            !(code >= 0xD800 && code <= 0xDFFF);
+    if (valid) {
+      decoded += QString::fromUcs4(&code, 1);
+      i += length;
+    } else {
+      decoded += QChar(static_cast<char16_t>(0xDC00 + lead));
+      i += 1;
+    }
+  }
+  return decoded;
+}
+
+std::string rawBytes(const QString& decoded) {
+  std::string raw;
+  for (qsizetype i = 0; i < decoded.size(); ++i) {
+    const char16_t unit = decoded[i].unicode();
+    const bool pairFollows = QChar::isHighSurrogate(unit) && i + 1 < decoded.size() && decoded[i + 1].isLowSurrogate();
+    if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      raw += static_cast<char>(unit - 0xDC00);
+      continue;
+    }
+    const QString one = pairFollows ? decoded.mid(i++, 2) : QString(decoded[i]);
+    raw += one.toUtf8().toStdString();
+  }
+  return raw;
+}
+
+// The arguments as QString, decoded without loss. Values are taken back as
+// their bytes, so a file name that is not UTF-8 still reaches its file.
 struct Arguments {
-  std::vector<std::string> raw;
   QStringList decoded;
 
   Arguments(int argc, char** argv, int from) {
-    for (int i = from; i < argc; ++i) {
-      raw.emplace_back(argv[i]);
-      decoded << QString::fromLocal8Bit(argv[i]);
-    }
+    for (int i = from; i < argc; ++i) decoded << decodedLosslessly(argv[i]);
   }
 
-  Text rawValue(const QString& value) const {
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (decoded[i] == value) return fromFsName(raw[i]);
-      const qsizetype equals = decoded[i].indexOf(u'=');
-      if (decoded[i].startsWith(u'-') && equals > 0 && decoded[i].mid(equals + 1) == value)
-        return fromFsName(raw[i].substr(raw[i].find('=') + 1));
-    }
-    return fromQString(value);
-  }
+  Text rawValue(const QString& value) const { return fromFsName(rawBytes(value)); }
 };
 
 void printUtf8(std::FILE* stream, const QString& text) {

@@ -69,20 +69,17 @@ int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& t
     return exitFailure;
   }
   AppState state;
-  Text last;
   UnpackContext context;
   context.programFolder = programFolder;
   context.themesFolder = themesFolder;
-  context.setStatus = [&](const Text& status) {
-    last = status;
-    printLine(out, status);
-  };
+  context.setStatus = [&](const Text& status) { printLine(out, status); };
   context.askReplace = [&](const Text& question) {
     printLine(out, question + (replace ? "是" : "否"));
     return replace;
   };
-  if (unpackPackage(packagePath, state, context) != 1) {
-    printLine(err, last);
+  const UnpackResult result = unpackPackageResult(packagePath, state, context);
+  if (!result.installed()) {
+    printLine(err, result.message);
     return exitFailure;
   }
   printLine(out, "当前工程：" + state.projectFolder);

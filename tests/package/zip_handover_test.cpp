@@ -87,10 +87,10 @@ TEST(ZipHandover, OnlyLoneRootArchivesWithinTheLimitsAreHandedOver) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const fs::path byFile = scratch.path() / ("file" + std::to_string(threads));
     const fs::path handing = scratch.path() / ("handing" + std::to_string(threads));
-    const ExtractOutcome plain = extractArchiveExplainedOn(archive.string(), byFile.string(), threads);
+    const ExtractOutcome plain = extractArchiveWith(archive.string(), byFile.string(), {.threads = threads});
     Handing h(handing);
     const ExtractOutcome outcome =
-        extractArchiveHandingOver(archive.string(), handing.string(), threads, {}, h.options);
+        extractArchiveWith(archive.string(), handing.string(), {.threads = threads, .handover = &h.options});
     EXPECT_EQ(outcome.end, plain.end);
     EXPECT_EQ(outcome.entry, plain.entry);
     EXPECT_EQ(h.taken, (std::set<std::string>{"deflated", "described"}));
@@ -129,11 +129,11 @@ TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
       const fs::path handing = scratch.path() / "handing";
       fs::remove_all(byFile);
       fs::remove_all(handing);
-      const ExtractOutcome plain = extractArchiveExplainedOn(archive.string(), byFile.string(), threads);
+      const ExtractOutcome plain = extractArchiveWith(archive.string(), byFile.string(), {.threads = threads});
       Handing h(handing);
       h.refuse = c.refuse;
       const ExtractOutcome outcome =
-          extractArchiveHandingOver(archive.string(), handing.string(), threads, {}, h.options);
+          extractArchiveWith(archive.string(), handing.string(), {.threads = threads, .handover = &h.options});
       EXPECT_EQ(outcome.end, plain.end);
       EXPECT_EQ(outcome.entry, plain.entry);
       EXPECT_EQ(treeOf(handing), handedOver(treeOf(byFile), h.taken));
@@ -151,10 +151,10 @@ TEST(ZipHandover, TheBudgetBoundsTheBytesHeldAtOnce) {
   const fs::path archive = scratch.path() / "in.zip";
   writeBytes(archive, buildArchive(entries));
   const fs::path byFile = scratch.path() / "file";
-  ASSERT_EQ(extractArchiveExplainedOn(archive.string(), byFile.string(), 1).end, ExtractEnd::Done);
+  ASSERT_EQ(extractArchiveWith(archive.string(), byFile.string(), {.threads = 1}).end, ExtractEnd::Done);
   Handing h(scratch.path() / "handing");
   h.options.budget = 50 << 10;  // two at a time
-  ASSERT_EQ(extractArchiveHandingOver(archive.string(), h.target.string(), 8, {}, h.options).end, ExtractEnd::Done);
+  ASSERT_EQ(extractArchiveWith(archive.string(), h.target.string(), {.threads = 8, .handover = &h.options}).end, ExtractEnd::Done);
   EXPECT_LE(h.mostInFlight.load(), h.options.budget);
   EXPECT_FALSE(h.taken.empty());
   EXPECT_EQ(treeOf(h.target), handedOver(treeOf(byFile), h.taken));

@@ -49,7 +49,7 @@ class ZipLargeEntryTest : public ::testing::Test {
     const fs::path target = scratch.path() / folder;
     fs::remove_all(target);
     Extracted e;
-    e.outcome = extractArchiveExplainedOn(archive, target.string(), threads);
+    e.outcome = extractArchiveWith(archive, target.string(), {.threads = threads});
     e.tree = treeOf(target);
     return e;
   }
@@ -62,8 +62,9 @@ class ZipLargeEntryTest : public ::testing::Test {
     const std::string bytes = readBytes(archive);
     const fs::path fromMemory = scratch.path() / "memory";
     fs::remove_all(fromMemory);
-    const ExtractOutcome memory = extractArchiveExplainedFrom(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                              bytes.size(), fromMemory.string(), 8);
+    const ExtractOutcome memory = extractArchiveWith(
+        "", fromMemory.string(),
+        {.threads = 8, .inMemory = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())});
     for (const auto& [what, end, name, tree] :
          {std::tuple{"from the file", many.outcome.end, many.outcome.entry, many.tree},
           std::tuple{"from memory", memory.end, memory.entry, treeOf(fromMemory)}}) {

@@ -59,9 +59,8 @@ TEST(ZipMemorySource, GivesTheTreesAndRefusalsOfTheFilePath) {
       fs::create_directories(fromFile.parent_path() / "outside");
       fs::create_directories(fromMemory.parent_path() / "outside");
       writeBytes(archive, bytes);
-      const ExtractOutcome byFile = extractArchiveExplainedOn(archive.string(), fromFile.string(), threads);
-      const ExtractOutcome byMemory = extractArchiveExplainedFrom(
-          reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fromMemory.string(), threads);
+      const ExtractOutcome byFile = extractArchiveWith(archive.string(), fromFile.string(), {.threads = threads});
+      const ExtractOutcome byMemory = extractArchiveWith("", fromMemory.string(), {.threads = threads, .inMemory = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())});
       EXPECT_EQ(byMemory.end, byFile.end);
       EXPECT_EQ(byMemory.entry, byFile.entry);
       EXPECT_EQ(treeOf(fromMemory.parent_path()), treeOf(fromFile.parent_path()));
@@ -75,12 +74,12 @@ TEST(ZipMemorySource, AnArchiveInMemoryNeedsATargetAndGivesItsEntries) {
   ScratchFolder scratch;
   const std::string bytes = buildArchive({fileEntry("a/b.txt", noise(5000, 4)), fileEntry("c.txt", "c", 0)});
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  EXPECT_EQ(extractArchiveExplainedFrom(data, bytes.size(), "", 1).end, ExtractEnd::BadArgument);
-  EXPECT_EQ(extractArchiveExplainedFrom(nullptr, 0, (scratch.path() / "t").string(), 1).end, ExtractEnd::NotArchive);
+  EXPECT_EQ(extractArchiveWith("", "", {.threads = 1, .inMemory = std::span<const std::uint8_t>(data, bytes.size())}).end, ExtractEnd::BadArgument);
+  EXPECT_EQ(extractArchiveWith("", (scratch.path() / "t").string(), {.threads = 1, .inMemory = std::span<const std::uint8_t>()}).end, ExtractEnd::NotArchive);
   writeBytes(scratch.path() / "file", "");
-  EXPECT_EQ(extractArchiveExplainedFrom(data, bytes.size(), (scratch.path() / "file" / "t").string(), 1).end,
+  EXPECT_EQ(extractArchiveWith("", (scratch.path() / "file" / "t").string(), {.threads = 1, .inMemory = std::span<const std::uint8_t>(data, bytes.size())}).end,
             ExtractEnd::NoTarget);
-  ASSERT_EQ(extractArchiveExplainedFrom(data, bytes.size(), (scratch.path() / "t").string(), 2).end, ExtractEnd::Done);
+  ASSERT_EQ(extractArchiveWith("", (scratch.path() / "t").string(), {.threads = 2, .inMemory = std::span<const std::uint8_t>(data, bytes.size())}).end, ExtractEnd::Done);
   EXPECT_EQ(readBytes(scratch.path() / "t" / "c.txt"), "c");
   EXPECT_EQ(fs::file_size(scratch.path() / "t" / "a" / "b.txt"), 5000u);
 }
