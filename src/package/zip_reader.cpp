@@ -26,6 +26,7 @@
 #include "package/zip_write_ring.h"
 #include "package/zip_writer.h"
 #include "project/file_descriptor.h"
+#include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/paths.h"
 
@@ -180,7 +181,12 @@ class EntryReader {
     if (!name) return std::nullopt;
     entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
     entry.headerNameLength = nameLength;
-    entry.utf8 = (entry.flags & flagUtf8Name) != 0;
+    // Info-ZIP's zip on Unix stores names in the locale's encoding, today
+    // UTF-8, and marks them neither way: a Unix archive's name that is valid
+    // UTF-8 is taken as such, as Unix tools read it.
+    const bool madeOnUnix = c[5] == hostUnix;
+    entry.utf8 = (entry.flags & flagUtf8Name) != 0 ||
+                 (madeOnUnix && isValidUtf8(std::string_view(reinterpret_cast<const char*>(name), nameLength)));
     if (std::optional<Text> unicode = unicodePath(name + nameLength, centralExtraLength, name, nameLength)) {
       entry.name = std::move(*unicode);
       entry.utf8 = true;

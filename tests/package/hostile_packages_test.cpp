@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/headless_verbs.h"
 #include "package/pack.h"
 #include "package/unpack.h"
 #include "package/zip_test_support.h"
@@ -376,6 +378,79 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
       }
     }
   }
+}
+
+// Packages damaged part-way, through the headless verb: each fails whole, on
+// exit code 1 with the entry and the reason, and leaves no project, or the
+// earlier one exactly as it was, and nothing of its own in the themes folder.
+TEST(HostilePackages, ADamagedPackageFailsWholeAndKeepsTheEarlierProject) {
+  ASSERT_TRUE(fs::exists("/usr/bin/unzip")) << "the extractor tool (Debian package unzip) must be installed";
+  std::vector<EntrySpec> wallpapers;
+  for (int i = 1; i <= 80; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "wallpaper/w%02d.jpg", i);
+    EntrySpec e = test::fileEntry(name, test::noise(3000, static_cast<unsigned>(i)), i % 2 ? 0 : 8);
+    if (i == 41) e.crc = 1;
+    wallpapers.push_back(e);
+  }
+  EntrySpec lying = test::fileEntry("fonts/a.ttf", std::string(1 << 20, '\0'));
+  lying.size = 1000;
+  std::string longName;  // 100 characters: 200 bytes in the code page, 300 on disk
+  for (int i = 0; i < 100; ++i) longName += "长";
+  // A component whose folder entry has no folder attributes: only the tool takes it.
+  const std::string forTheTool = buildArchive({test::folderEntry("a/", 0), test::fileEntry("a/x.xml", "<x/>")});
+  std::vector<EntrySpec> toolComponents;
+  for (int i = 0; i < 65; ++i) toolComponents.push_back({"com.tool" + std::to_string(100 + i), forTheTool});
+
+  struct Case {
+    const char* what;
+    std::vector<EntrySpec> entries;  // after description.xml
+    std::string entry;               // the entry named, or its beginning where threads decide
+    Text reason;
+    bool exactEntry = true;
+  };
+  const std::vector<Case> cases = {
+      {"a CRC-32 error in the 41st of 80 wallpapers", wallpapers, "wallpaper/w41.jpg", "数据校验错误"},
+      {"an entry inflating far past its declared size", {{"fonts/b.ttf", "b"}, lying, {"fonts/c.ttf", "c"}},
+       "fonts/a.ttf", "条目大小与数据不符"},
+      {"a name too long for the disk", {{"wallpaper/a.jpg", "a"}, {"wallpaper/" + longName, "long"}},
+       "wallpaper/" + longName, "文件名过长"},
+      {"a name climbing out", {{"wallpaper/a.jpg", "a"}, {"../x", "x"}, {"wallpaper/b.jpg", "b"}}, "../x",
+       "不安全的文件名"},
+      {"more components for the tool than it may take", toolComponents, "com.tool1", "需要解压工具的组件超过64个",
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const bool earlier : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (earlier ? ", over a project" : ""));
+      ScratchFolder dir;
+      const fs::path program = test::makeProgramFolder(dir.path() / "prog"), themes = program / "themes";
+      if (earlier) writeTree(themes / "Red", kOldProject);
+      const Tree before = treeOf(themes);
+      writeBytes(dir.path() / "Red.mtz", withDescription(c.entries));
+
+      std::ostringstream out, err;
+      const int code = unpackVerb(text(dir.path() / "Red.mtz"), text(program), Text(), true, out, err);
+
+      EXPECT_EQ(code, exitFailure);
+      const std::string said = err.str();
+      const std::string prefix = textToUtf8("解包失败：" + c.entry), suffix = textToUtf8("：" + c.reason) + "\n";
+      EXPECT_TRUE(c.exactEntry ? said == prefix + suffix
+                               : said.rfind(prefix, 0) == 0 && said.size() > suffix.size() &&
+                                     said.compare(said.size() - suffix.size(), suffix.size(), suffix) == 0)
+          << said;
+      EXPECT_EQ(treeOf(themes), before);
+    }
+  }
+  // The same entries, whole, make a project.
+  ScratchFolder dir;
+  const fs::path program = test::makeProgramFolder(dir.path() / "prog");
+  std::vector<EntrySpec> whole = wallpapers;
+  whole[40].crc.reset();
+  writeBytes(dir.path() / "Red.mtz", withDescription(whole));
+  std::ostringstream out, err;
+  EXPECT_EQ(unpackVerb(text(dir.path() / "Red.mtz"), text(program), Text(), true, out, err), exitSuccess) << err.str();
+  EXPECT_EQ(treeOf(program / "themes/Red/wallpaper").size(), 80u);
 }
 
 // Links in a project being packed: none of them brings what it points at into
