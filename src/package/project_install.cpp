@@ -86,7 +86,8 @@ bool renameWithoutExchange(int themes, const FsPath& staging, const FsPath& name
 
 UniqueFd openThemesFolder(const FsPath& themes) {
   UniqueFd fd(::open(themes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd && errno == ENOENT && ::mkdir(themes.c_str(), 0777) == 0)
+  // Another unpack may make it at the same moment.
+  if (!fd && errno == ENOENT && (::mkdir(themes.c_str(), 0777) == 0 || errno == EEXIST))
     fd = UniqueFd(::open(themes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return fd;
 }

@@ -23,6 +23,5 @@ int main(int argc, char** argv) {
   unsigned long swaps = 0;
   while (!stopped)
     if (renameat2(AT_FDCWD, argv[1], AT_FDCWD, argv[2], RENAME_EXCHANGE) == 0) ++swaps;
-  printf("%lu\n", swaps);
   return swaps > 0 ? 0 : 1;
 }

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -49,6 +51,7 @@ struct Unpacking {
   std::vector<Text> statuses, questions;
   std::deque<bool> answers;
   bool withCallbacks = true;
+  std::function<bool()> cancel;
   AppState state{"/old/project", "Old", "", 480, 800, 0};
 
   Unpacking() {
@@ -68,6 +71,7 @@ struct Unpacking {
         return yes;
       };
     }
+    context.cancelRequested = cancel;
     return unpackPackage(package, state, context);
   }
 
@@ -391,6 +395,35 @@ TEST(UnpackPackage, TheToolRunsABoundedNumberOfTimesAndNeverOnARefusal) {
     EXPECT_EQ(status.substr(status.size() - c.reason.size()), c.reason) << status;
     EXPECT_EQ(std::distance(fs::directory_iterator(u.program / "runs"), fs::directory_iterator()), c.runs);
     EXPECT_FALSE(fs::exists(u.program / "themes/Red"));
+  }
+}
+
+// A cancel at any point, in the package's entries, its components or just
+// before the install, leaves no trace and the earlier project as it was.
+TEST(UnpackPackage, ACancelledUnpackLeavesTheEarlierProjectAndNothingElse) {
+  std::atomic<int> asked{0};
+  {
+    Unpacking u;
+    writeTree(u.themes / "Red", {{"description.xml", "<title>Old</title>"}, {"notes.txt", "mine"}});
+    u.richPackage(u.downloads / "Red.mtz");
+    u.answers = {true};
+    u.cancel = [&asked] { return ++asked < 0; };
+    ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
+  }
+  ASSERT_GT(asked.load(), 3);
+  for (const int at : {0, 1, asked.load() / 2, asked.load() - 1}) {
+    SCOPED_TRACE("cancelled at check " + std::to_string(at));
+    Unpacking u;
+    writeTree(u.themes / "Red", {{"description.xml", "<title>Old</title>"}, {"notes.txt", "mine"}});
+    u.richPackage(u.downloads / "Red.mtz");
+    const Tree before = treeOf(u.themes);
+    u.answers = {true};
+    std::atomic<int> checks{0};
+    u.cancel = [&checks, at] { return checks++ >= at; };
+    EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
+    EXPECT_EQ(u.statuses.back(), "已取消");
+    EXPECT_EQ(treeOf(u.themes), before);
+    EXPECT_EQ(u.state.projectFolder, "/old/project");
   }
 }
 

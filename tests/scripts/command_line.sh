@@ -145,6 +145,20 @@ body() {
   expect_rc 1 "pack into the work folder"
   [[ -n "$err" ]] || fail "packing into the work folder says why"
 
+  # Two raw names that decode to the same text each reach their own entry.
+  local odd="$work/p"$'\xff' other="$work/p"$'\xfe'
+  cp -r "$project" "$odd"
+  run pack "$odd" "$other"
+  expect_rc 0 "pack between two names that are not UTF-8"
+  { [[ -f "$other" ]] && unzip -tq "$other" > /dev/null; } || fail "the package went to its own name"
+  [[ -d "$odd" && -f "$odd/description.xml" ]] || fail "the project stayed a project"
+
+  # A themes folder that cannot be made is named, not the package blamed.
+  printf 'x' > "$work/afile"
+  run unpack "$work/Red.mtz" --themes "$work/afile/themes"
+  expect_rc 1 "unpack into a folder that cannot be made"
+  has "$err" "无法创建目录：$work/afile/themes" || fail "the folder that cannot be made: $err"
+
   if [[ $(id -u) -ne 0 ]]; then
     mkdir -p "$work/locked"
     chmod 555 "$work/locked"
