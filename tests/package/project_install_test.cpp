@@ -130,14 +130,11 @@ class FolderSwapper {
   }
   ~FolderSwapper() { stop(); }
   bool running() const { return pid_ > 0; }
-  // True when it swapped at least once.
-  bool stop() {
-    if (pid_ <= 0) return false;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
  private:
@@ -169,22 +166,33 @@ TEST(UnpackInstall, AProjectSwappedForALinkNeverSendsAnythingOutside) {
       FolderSwapper swapper(themes / "Red", themes / "Swap");
       ASSERT_TRUE(swapper.running());
       // Under way before the unpack starts.
-      for (int i = 0; i < 2000 && !fs::is_symlink(themes / "Red"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      bool swapped = false;
+      for (int i = 0; i < 5000 && !swapped; ++i) {
+        swapped = fs::is_symlink(themes / "Red");
+        if (!swapped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_TRUE(swapped) << "the helper never swapped";
       AppState state;
       UnpackContext context;
       context.programFolder = text(program);
       context.askReplace = [](const Text&) { return true; };
       const UnpackResult result = unpackPackageResult(text(dir.path() / "dl/Red.mtz"), state, context);
-      EXPECT_TRUE(swapper.stop()) << "the helper never swapped";
+      swapper.stop();
 
       EXPECT_EQ(treeOf(outside), outsideTree);
       EXPECT_TRUE(result.outcome == UnpackOutcome::Installed || result.outcome == UnpackOutcome::CannotInstall)
           << result.message;
-      // The package's entries are in the themes folder or nowhere.
-      for (const char* name : {"Red", "Swap"})
-        if (fs::is_directory(fs::symlink_status(themes / name)) && fs::exists(themes / name / "only-a.txt"))
-          EXPECT_EQ(fs::file_size(themes / name / "wallpaper/w39.jpg"), 3039u);
+      // Installed, the whole package is in a folder of the themes folder,
+      // under whichever of the two names the swaps left it.
+      if (result.outcome != UnpackOutcome::Installed) continue;
+      int whole = 0;
+      for (const char* name : {"Red", "Swap"}) {
+        if (fs::is_symlink(themes / name)) continue;
+        const Tree tree = treeOf(themes / name);
+        whole += tree.count("only-a.txt") && tree.count("description.xml") &&
+                 tree.at("description.xml") == "<title>a</title>" && treeOf(themes / name / "wallpaper").size() == 40;
+      }
+      EXPECT_EQ(whole, 1);
     }
   }
 }
