@@ -18,6 +18,7 @@
 
 #include "app/startup.h"
 #include "package/extract_tool.h"
+#include "package/package_layout.h"
 #include "package/progress_count.h"
 #include "package/project_install.h"
 #include "package/zip_pool.h"
@@ -166,7 +167,8 @@ bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Te
   options.inMemory = std::span<const std::uint8_t>(bytes);
   const ExtractOutcome outcome = extractArchiveWith(component, target, options);
   handed.extraThreads += extra;
-  if (toolMayTakeOver(outcome.end)) {
+  // What packing would not zip back stays an archive file: declined, it is written as one.
+  if (toolMayTakeOver(outcome.end) || (outcome.end == ExtractEnd::Done && !packsAsComponent(toFsPath(staging), name))) {
     emptyFolder(toFsPath(target));
     return false;
   }
@@ -246,12 +248,16 @@ Ended expandComponentArchives(const Text& folder, const UnpackContext& context, 
     }
     const Text archive = joinPath(folder, fromFsName(temporary));
     const Text target = joinPath(folder, root.name);
-    auto expand = [&, i, archive, target, temporary] {
+    auto expand = [&, i, archive, target, temporary, fsName = root.fsName] {
       ExtractOptions options;
       options.threads = share;
       ends[i] = extractWithFallback(archive, target, roots[i].name, context, budget, options);
       if (ends[i]) stop = true;
-      removeFile(joinFsPath(fsFolder, temporary));
+      // What packing would not zip back stays the archive it was.
+      if (!ends[i] && !packsAsComponent(fsFolder, fsName) && removeTree(joinFsPath(fsFolder, fsName)))
+        renameEntry(joinFsPath(fsFolder, temporary), joinFsPath(fsFolder, fsName));
+      else
+        removeFile(joinFsPath(fsFolder, temporary));
       expanded.add(1);
     };
     if (alongside == 1) {
@@ -276,8 +282,8 @@ Ended expandComponentArchives(const Text& folder, const UnpackContext& context, 
   return std::nullopt;
 }
 
-// A root folder or component archive that would be taken for the work folder,
-// or would merge with another once names are lower-cased as packing does:
+// A root folder or component archive that would merge with another once names
+// are lower-cased as packing does:
 // its name as listed, or nothing when every name is sound.
 std::optional<Text> clashingComponent(const Text& folder) {
   const FsPath fsFolder = toFsPath(folder);
@@ -288,7 +294,7 @@ std::optional<Text> clashingComponent(const Text& folder) {
                            (entry.kind == EntryKind::File && startsWithLocalHeader(joinPath(folder, name)));
     if (!component) continue;
     const Text lower = textLower(name);
-    if (lower == "temp" || !seen.insert(lower).second) return name;
+    if (!seen.insert(lower).second) return name;
   }
   return std::nullopt;
 }

@@ -112,7 +112,7 @@ TEST_F(ZipReaderTest, ExtractedEntriesTakeTheModesTheUmaskGives) {
       writeBytes(target / ((i % 2 ? "d/" : "e/f/") + std::to_string(i)), "old");
       fs::permissions(target / ((i % 2 ? "d/" : "e/f/") + std::to_string(i)), fs::perms::owner_read);
     }
-    ASSERT_EQ(extractArchiveWith(archive, target.string(), {.threads = threads}).end, ExtractEnd::Done);
+    ASSERT_EQ(extractArchiveWith(archive, target.string(), test::onThreads(threads)).end, ExtractEnd::Done);
     for (const auto& e : fs::recursive_directory_iterator(target)) {
       struct stat info {};
       ASSERT_EQ(::lstat(e.path().c_str(), &info), 0);
