@@ -264,10 +264,10 @@ bool saveStyleValues(MainWindow& window) {
 void chooseStyleComponent(MainWindow& window, int index) {
   StylePage& page = *window.页样式编辑();
   QComboBox* selector = page.组合框样式目录;
-  if (page.hasUnsavedEdits()) {
+  if (hasUnsavedEdits(window, EditedPages::Component)) {
     // Asked and saved with the component shown, not the one chosen.
     selector->setCurrentIndex(page.loadedIndex);
-    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Style)) return;
+    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Component)) return;
     selector->setCurrentIndex(index);
   }
   loadStyleValues(window);
