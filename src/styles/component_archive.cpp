@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "project/file_system.h"
 #include "project/folder_lock.h"
