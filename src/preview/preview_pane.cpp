@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
+#include "app/window_layout_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "project/file_system.h"
 #include "project/files.h"
@@ -51,7 +52,11 @@ void loadPreview(MainWindow& window) {
   group.show();
 }
 
-void setPreviewFitting(MainWindow& window, bool fit) { window.分组框预览()->动画框1->setFitting(fit); }
+// Fitting, the surface takes the whole visible area: the layout sizes it.
+void setPreviewFitting(MainWindow& window, bool fit) {
+  window.分组框预览()->动画框1->setFitting(fit);
+  layoutMainWindow(window);
+}
 
 void scrollPreviewByWheel(MainWindow& window, int steps) {
   QScrollBar* bar = window.分组框预览()->纵向滚动条1;

@@ -1,5 +1,7 @@
 #include "styles/component_rule.h"
 
+#include <algorithm>
+
 #include <array>
 
 #include "project/file_system.h"
@@ -33,6 +35,19 @@ std::vector<StyleComponentFolder> listStyleComponentFolders(const FsPath& projec
     if (!isStyleComponentName(shown)) continue;
     components.push_back({entry.name, textLower(shown)});
   }
+  return components;
+}
+
+std::vector<StyleComponentFolder> sortedByName(std::vector<StyleComponentFolder> components) {
+  auto key = [](const Text& name) {
+    Text upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  };
+  std::stable_sort(components.begin(), components.end(), [&key](const StyleComponentFolder& a, const StyleComponentFolder& b) {
+    return key(a.shownName) < key(b.shownName);
+  });
   return components;
 }
 

@@ -27,4 +27,8 @@ struct StyleComponentFolder {
 // hidden ones included; empty when the folder cannot be listed.
 std::vector<StyleComponentFolder> listStyleComponentFolders(const FsPath& projectFolder);
 
+// In the order the selector lists them: by name without regard to letter case,
+// letters compared as capitals (so "_" follows them); equal names keep their order.
+std::vector<StyleComponentFolder> sortedByName(std::vector<StyleComponentFolder> components);
+
 }  // namespace quillora

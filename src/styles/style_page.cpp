@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QUndoStack>
 
 #include "app/main_window.h"
+#include "app/path_label_qt.h"
 #include "app/qt_text_qt.h"
 #include "app/unsaved_edits_commands.h"
 #include "app/widgets_qt.h"
@@ -39,7 +41,7 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮刷新项目 = formButton(form, "按钮刷新项目", "刷新项目", 311, 27);
   按钮保存项目 = formButton(form, "按钮保存项目", "保存项目", 384, 27);
   标签样式文件 = placed(new DoubleClickLabel(form), "标签样式文件", 16, 56, 432, 16);
-  标签样式文件->setTextFormat(Qt::PlainText);
+  elideInMiddle(标签样式文件);
   按钮刷新条目 = formButton(form, "按钮刷新条目", "刷新条目", 16, 80);
   按钮添加条目 = formButton(form, "按钮添加条目", "添加条目", 88, 80);
   按钮编辑条目 = formButton(form, "按钮编辑条目", "编辑条目", 160, 80);
@@ -87,6 +89,17 @@ void StylePage::placeForm() {
 }
 
 bool StylePage::eventFilter(QObject* watched, QEvent* event) {
+  // Focus coming to the list lands on a row: the current one, else the first,
+  // so Enter or F2 edits what the keyboard points at.
+  if (watched == 超级列表框样式条目 && event->type() == QEvent::FocusIn) {
+    QTableView* list = 超级列表框样式条目;
+    if (!list->selectionModel()->hasSelection() && list->model()->rowCount() > 0) {
+      const QModelIndex current = list->currentIndex();
+      const int row = current.isValid() ? current.row() : 0;
+      list->selectRow(row);
+      list->scrollTo(list->model()->index(row, 0));
+    }
+  }
   // Escape in the search box clears it, as search boxes do.
   if (watched == 编辑框搜索条目 && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !编辑框搜索条目->text().isEmpty()) {
@@ -156,14 +169,15 @@ void listStyleComponents(MainWindow& window) {
   StylePage& page = *window.页样式编辑();
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
-  page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
+  page.标签样式文件->setText(toQString("请从列表中选择要编辑的项目！"_text));
   setEntryComponentFolder(page.超级列表框样式条目, FsPath());
+  setEmptyListNote(page.超级列表框样式条目, QString());
   clearEntryRows(page.超级列表框样式条目);
   page.undoStack->clear();
   page.loadedIndex = -1;
   clearInvalidValuesStatus(window);
   page.loadedStyleValues = StyleValuesDocument{};
-  for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
+  for (const StyleComponentFolder& component : sortedByName(listStyleComponentFolders(toFsPath(project)))) {
     const FsPath& listed = component.listedName;
     selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
   }
@@ -175,7 +189,7 @@ void loadStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   if (!file) return;
   StylePage& page = *window.页样式编辑();
-  page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
+  page.标签样式文件->setText(toQString("样式文件："_text + file->shownPath));
   QTableView* list = page.超级列表框样式条目;
   setEntryComponentFolder(list, file->componentFolder);
   clearEntryRows(list);
@@ -184,7 +198,9 @@ void loadStyleValues(MainWindow& window) {
   page.loadedStyleValues = StyleValuesDocument{};
   QLabel* status = window.状态条1窗格1;
   clearInvalidValuesStatus(window);
-  if (!styleValuesFileExists(file->fsPath)) return;
+  const bool exists = styleValuesFileExists(file->fsPath);
+  setEmptyListNote(list, exists ? QString() : QStringLiteral("此组件没有 theme_values.xml"));
+  if (!exists) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
   const int invalid = countInvalidStyleValues(document.entries);
   replaceEntryRows(list, std::move(document.entries));
@@ -215,7 +231,7 @@ bool saveStyleValues(MainWindow& window) {
   }
   page.loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
   page.undoStack->setClean();
-  window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
+  showPassingStatus(window, "已保存 "_text + file->shownPath);
   return true;
 }
 

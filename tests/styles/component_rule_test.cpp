@@ -102,5 +102,16 @@ TEST(ComponentRule, AFolderThatCannotBeListedGivesNothing) {
   EXPECT_TRUE(listStyleComponentFolders(scratch / "gone").empty());
 }
 
+TEST(ComponentRule, TheSelectorsOrderIsByNameWithoutLetterCaseCapitalsBeforeTheUnderscore) {
+  std::vector<StyleComponentFolder> listed;
+  for (const char* name : {"com_z", "framework-res", "com.android.mms", "Com.Android.Contacts", "com.android.contacts", "comb"})
+    listed.push_back({name, textLower(name)});
+  std::vector<FsPath> order;
+  for (const StyleComponentFolder& c : sortedByName(listed)) order.push_back(c.listedName);
+  // "_" follows the letters, as names compared as capitals put it; equal names keep the listing's order.
+  EXPECT_EQ(order, std::vector<FsPath>({"Com.Android.Contacts", "com.android.contacts", "com.android.mms", "comb",
+                                        "com_z", "framework-res"}));
+}
+
 }  // namespace
 }  // namespace quillora
