@@ -1,14 +1,12 @@
 #pragma once
-// The checkerboard that transparent pictures and colours are drawn over, so
-// white and translucent ones show as clearly as dark ones.
+// Pictures drawn over the checkerboard (paintCheckerboard), so white and
+// translucent ones show as clearly as dark ones.
 #include <QPixmap>
-#include <QRect>
 
-class QPainter;
+#include "pictures/picture_tile_thumbnail_qt.h"
 
 namespace quillora {
 
-void paintCheckerboard(QPainter& painter, const QRect& area, int cell);
 // The picture drawn over a board of its own size.
 QPixmap onCheckerboard(const QPixmap& picture);
 

@@ -46,16 +46,11 @@ int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& o
   AppState state;
   state.projectFolder = projectFolder;
   state.projectName = textRight(projectFolder, textLength(projectFolder) - textFindLast(projectFolder, "/"));
-  Text last;
   PackContext context;
-  context.setStatus = [&](const Text& status) {
-    last = status;
-    printLine(out, status);
-  };
-  packProject(packagePath, state, context);
-  // Packing ends with this status only when every step worked.
-  if (last != "封包完成") {
-    printLine(err, last);
+  context.setStatus = [&](const Text& status) { printLine(out, status); };
+  const PackOutcome outcome = packProjectExplained(packagePath, state, context);
+  if (!outcome.done()) {
+    printLine(err, outcome.status);
     return exitFailure;
   }
   return exitSuccess;

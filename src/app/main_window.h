@@ -25,6 +25,7 @@ namespace quillora {
 class DescriptionPage;
 class EntryWindow;
 class PackWindow;
+class PicturePage;
 class PreviewGroup;
 class StylePage;
 class UnpackWindow;
@@ -84,6 +85,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* 选择夹1() const;
   DescriptionPage* 页基本信息() const;
   StylePage* 页样式编辑() const;
+  PicturePage* 页图片() const;  // the component's pictures, beside the style page
   bool pageGroupsBuilt() const { return groupsBuilt_; }
   // Holds the preview (left) and the edit group; the user may narrow the
   // preview or drag it shut.
@@ -123,6 +125,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* tabs_ = nullptr;
   DescriptionPage* descriptionPage_ = nullptr;
   StylePage* stylePage_ = nullptr;
+  PicturePage* picturePage_ = nullptr;
   QWidget* stylePlaceholder_ = nullptr;
   bool restoredOnce_ = false;
 };

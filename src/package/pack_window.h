@@ -30,7 +30,7 @@ class PackWindow : public QDialog {
   QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
-  std::function<void(const Text&, const AppState&, const PackContext&)> pipeline = packProject;
+  std::function<PackOutcome(const Text&, const AppState&, const PackContext&)> pipeline = packProjectExplained;
 
   // The work, which the first activation starts; the window closes only once
   // it has ended.
@@ -42,6 +42,7 @@ class PackWindow : public QDialog {
   Text packagePath_;
   bool finished_ = false;
   RunProgress progress_{packPhaseShares()};  // one bar over every phase
+  PackOutcome outcome_;  // written by the work, read once it has ended
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
 

@@ -19,6 +19,7 @@
 
 #include "app/startup.h"
 #include "package/extract_tool.h"
+#include "package/package_layout.h"
 #include "package/progress_count.h"
 #include "package/zip_pool.h"
 #include "package/zip_reader.h"
@@ -123,7 +124,8 @@ bool expandHandedOver(HandedOver& handed, const Text& staging, const FsPath& nam
   const Text target = joinPath(staging, fromFsName(name));
   const ExtractOutcome outcome = extractArchiveExplainedFrom(bytes.data(), bytes.size(), target, 1 + extra);
   handed.extraThreads += extra;
-  if (toolMayTakeOver(outcome.end)) {
+  // What packing would not zip back stays an archive file: declined, it is written as one.
+  if (toolMayTakeOver(outcome.end) || (outcome.end == ExtractEnd::Done && !packsAsComponent(toFsPath(staging), name))) {
     emptyFolder(toFsPath(target));
     return false;
   }
@@ -195,10 +197,14 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
     makeFolder(joinFsPath(fsFolder, root.fsName));
     const Text archive = joinPath(folder, fromFsName(temporary));
     const Text target = joinPath(folder, root.name);
-    auto expand = [&, archive, target, temporary] {
+    auto expand = [&, archive, target, temporary, fsName = root.fsName] {
       if (extractWithFallback(archive, target, context.programFolder, budget, share) == Extraction::NoRoom)
         noRoom = true;
-      removeFile(joinFsPath(fsFolder, temporary));
+      // What packing would not zip back stays the archive it was.
+      if (!noRoom && !packsAsComponent(fsFolder, fsName) && removeTree(joinFsPath(fsFolder, fsName)))
+        renameEntry(joinFsPath(fsFolder, temporary), joinFsPath(fsFolder, fsName));
+      else
+        removeFile(joinFsPath(fsFolder, temporary));
       expanded.add(1);
     };
     if (alongside == 1) {
@@ -222,8 +228,8 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
   return Extraction::Done;
 }
 
-// A root folder or component archive that would be taken for the work folder,
-// or would merge with another once names are lower-cased as packing does:
+// A root folder or component archive that would merge with another once names
+// are lower-cased as packing does:
 // its name as listed, or nothing when every name is sound.
 std::optional<Text> clashingComponent(const Text& folder) {
   const FsPath fsFolder = toFsPath(folder);
@@ -234,7 +240,7 @@ std::optional<Text> clashingComponent(const Text& folder) {
                            (entry.kind == EntryKind::File && startsWithLocalHeader(joinPath(folder, name)));
     if (!component) continue;
     const Text lower = textLower(name);
-    if (lower == "temp" || !seen.insert(lower).second) return name;
+    if (!seen.insert(lower).second) return name;
   }
   return std::nullopt;
 }

@@ -104,9 +104,10 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   EXPECT_EQ(w.页基本信息()->标签基本信息, f.find<DoubleClickLabel>("标签基本信息"));
   EXPECT_TRUE(w.分组框预览()->isHidden());
   EXPECT_TRUE(w.分组框编辑()->isHidden());
-  EXPECT_EQ(w.选择夹1()->count(), 2);
+  EXPECT_EQ(w.选择夹1()->count(), 3);
   EXPECT_EQ(w.选择夹1()->tabText(0), "基本信息");
   EXPECT_EQ(w.选择夹1()->tabText(1), "样式编辑");
+  EXPECT_EQ(w.选择夹1()->tabText(2), "图片");
   EXPECT_EQ(w.选择夹1()->currentIndex(), 0);
   EXPECT_FALSE(w.页样式编辑()->组合框样式目录->isEditable());
   EXPECT_EQ(w.页样式编辑()->组合框样式目录->currentIndex(), -1);

@@ -271,9 +271,9 @@ std::vector<Row> rows() {
          return out;
        },
        0, kNoDescription},
+      // Packing works outside the project: a folder of this name is the author's like any other.
       {"a component named Temp", "Red.mtz",
-       hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 0,
-       "组件名无效，非法的mtz文件：Temp"},
+       hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 1, ""},
       {"a description.xml that is an archive", "Red.mtz",
        [](const World&) { return buildArchive({{"description.xml", buildArchive({{"a", "a"}})}}); }, 0,
        kNoDescription},
@@ -369,6 +369,7 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& project, const fs::path& outside)> links;
+    bool packs = true;  // false: packing refuses, and says why
   };
   const Case cases[] = {
       {"links inside resource and component folders, and folders that are links",
@@ -380,9 +381,8 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
          fs::create_symlink(outside, project / "fonts");
          fs::create_symlink(outside, project / "com.linked");
        }},
-      // The work folder is emptied before packing: through a link that would
-      // delete the folder outside.
-      {"a work folder that is a link to a folder outside",
+      // Once the name of the work folder: a link by it is left as it is.
+      {"a folder named temp that is a link to a folder outside",
        [](const fs::path& project, const fs::path& outside) { fs::create_symlink(outside, project / "temp"); }},
       // FAULT: packProject copies description.xml with copyFile, which follows a
       // link, so the contents of the file it points at go into the package.
@@ -390,7 +390,8 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
        [](const fs::path& project, const fs::path& outside) {
          fs::remove(project / "description.xml");
          fs::create_symlink(outside / "secret.txt", project / "description.xml");
-       }},
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,7 +407,13 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
     Tree before = treeOf(dir.path());
 
     AppState state{text(project), "Red", "", 480, 800, 0};
-    packProject(text(package), state, PackContext{});
+    const PackOutcome outcome = packProjectExplained(text(package), state, PackContext{});
+    if (!c.packs) {
+      EXPECT_EQ(outcome.end, PackEnd::NotAFile);
+      EXPECT_EQ(outcome.path, text(project / "description.xml"));
+      EXPECT_EQ(treeOf(dir.path()), before);
+      continue;
+    }
 
     ASSERT_TRUE(fs::exists(package));
     // Every entry, and every entry of every component archive in it.
@@ -425,10 +432,9 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
           << name;
     EXPECT_TRUE(names.count("wallpaper/default_wallpaper.jpg") && names.count("com.android.contacts"));
 
-    // Nothing changed but the new package and the work folder, which is gone.
+    // Nothing changed but the new package.
     Tree after = treeOf(dir.path());
     after.erase("out/Red.mtz");
-    before.erase("themes/Red/temp@");
     EXPECT_EQ(after, before);
     EXPECT_EQ(readBytes(outside / "secret.txt"), secret);
   }

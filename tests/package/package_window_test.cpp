@@ -276,7 +276,11 @@ TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
     progress(0, 3);
     progress(3, 3);
   };
-  pack->pipeline = [&](const Text&, const AppState&, const PackContext& c) { steps(c.setStatus, c.progress); };
+  pack->pipeline = [&](const Text&, const AppState&, const PackContext& c) {
+    steps(c.setStatus, c.progress);
+    // No package was written, so the label keeps the last step.
+    return PackOutcome{PackEnd::CannotWrite, "第二步"_text, {}};
+  };
   unpack->pipeline = [&](const Text&, AppState&, const UnpackContext& c) {
     steps(c.setStatus, c.progress);
     return 0;

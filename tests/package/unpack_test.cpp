@@ -267,14 +267,17 @@ TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
   struct Case {
     const char* what;
     std::vector<test::EntrySpec> entries;
-    Text named;  // the entry the status names; empty when the package is sound
+    Text named;  // the entry the status names; empty when none is named; "-" when the package is sound
+    std::vector<const char*> made = {};  // what a sound package gives
   };
   const std::vector<Case> cases = {
-      {"an archive named Temp", {{"Temp", component}}, "Temp"},
-      {"a folder named temp", {{"temp/", "", 0x41C00010}, {"temp/a", "a"}}, "temp"},
       {"two archives differing in case", {{"com.Android.contacts", component}, {"com.android.contacts", component}}, ""},
       {"an archive and a folder differing in case", {{"Fonts/a.ttf", "f"}, {"fonts", component}}, ""},
-      {"names that differ by a space at the end", {{"com.android.contacts", component}, {"com.android.contacts ", component}}, "-"},
+      {"names that differ by a space at the end", {{"com.android.contacts", component}, {"com.android.contacts ", component}},
+       "-", {"com.android.contacts/theme_values.xml", "com.android.contacts /theme_values.xml"}},
+      // Packing works outside the project: these names are the author's like any other.
+      {"an archive named Temp", {{"Temp", component}}, "-", {"Temp/theme_values.xml"}},
+      {"a folder named temp", {{"temp/", "", 0x41C00010}, {"temp/a", "a"}}, "-", {"temp/a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,8 +289,7 @@ TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
     if (std::string(c.named) == "-") {
       // Every byte of a name is kept: these are two components, side by side.
       ASSERT_EQ(result, 1);
-      EXPECT_TRUE(fs::exists(u.themes / "Red/com.android.contacts/theme_values.xml"));
-      EXPECT_TRUE(fs::exists(u.themes / "Red/com.android.contacts /theme_values.xml"));
+      for (const char* made : c.made) EXPECT_TRUE(fs::exists(u.themes / "Red" / made)) << made;
       continue;
     }
     EXPECT_EQ(result, 0);

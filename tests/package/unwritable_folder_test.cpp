@@ -67,9 +67,10 @@ TEST(UnwritableFolder, PackIntoAReadOnlyFolderLeavesTheEarlierPackage) {
   context.setStatus = [&statuses](const Text& s) { statuses.push_back(s); };
   packProject(dir / "out/Red.mtz", state, context);
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "封包失败：" + dir / "out/Red.mtz");
+  EXPECT_EQ(statuses.back(), "封包失败：" + dir / "out/Red.mtz" + "：无法写入");
   EXPECT_EQ(readBytes(dir.path() / "out/Red.mtz"), "the package from yesterday");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Red/temp"));
+  EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(dir.path() / "Red"), {}), 3)
+      << "the project holds what it held";
 }
 
 }  // namespace

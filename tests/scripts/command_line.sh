@@ -131,7 +131,7 @@ body() {
   has "$out" "复制wallpaper" || fail "resource status: $out"
   local entries
   entries=$(unzip -Z1 "$work/out.mtz" | sort | tr '\n' ' ')
-  [[ "$entries" == "com.android.contacts description.xml framework-res wallpaper/ wallpaper/default_wallpaper.jpg " ]] ||
+  [[ "$entries" == "com.android.contacts description.xml framework-res notes.txt wallpaper/ wallpaper/default_wallpaper.jpg " ]] ||
     fail "package entries: $entries"
   unzip -tq "$work/out.mtz" > /dev/null || fail "unzip -t of the package"
 
@@ -142,15 +142,15 @@ body() {
   run pack "$work/gone" "$work/gone.mtz"
   expect_rc 1 "pack a missing folder"
   run pack "$project" "$project/temp/inside.mtz"
-  expect_rc 1 "pack into the work folder"
-  [[ -n "$err" ]] || fail "packing into the work folder says why"
+  expect_rc 1 "pack into the project"
+  [[ -n "$err" ]] || fail "packing into the project says why"
 
   if [[ $(id -u) -ne 0 ]]; then
     mkdir -p "$work/locked"
     chmod 555 "$work/locked"
     run pack "$project" "$work/locked/out.mtz"
     expect_rc 1 "pack into a folder that cannot be written"
-    has "$err" "封包失败：$work/locked/out.mtz" || fail "unwritable package message: $err"
+    has "$err" "封包失败：$work/locked/out.mtz：无法写入" || fail "unwritable package message: $err"
     mkdir -p "$work/keep"
     cp "$work/out.mtz" "$work/keep/kept.mtz"
     chmod 444 "$work/keep/kept.mtz"
