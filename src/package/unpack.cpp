@@ -51,15 +51,6 @@ void report(const UnpackContext& context, const Text& status) {
   if (context.setStatus) context.setStatus(status);
 }
 
-// The file name without its last extension; empty when the name has no "." of
-// its own or begins with the only one.
-Text projectNameOf(const Text& packagePath) {
-  int slash = textFindLast(packagePath, "/");
-  if (slash < 0) slash = 0;
-  int dot = textFindLast(packagePath, ".");
-  if (dot <= slash) return Text();
-  return textMid(packagePath, slash + 1, dot - slash - 1);
-}
 
 // base + suffix, or base + a number + suffix, whichever names nothing in the
 // folder yet and is not `avoid`; empty when none is free.
@@ -293,6 +284,14 @@ void removeUnpackLeftovers(const Text& themes) {
   }
 }
 
+Text projectNameOf(const Text& packagePath) {
+  int slash = textFindLast(packagePath, "/");
+  if (slash < 0) slash = 0;
+  int dot = textFindLast(packagePath, ".");
+  if (dot <= slash) return Text();
+  return textMid(packagePath, slash + 1, dot - slash - 1);
+}
+
 int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context) {
   const Text name = projectNameOf(packagePath);
   // These names would make the themes folder, or the folder above it, the
@@ -343,7 +342,7 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
     return 0;
   };
 
-  report(context, "正在解压" + name + ".mtz");
+  report(context, "正在解压" + textRight(packagePath, textLength(packagePath) - textFindLast(packagePath, "/")));
   ToolBudget budget;
   // Component archives small enough are expanded straight from the package's
   // extraction, never written as files; description.xml stays a file whatever it holds.

@@ -19,6 +19,10 @@ struct UnpackContext {
 
 int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context);
 
+// The project a package becomes: its file name without the last extension;
+// empty when the name has no "." of its own or begins with the only one.
+Text projectNameOf(const Text& packagePath);
+
 // Removes what interrupted unpacks left in the themes folder: staging folders
 // no running unpack holds, and set-aside projects, each put back where no
 // project took its place.

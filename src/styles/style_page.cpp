@@ -251,6 +251,8 @@ void loadStyleValues(MainWindow& window) {
   document.entries.clear();
   Text shown;
   if (document.fault != ReadFault::None) shown = readFaultStatus(file->shownPath, document.fault);
+  if (document.repairs.count > 0)
+    shown += (shown.empty() ? "" : "；"_text) + xml::repairsStatus(file->shownPath, document.repairs);
   if (invalid > 0) shown += (shown.empty() ? "" : "；"_text) + invalidValuesStatus(invalid);
   if (!shown.empty())
     status->setText(toQString(shown));
@@ -272,7 +274,11 @@ bool saveStyleValues(MainWindow& window) {
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
     return false;
   }
-  page.loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
+  if (document.repairs.count > 0)
+    window.状态条1窗格1->setText(toQString(xml::repairedStatus(file->shownPath, document.repairs.count)));
+  // The file now holds what the list shows, well-formed.
+  page.loadedStyleValues.fault = ReadFault::None;
+  page.loadedStyleValues.repairs = {};
   page.undoStack->setClean();
   showPassingStatus(window, "已保存 "_text + file->shownPath);
   return true;

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/version.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ struct WindowFixture : test::TestWindow {
 TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   WindowFixture f;
   MainWindow& w = *f.window;
-  EXPECT_EQ(w.windowTitle(), "Quillora V0.2.1");
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Quillora V") + kProgramVersion);
   EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
   EXPECT_EQ(w.normalGeometry().size(), QSize(1024, 730));
   // The first window shows no page: the style page waits until it is asked for,
@@ -186,7 +187,7 @@ TEST(MainWindowCommands, AboutCreditsTheProject) {
   const test::ShownBox& box = f.fake.shown[0];
   EXPECT_EQ(box.kind, "information");
   EXPECT_EQ(box.caption, "关于"_text);
-  EXPECT_EQ(box.text.rfind("Quillora V0.2.1\r\n\r\n", 0), 0u);
+  EXPECT_EQ(box.text.rfind(std::string("Quillora V") + kProgramVersion + "\r\n\r\n", 0), 0u);
   EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 3);
   EXPECT_NE(box.text.find("Quillora"_text, 16), Text::npos);
 }
