@@ -134,18 +134,17 @@ int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& t
 
   AppState state;
   StepLines lines(out);
-  bool kept = false;
   UnpackContext context;
   context.programFolder = programFolder;
   context.themesFolder = themes;
   context.setStatus = [&](const Text& status) { lines.add(status); };
   context.askReplace = [&](const Text&) {
     if (replace) lines.add("替换已有的工程：" + project);
-    kept = !replace;
     return replace;
   };
-  if (unpackPackage(packagePath, state, context) != 1) {
-    if (!kept) {
+  const UnpackResult result = unpackPackageResult(packagePath, state, context);
+  if (!result.installed()) {
+    if (result.outcome != UnpackOutcome::Declined) {
       lines.failed(err);
       return exitFailure;
     }

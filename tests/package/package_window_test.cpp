@@ -283,7 +283,7 @@ TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
   };
   unpack->pipeline = [&](const Text&, AppState&, const UnpackContext& c) {
     steps(c.setStatus, c.progress);
-    return 0;
+    return UnpackResult{UnpackOutcome::NoDescription, "第二步"_text, {}};
   };
   for (QDialog* dialog : {static_cast<QDialog*>(pack), static_cast<QDialog*>(unpack)}) {
     SCOPED_TRACE(dialog->windowTitle().toStdString());
@@ -348,7 +348,7 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing
     context.setStatus("第二步"_text);
     state.projectFolder = w.programDir / "themes/Red";
     state.projectName = "Red";
-    return 1;
+    return UnpackResult{};
   };
   QPointer<UnpackWindow> watched = dialog;
   PaintCounter painted;

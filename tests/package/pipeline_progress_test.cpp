@@ -188,8 +188,9 @@ TEST(PipelineProgress, TheZipCallsCountEveryFileAndEntry) {
   const std::optional<ArchivePlan> plan = planArchive(text(dir.path() / "a.zip"));
   ASSERT_TRUE(plan);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-  ASSERT_EQ(extractArchiveExplained(text(dir.path() / "a.zip"), text(dir.path() / "out"),
-                                    [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); })
+  ExtractOptions counting;
+  counting.entryDone = [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
+  ASSERT_EQ(extractArchiveWith(text(dir.path() / "a.zip"), text(dir.path() / "out"), counting)
                 .end,
             ExtractEnd::Done);
   ASSERT_EQ(calls.size(), plan->entries + 1);

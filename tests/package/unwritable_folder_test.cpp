@@ -43,7 +43,8 @@ TEST(UnwritableFolder, UnpackIntoAReadOnlyProgramFolder) {
       EXPECT_EQ(unpackPackage(package, state, context), 0);
     });
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), answer ? "未找到description.xml，非法的mtz文件！" : "用户取消") << answer;
+    // The folder that cannot be made is named, not the sound package blamed.
+    EXPECT_EQ(statuses.back(), answer ? "无法创建目录：" + (dir / "program") + "/themes" : Text("用户取消")) << answer;
     EXPECT_TRUE(state.projectFolder.empty());
     EXPECT_EQ(readBytes(dir.path() / "program/themes/Old/description.xml"), "mine");
     EXPECT_EQ(readBytes(dir.path() / "program/themes/Old/notes.txt"), "keep me");

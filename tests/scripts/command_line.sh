@@ -207,6 +207,19 @@ $work/out.mtz" && "$(tail -1 <<< "$out")" == "封包完成" ]] || fail "pack sta
   [[ -z "$out" ]] || fail "packing into the project did nothing: $out"
   rmdir "$project/temp"
 
+  # Two raw names that decode to the same text each reach their own entry.
+  local odd="$work/p"$'\xff' other="$work/p"$'\xfe'
+  cp -r "$project" "$odd"
+  run pack "$odd" "$other"
+  expect_rc 0 "pack between two names that are not UTF-8"
+  { [[ -f "$other" ]] && unzip -tq "$other" > /dev/null; } || fail "the package went to its own name"
+  [[ -d "$odd" && -f "$odd/description.xml" ]] || fail "the project stayed a project"
+
+  # A themes folder that cannot be made is named, not the package blamed.
+  printf 'x' > "$work/afile"
+  run unpack "$work/Red.mtz" --themes "$work/afile/themes"
+  expect_failure 1 "无法创建目录：$work/afile/themes（$work/afile不是目录）" "unpack into a folder that cannot be made"
+
   if [[ $(id -u) -ne 0 ]]; then
     mkdir -p "$work/locked"
     chmod 555 "$work/locked"
