@@ -77,6 +77,7 @@ PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
+  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
   wireCommands(*this);
 }
 
@@ -98,6 +99,7 @@ void PackWindow::runPack() {
   context.copyFolder = [this](const Text& from, const Text& to) {
     thread_.onGuiThread([this, from, to] { copyFolderWithProgress(this, from, to); });
   };
+  context.cancelRequested = [this] { return cancelRequested_.load(); };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
   auto state = std::make_shared<const AppState>(mainWindow_.state);
   thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
@@ -106,6 +108,9 @@ void PackWindow::runPack() {
                   // Where the package went and how large it came out.
                   if (outcome_.done())
                     showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
+                  else if (cancelRequested_ && 标签状态->text() == QStringLiteral("正在取消…"))
+                    showPipelineStatus(标签状态, "已取消"_text);  // it ended before it could stop
+                  按钮取消->hide();
                   按钮关闭->show();
                 });
 }

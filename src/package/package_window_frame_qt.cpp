@@ -83,6 +83,20 @@ void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t t
   bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * kSteps / total));
 }
 
+QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QLabel* status) {
+  auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
+  cancel->setObjectName(QStringLiteral("按钮取消"));
+  cancel->setGeometry(300, 27, 49, 24);
+  cancel->setAutoDefault(false);
+  QObject::connect(cancel, &QPushButton::clicked, &window, [cancel, &requested, status] {
+    requested = true;
+    cancel->setEnabled(false);
+    // The work stops at its next safe point; until then the label says so.
+    status->setText(QStringLiteral("正在取消…"));
+  });
+  return cancel;
+}
+
 namespace {
 
 class PipelineGuard : public QObject {

@@ -14,6 +14,7 @@ UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
+  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
   wireCommands(*this);
 }
 
@@ -36,6 +37,7 @@ void UnpackWindow::runUnpack() {
     return thread_.onGuiThread<bool>([this, question] { return mainWindow_.dialogs.question("解包"_text, question, true); },
                                      false);
   };
+  context.cancelRequested = [this] { return cancelRequested_.load(); };
   // The work gets a copy of the state: the GUI thread's record changes only
   // once the work has ended, and only on success.
   auto state = std::make_shared<AppState>(mainWindow_.state);
@@ -46,6 +48,7 @@ void UnpackWindow::runUnpack() {
 
 void UnpackWindow::finishUnpack(const UnpackResult& result, const AppState& unpacked) {
   finished_ = true;
+  按钮取消->hide();
   if (result.installed()) {
     mainWindow_.state.projectFolder = unpacked.projectFolder;
     mainWindow_.state.projectName = unpacked.projectName;
