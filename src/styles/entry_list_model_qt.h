@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QPixmap>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "project/paths.h"
@@ -40,8 +41,9 @@ class EntryListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
-  const std::vector<StyleEntry>& entries() const { return entries_; }
-  const StyleEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+  // A copy, in file order.
+  std::vector<StyleEntry> entries() const;
+  const StyleEntry& entry(int row) const { return *entries_[static_cast<std::size_t>(row)]; }
   // The component folder whose pictures drawable values name; empty: none.
   // Set before the rows of that component, which forget every thumbnail read.
   void setComponentFolder(const FsPath& folder) { componentFolder_ = folder; }
@@ -61,7 +63,9 @@ class EntryListModel : public QAbstractTableModel {
 
   QPixmap thumbnail(const Text& value) const;
 
-  std::vector<StyleEntry> entries_;
+  // Each row on its own, so that adding or removing one moves pointers only:
+  // undoing a step costs the same however long the list.
+  std::vector<std::unique_ptr<StyleEntry>> entries_;
   FsPath componentFolder_;
   // By value: each picture is read once per component load, when first shown.
   mutable std::map<Text, QPixmap> thumbnails_;
