@@ -215,7 +215,11 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
 
   if (!removeTree(fsWork) || !makeFolder(fsWork)) return fail(work);
   std::uint64_t projectBytes = 0;
-  for (const PackedFolder& folder : folders) projectBytes += treeFileBytes(toFsPath(joinPath(project, folder.listedName)));
+  std::vector<std::uint64_t> folderBytes;
+  for (const PackedFolder& folder : folders) {
+    folderBytes.push_back(treeFileBytes(toFsPath(joinPath(project, folder.listedName))));
+    projectBytes += folderBytes.back();
+  }
   ProgressCount building(context.progress, projectBytes);
   const unsigned threads = workThreads();
   std::optional<WorkPool> pool;
@@ -228,17 +232,23 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     // folder, in listing order, that failed.
     ComponentArchives archives(threads, [&building](std::uint64_t bytes) { building.add(bytes); });
     std::size_t failedAt = folders.size();
-    for (std::size_t i = 0; i < folders.size() && failedAt == folders.size(); ++i) {
+    // The archives start the costliest first, and the copies, which need no
+    // thread of the pool, after them.
+    std::vector<std::uint64_t> startCost = folderBytes;
+    for (std::size_t i = 0; i < folders.size(); ++i)
+      if (folders[i].resource) startCost[i] = 0;
+    for (std::size_t i : costliestFirst(startCost)) {
+      if (failedAt < i) continue;  // only a folder listed earlier may still name the failure
       const PackedFolder& folder = folders[i];
       const Text source = joinPath(project, folder.listedName);
       const Text target = joinPath(work, folder.lowerName);
-      if (archives.firstFailure() < i) break;
+      if (archives.firstFailure() < i) continue;
       if (folder.resource) {
         report(context, "复制" + folder.lowerName);
         bool copied = true;  // the window's copy reports nothing: what arrived tells
         if (context.copyFolder) context.copyFolder(source, target);
         else copied = copyTree(toFsPath(source), toFsPath(target));
-        if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) failedAt = i;
+        if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) failedAt = std::min(failedAt, i);
         else building.add(treeFileBytes(toFsPath(target)));
       } else {
         report(context, "压缩" + folder.lowerName);

@@ -16,6 +16,13 @@ unsigned workThreads() {
   return cores > 0 ? cores : 1;
 }
 
+std::vector<std::size_t> costliestFirst(const std::vector<std::uint64_t>& costs) {
+  std::vector<std::size_t> order(costs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return costs[a] > costs[b]; });
+  return order;
+}
+
 WorkPool::WorkPool(unsigned threads, std::uint64_t budget, unsigned slots)
     : budget_(budget), free_(budget), slots_(slots), allSlots_(slots) {
   if (threads == 0) threads = 1;

@@ -14,6 +14,11 @@ namespace quillora {
 // positive number, else the number of cores.
 unsigned workThreads();
 
+// The order to start jobs of these costs in, sharing one pool: the costliest
+// first, so that none of them is left to run alone at the end; equal costs
+// keep their order.
+std::vector<std::size_t> costliestFirst(const std::vector<std::uint64_t>& costs);
+
 class WorkPool {
  public:
   static constexpr std::uint64_t defaultBudget = 64u << 20;
