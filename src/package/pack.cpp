@@ -232,12 +232,12 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     // folder, in listing order, that failed.
     ComponentArchives archives(threads, [&building](std::uint64_t bytes) { building.add(bytes); });
     std::size_t failedAt = folders.size();
-    // The archives start the costliest first, and the copies, which need no
-    // thread of the pool, after them.
-    std::vector<std::uint64_t> startCost = folderBytes;
-    for (std::size_t i = 0; i < folders.size(); ++i)
-      if (folders[i].resource) startCost[i] = 0;
-    for (std::size_t i : costliestFirst(startCost)) {
+    // The archives start the costliest first; the copies, which need no thread
+    // of the pool, run once as many archives as can start at once are at work.
+    std::vector<std::size_t> order, copies;
+    for (std::size_t i : costliestFirst(folderBytes)) (folders[i].resource ? copies : order).push_back(i);
+    order.insert(order.begin() + std::min<std::size_t>(order.size(), threads), copies.begin(), copies.end());
+    for (std::size_t i : order) {
       if (failedAt < i) continue;  // only a folder listed earlier may still name the failure
       const PackedFolder& folder = folders[i];
       const Text source = joinPath(project, folder.listedName);

@@ -77,6 +77,12 @@ void WorkPool::release(std::uint64_t bytes) {
   changed_.notify_all();
 }
 
+bool WorkPool::tryTake(std::uint64_t bytes) {
+  if (bytes > free_) return false;
+  free_ -= bytes;
+  return true;
+}
+
 void WorkPool::giveBack(std::uint64_t bytes) {
   free_ += bytes;
   changed_.notify_all();

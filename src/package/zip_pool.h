@@ -49,6 +49,8 @@ class WorkPool {
   // With the lock held: the cost of the tasks that wait for a thread, and the threads.
   std::uint64_t waitingCost() const { return waitingCost_; }
   unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
+  // Takes more memory for a task that holds a slot already, when free.
+  bool tryTake(std::uint64_t bytes);
   // Gives back part of what a task holds; its open-file slot stays taken.
   void giveBack(std::uint64_t bytes);
 

@@ -354,9 +354,9 @@ struct MadeEntry {
   std::uint64_t reserved = 0;  // the memory it holds, with one open-file slot once submitted
   const FsPath* spillFolder = nullptr;  // set: the data goes to a nameless file there, not memory
   WorkPool* helpers = nullptr;  // set: a large deflated file may be deflated with the pool's threads
-  // Where it is not after all: the room and place it takes then.
-  std::uint64_t ordinaryRoom = 0;
-  const FsPath* ordinarySpill = nullptr;
+  // What it holds then, and where its data goes.
+  std::uint64_t spreadRoom = 0;
+  const FsPath* spreadSpill = nullptr;
   UniqueFd spill;
   std::uint64_t spilled = 0;
   bool done = false, ok = true, tooLarge = false;
@@ -472,22 +472,29 @@ void judgeSpreading(MadeEntry& e) {
   WorkPool& pool = *e.helpers;
   const int fd = e.in.get();
   const std::uint64_t size = e.prepared.statSize;
+  const std::uint64_t ordinary = e.reserved;
+  const std::uint64_t more = e.spreadRoom > ordinary ? e.spreadRoom - ordinary : 0;
   bool spreading;
   {
     // Spreading costs more work in all, which pays only where the other
-    // threads would finish what waits for them before this file alone.
+    // threads would finish what waits for them before this file alone, and
+    // more memory, which it takes only when free.
     std::lock_guard lock(pool.mutex());
     const unsigned threads = pool.threads();
-    spreading = threads > 1 && size * (threads - 1) > pool.waitingCost();
+    spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
+    if (spreading) e.reserved += more;
   }
   if (spreading && deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
         return readAt(fd, at, to, n);
-      }))
+      })) {
+    e.spillFolder = e.spreadSpill;
     return;
+  }
   std::lock_guard lock(pool.mutex());
-  pool.giveBack(e.reserved - e.ordinaryRoom);
-  e.reserved = e.ordinaryRoom;
-  e.spillFolder = e.ordinarySpill;
+  if (spreading) {
+    pool.giveBack(more);
+    e.reserved = ordinary;
+  }
   e.helpers = nullptr;
 }
 
@@ -569,7 +576,7 @@ class ParallelFeed {
       entry->in = std::move(f.in);
       const std::uint64_t room = plannedRoom(*entry);
       std::unique_lock lock(pool_.mutex());
-      if (!pool_.tryReserveSparing(room)) break;  // the rest start as the walk reaches them
+      if (!pool_.tryReserveSparing(room)) continue;  // it starts as the walk reaches it
       entry->reserved = room;
       MadeEntry* raw = entry.get();
       early_.emplace(f.name, std::move(entry));
@@ -722,15 +729,13 @@ class ParallelFeed {
       e.spillFolder = &spillFolder_;
       room = 2 * bufferSize;
     }
-    // From about a megabyte a file may be deflated on every thread, which
-    // holds more memory until its task judges whether that is worth it.
+    // From about a megabyte a file may be deflated on every thread, with the
+    // more memory that takes, as its task judges when it starts.
     if (e.prepared.record.method == methodDeflated && size >= kSpreadFrom && workThreads() > 1 &&
         kSpreadRoom <= pool_.budget() / 2) {
-      e.ordinaryRoom = room;
-      e.ordinarySpill = e.spillFolder;
-      e.spillFolder = &spillFolder_;
       e.helpers = &pool_;
-      return std::max(room, std::min(kSpreadRoom, 2 * size + (1u << 20)));
+      e.spreadSpill = &spillFolder_;
+      e.spreadRoom = std::min(kSpreadRoom, 2 * size + (1u << 20));
     }
     return room;
   }
