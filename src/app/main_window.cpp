@@ -40,6 +40,7 @@
 #include "project/open_project_commands.h"
 #include "project/paths.h"
 #include "project/project_files.h"
+#include "styles/component_item_commands.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_value_tools_commands.h"
@@ -282,6 +283,8 @@ void MainWindow::wireStylePage() {
     if (settleUnsavedEdits(*this, "刷新项目"_text, EditedPages::Style)) listStyleComponents(*this);
   });
   connect(style->按钮保存项目, &QPushButton::clicked, this, [this] { saveStyleValues(*this); });
+  connect(style->按钮展开项目, &QPushButton::clicked, this, [this] { expandComponentArchiveCommand(*this); });
+  connect(style->按钮创建夜间值, &QPushButton::clicked, this, [this] { makeNightValues(*this); });
   connect(style->标签样式文件, &DoubleClickLabel::doubleClicked, this, [this] { openStyleFileInEditor(*this); });
   connect(style->按钮刷新条目, &QPushButton::clicked, this, [this] {
     if (settleUnsavedEdits(*this, "刷新条目"_text, EditedPages::Style)) loadStyleValues(*this);
@@ -331,12 +334,9 @@ void openDescriptionInEditor(MainWindow& window) {
 
 void openStyleFileInEditor(MainWindow& window) {
   const AppState& s = window.state;
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
-  if (s.editorProgram.empty() || s.projectFolder.empty() || selector->currentIndex() == -1) return;
+  if (s.editorProgram.empty() || s.projectFolder.empty()) return;
   // The folder as it was listed, byte for byte, whatever its name.
-  const QByteArray listed = selector->currentData().toByteArray();
-  const FsPath name = listed.isEmpty() ? toFsPath(fromQString(selector->currentText())) : listed.toStdString();
-  openInEditor(window, styleValuesFsPath(s.projectFolder, name));
+  if (std::optional<FsPath> file = selectedStyleValuesFile(window)) openInEditor(window, *file);
 }
 
 void showWindowCaption(MainWindow& window) {

@@ -47,7 +47,11 @@ bool isNinePatch(const FsPath& path) {
 }  // namespace
 
 QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
-  const std::optional<FsPath> file = findDrawablePicture(componentFolder, value);
+  return readDrawablePicture(std::vector<FsPath>{componentFolder}, value);
+}
+
+QImage readDrawablePicture(const std::vector<FsPath>& folders, const Text& value) {
+  const std::optional<FsPath> file = findDrawablePicture(folders, value);
   if (!file) return {};
   const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
   QImage image = isWebp(bytes) ? decodeWebp(bytes) : decodePictureWithAlpha(bytes);

@@ -23,4 +23,12 @@ FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
   return joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kStyleValuesFileName);
 }
 
+Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName) {
+  return joinPath(joinPath(joinPath(projectFolder, shownName), kNightFolderName), kStyleValuesFileName);
+}
+
+FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
+  return joinFsPath(joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kNightFolderName), kStyleValuesFileName);
+}
+
 }  // namespace quillora

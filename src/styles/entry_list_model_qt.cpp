@@ -97,10 +97,10 @@ bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
 }
 
 QPixmap EntryListModel::thumbnail(const Text& value) const {
-  if (componentFolder_.empty()) return {};
+  if (pictureFolders_.empty()) return {};
   auto found = thumbnails_.find(value);
   if (found == thumbnails_.end())
-    found = thumbnails_.emplace(value, drawableThumbnail(componentFolder_, value, ThumbnailSide)).first;
+    found = thumbnails_.emplace(value, drawableThumbnail(pictureFolders_, value, ThumbnailSide)).first;
   return found->second;
 }
 

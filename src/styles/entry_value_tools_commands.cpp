@@ -60,8 +60,7 @@ void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
   QLabel* label = dialog.标签图片;
   QImage picture;
   if (kind == "drawable")
-    if (std::optional<FsPath> folder = selectedComponentFolder(dialog.owner))
-      picture = readDrawablePicture(*folder, value);
+    picture = readDrawablePicture(selectedPictureFolders(dialog.owner), value);
   if (picture.isNull()) {
     label->clear();
     label->hide();
