@@ -714,7 +714,9 @@ class ParallelFeed {
   }
 
   // How long a file takes to make, roughly: a stored one is only copied.
+  // Small files keep the walk's order, which the writer waits on.
   static std::uint64_t entryCost(const Text& name, std::uint64_t size) {
+    if (size < kStartEarlyFrom) return 0;
     return isStoredSuffix(name) ? size / 16 : size;
   }
 
@@ -729,7 +731,7 @@ class ParallelFeed {
       e.spillFolder = &spillFolder_;
       room = 2 * bufferSize;
     }
-    // From about a megabyte a file may be deflated on every thread, with the
+    // From a couple of megabytes a file may be deflated on every thread, with the
     // more memory that takes, as its task judges when it starts.
     if (e.prepared.record.method == methodDeflated && size >= kSpreadFrom && workThreads() > 1 &&
         kSpreadRoom <= pool_.budget() / 2) {
@@ -757,7 +759,9 @@ class ParallelFeed {
   }
 
   static constexpr std::uint64_t kSpillFrom = 4u << 20;
-  static constexpr std::uint64_t kSpreadFrom = 1u << 20;
+  // From here one sample of 64 KiB is at most about 3 % of the file, all a
+  // file that is not worth spreading costs over one thread.
+  static constexpr std::uint64_t kSpreadFrom = 2u << 20;
   static constexpr std::uint64_t kSpreadRoom = 32u << 20;
   static constexpr std::uint64_t kStartEarlyFrom = 1u << 20;
   // Files started before the walk reaches them, each holding an open file.
