@@ -1,6 +1,7 @@
-// description.xml from anywhere: reading must not crash, every field and kept
-// element must be a piece of the file, a second save must give the bytes of the
-// first, and typed fields must survive being saved and read again.
+// description.xml from anywhere: reading must not crash, each field's kept bytes
+// must read as the field, a second save must give the bytes of the first, every
+// saved file must be well-formed, and typed fields must survive being saved and
+// read again.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,40 +25,43 @@ bool sameFields(const ThemeDescription& a, const ThemeDescription& b) {
          a.resolution == b.resolution;
 }
 
-// Saving and reading back gives the same fields when every field is made of
-// whole characters and holds no markup, or when it is written wrapped in CDATA.
+// Typed fields come back as typed when made of whole characters.
 bool survivesSaving(const ThemeDescription& d) {
-  const auto fields = fieldsOf(d);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (!fuzz::wholeCharacters(*fields[i])) return false;
-    if (!((d.cdataFields >> i) & 1u) && fields[i]->find('<') != Text::npos) return false;
-  }
+  for (const Text* field : fieldsOf(d))
+    if (!fuzz::wholeCharacters(*field) || fuzz::asSaved(*field) != *field) return false;
   return true;
 }
 
-void checkRead(const Text& fileText, const ThemeDescription& d) {
-  // A field unwrapped from CDATA sections back to back is their contents joined.
+// `decoded`: the text came from decoding a file, as every text of the program does.
+void checkRead(const ThemeDescription& d, bool decoded) {
+  // Each field's kept bytes read as the field, and need no more mending.
   const auto fields = fieldsOf(d);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    fuzz::check(((d.cdataFields >> i) & 1u) || fields[i]->empty() || fileText.find(*fields[i]) != Text::npos,
-                "a field is no piece of the file");
-  for (const Text& other : d.others) fuzz::check(fileText.find(other) != Text::npos, "a kept element is no piece of the file");
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const quillora::xml::ReadText kept = quillora::xml::readContent(d.fieldBytes[i]);
+    fuzz::check(kept.text == *fields[i], "a field's kept bytes read as another text");
+    fuzz::check(kept.repairs.count == 0, "a field's kept bytes still need mending");
+  }
   // Saved once, the file is in the program's form: saving it again changes nothing.
-  if (!survivesSaving(d)) return;
   const Text saved = quillora::formatDescription(d);
-  fuzz::check(quillora::formatDescription(quillora::parseDescription(saved)) == saved,
-              "saving a saved file again gives other bytes");
+  const ThemeDescription again = quillora::parseDescription(saved);
+  fuzz::check(quillora::formatDescription(again) == saved, "saving a saved file again gives other bytes");
+  fuzz::check(sameFields(again, d), "saved fields read back differently");
+  if (decoded) {
+    fuzz::check(fuzz::wellFormed(saved), "a saved file is not well-formed");
+    fuzz::check(again.repairs.count == 0, "a saved file needs mending");
+  }
 }
 
 // The whole cycle of the program: save as file bytes, read them, decode, parse.
 void checkSaveAndLoad(const ThemeDescription& d, bool viaUtf8) {
-  if (!survivesSaving(d)) return;
   const Text saved = quillora::formatDescription(d);
   fuzz::check(saved.find('\0') == Text::npos, "the saved text holds a zero byte");
+  if (!survivesSaving(d)) return;
   fuzz::check(sameFields(quillora::parseDescription(saved), d), "saved fields read back differently");
   if (viaUtf8) {
     const Text loaded = quillora::decodeUtf8Bytes(quillora::utf8FileBytes(saved));
     fuzz::check(sameFields(quillora::parseDescription(loaded), d), "saved file bytes read back differently");
+    fuzz::check(fuzz::wellFormed(saved), "a saved file is not well-formed");
   }
 }
 
@@ -65,15 +69,16 @@ void checkSaveAndLoad(const ThemeDescription& d, bool viaUtf8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The file as bytes taken for text, and as the UTF-8 the program decodes.
-  const Text raw = fuzz::textOf(data, size);
+  // The file's bytes taken for text, as a file in the code page is read.
+  const Text raw = fuzz::validText(fuzz::textOf(data, size));
   const ThemeDescription fromRaw = quillora::parseDescription(raw);
-  checkRead(raw, fromRaw);
+  checkRead(fromRaw, true);
   checkSaveAndLoad(fromRaw, false);
 
   const Text decoded =
       quillora::decodeXmlFileBytes(quillora::ByteBlock(data, data + size), quillora::Fallback::Utf8).text;
   const ThemeDescription fromFile = quillora::parseDescription(decoded);
-  checkRead(decoded, fromFile);
+  checkRead(fromFile, true);
   checkSaveAndLoad(fromFile, true);
 
   // Fields of the fuzzer's choosing, as typed into the edit boxes.

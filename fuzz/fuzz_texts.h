@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "project/encoding.h"
 #include "project/text.h"
+#include "project/xml_text.h"
+#include "support/xml_parser.h"
 
 namespace fuzz {
 
@@ -44,6 +47,24 @@ inline bool wholeCharacters(const quillora::Text& text) {
   std::size_t i = 0;
   while (i < text.size()) i += (static_cast<unsigned char>(text[i]) & 0x80) ? 2 : 1;
   return i == text.size();
+}
+
+// The text as the program holds every text: whole characters of the code page,
+// a byte that is none replaced as saving would replace it.
+inline quillora::Text validText(const quillora::Text& text) {
+  return quillora::textFromUtf8(quillora::textToUtf8(text));
+}
+
+// Whether the text, saved as the program saves it, is well-formed XML for expat.
+inline bool wellFormed(const quillora::Text& text) {
+  const quillora::ByteBlock bytes = quillora::utf8FileBytes(text);
+  return quillora::test::parseXml(std::string(bytes.begin(), bytes.end())).wellFormed;
+}
+
+// What typed text reads back as: characters XML cannot hold are left out.
+inline quillora::Text asSaved(const quillora::Text& typed) {
+  quillora::xml::Repairs ignored;
+  return quillora::xml::withoutForbidden(typed, 0, ignored);
 }
 
 }  // namespace fuzz

@@ -1,14 +1,17 @@
 #pragma once
 // description.xml: the five fields read from the root's elements of their
 // names, everything else of the file kept and written back after them.
+#include <array>
 #include <vector>
 
 #include "project/text.h"
 #include "project/xml_file_text.h"
+#include "project/xml_text.h"
 
 namespace quillora {
 
 struct ThemeDescription {
+  // As shown and typed: references decoded, CDATA unwrapped, inner markup as markup.
   Text title, author, version, uiVersion, resolution;
   Text rootName;        // empty: the file had none, and MIUI-Theme is written
   Text rootAttributes;  // the root tag's text after its name, as written
@@ -18,6 +21,11 @@ struct ThemeDescription {
   // One bit per field, in the order above: its value was wholly wrapped in CDATA.
   unsigned cdataFields = 0;
   ReadFault fault = ReadFault::None;  // how the file was read: a save over it asks first
+  // Per field, in the order above, as the file wrote it: the tag's attributes,
+  // and the content's bytes. A field that still reads as those bytes do is
+  // written back with them.
+  std::array<Text, 5> fieldAttributes, fieldBytes;
+  xml::FileRepairs repairs;  // what a save mends of a file that was not well-formed
 };
 
 ThemeDescription parseDescription(const Text& fileText);

@@ -83,8 +83,11 @@ void loadDescription(MainWindow& window) {
   const ThemeDescription d = readDescriptionFile(path);
   page.loadedDescription = d;
   QLabel* status = window.状态条1窗格1;
-  if (d.fault != ReadFault::None)
-    status->setText(toQString(readFaultStatus(path, d.fault)));
+  Text shown;
+  if (d.fault != ReadFault::None) shown = readFaultStatus(path, d.fault);
+  if (d.repairs.count > 0) shown += (shown.empty() ? "" : "；"_text) + xml::repairsStatus(path, d.repairs);
+  if (!shown.empty())
+    status->setText(toQString(shown));
   else if (status->text().contains(toQString(path)))
     status->clear();  // that file reads whole now
   page.编辑框主题名称->setText(toQString(d.title));
@@ -116,18 +119,22 @@ bool saveDescription(MainWindow& window) {
   }
   // Whatever else the file held is written back with the fields.
   ThemeDescription d = page.loadedDescription;
-  if (d.fault != ReadFault::None && !window.dialogs.question("保存"_text, readFaultQuestion(descriptionPath(window.state.projectFolder), d.fault), true))
+  if (d.fault != ReadFault::None &&
+      !window.dialogs.question("保存"_text, readFaultQuestion(descriptionPath(window.state.projectFolder), d.fault), true))
     return false;
   d.title = fromQString(page.编辑框主题名称->text());
   d.author = fromQString(page.编辑框主题作者->text());
   d.version = fromQString(page.编辑框主题版本->text());
   d.uiVersion = fromQString(page.编辑框系统版本->text());
   d.resolution = fromQString(page.编辑框分辨率->text());
-  if (!writeWholeFile(descriptionPath(window.state.projectFolder), utf8FileBytes(formatDescription(d)))) {
+  const Text path = descriptionPath(window.state.projectFolder);
+  const Text saved = formatDescription(d);
+  if (!writeWholeFile(path, utf8FileBytes(saved))) {
     window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
     return false;
   }
-  page.loadedDescription.fault = ReadFault::None;  // the file now holds what the page shows
+  if (d.repairs.count > 0) window.状态条1窗格1->setText(toQString(xml::repairedStatus(path, d.repairs.count)));
+  page.loadedDescription = parseDescription(saved);  // the file now holds what the page shows
   page.markSaved();
   window.dialogs.information("保存"_text, "保存description.xml成功！"_text);
   return true;

@@ -35,8 +35,8 @@ class DescriptionPage : public QWidget {
   QPushButton* 按钮刷新摘要 = nullptr;
   QWidget* 表单区 = nullptr;  // holds the controls; scrolls when the page is smaller than the form
 
-  // What the last load read beside the five fields (written back by a save) and
-  // whether the file was read whole; its five fields are unused.
+  // What the last load read beside the five fields (written back by a save),
+  // the fields' own bytes, and whether the file was read whole and well-formed.
   ThemeDescription loadedDescription;
 
   // Whether the fields differ from what was last loaded or saved.

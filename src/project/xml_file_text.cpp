@@ -1,6 +1,7 @@
 #include "project/xml_file_text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <iconv.h>
 #include <unistd.h>
 
@@ -96,9 +97,12 @@ XmlFileText decodeXmlFileBytes(const ByteBlock& bytes, Fallback fallback) {
   if (marked || utf8 || fallback == Fallback::Utf8) {
     if (!utf8 && result.fault == ReadFault::None) result.fault = ReadFault::BadBytes;
     result.text = textFromUtf8(body);
-  } else {
-    if (!isSystemText(body) && result.fault == ReadFault::None) result.fault = ReadFault::BadBytes;
+  } else if (isSystemText(body)) {
     result.text = Text(body);
+  } else {
+    if (result.fault == ReadFault::None) result.fault = ReadFault::BadBytes;
+    // Replaced now as a save would replace them: the text is then read as it will be written.
+    result.text = textFromUtf8(textToUtf8(Text(body)));
   }
   return result;
 }
@@ -109,8 +113,14 @@ XmlFileText readXmlFile(const FsPath& file, Fallback fallback) {
   if (!isFile(file) && entryKind(file) != EntryKind::Link) return {Text(), ReadFault::Unreadable};
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {Text(), ReadFault::Unreadable};
+  struct stat info {};
+  const bool tooLarge = ::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > kXmlReadLimit;
   ::close(fd);
-  return decodeXmlFileBytes(readWholeFile(fromFsName(file)), fallback);
+  if (tooLarge) return {Text(), ReadFault::TooLarge};
+  const ByteBlock bytes = readWholeFile(fromFsName(file));
+  // Empty although it was not: it grew past the limit since, or could not be read.
+  if (bytes.empty() && info.st_size > 0) return {Text(), ReadFault::TooLarge};
+  return decodeXmlFileBytes(bytes, fallback);
 }
 
 Text readFaultReason(ReadFault fault) {
@@ -120,6 +130,7 @@ Text readFaultReason(ReadFault fault) {
     case ReadFault::ZeroByte: return "文件中有零字节";
     case ReadFault::WideText: return "文件是没有字节顺序标记的 UTF-16 或 UTF-32 文本";
     case ReadFault::BadBytes: return "文件中有无法解码的字节";
+    case ReadFault::TooLarge: return "文件超过 " + std::to_string(kXmlReadLimit >> 20) + " MB 的读取上限";
   }
   return Text();
 }
@@ -131,6 +142,7 @@ Text readFaultLoss(ReadFault fault) {
     case ReadFault::ZeroByte: return "零字节之后的全部内容";
     case ReadFault::WideText: return "未读出的全部内容";
     case ReadFault::BadBytes: return "无法解码的字节（将被替换）";
+    case ReadFault::TooLarge: return "文件原有的全部内容";
   }
   return Text();
 }

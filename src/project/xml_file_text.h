@@ -12,6 +12,7 @@ enum class ReadFault {
   ZeroByte,    // a zero byte: nothing after it was read
   WideText,    // UTF-16 or UTF-32 without its mark
   BadBytes,    // bytes that did not decode, replaced in the text
+  TooLarge,    // beyond the reading limit: nothing of it was read
 };
 
 struct XmlFileText {

@@ -35,6 +35,34 @@ std::size_t findChar(const Text& text, char c, std::size_t i) {
 
 bool at(const Text& text, std::size_t i, std::string_view s) { return text.compare(i, s.size(), s) == 0; }
 
+// The ">" that ends a tag, over quoted attribute values that may hold ">" or
+// "/>"; a quote opens a value only after "=". When a quoted value meets a "<"
+// or never ends, the tag is broken and ends at its first ">", as it always did.
+// A "<" before the end is returned instead: the tag was never finished.
+std::size_t tagEnd(const Text& text, std::size_t i) {
+  const std::size_t first = findChar(text, '>', i);
+  bool afterEquals = false;
+  for (; i < text.size(); i = step(text, i)) {
+    const char c = text[i];
+    if (c == '>' || c == '<') return i;
+    if (c == '=') {
+      afterEquals = true;
+      continue;
+    }
+    if ((c == '"' || c == '\'') && afterEquals) {
+      std::size_t close = i + 1;
+      while (close < text.size() && text[close] != c && text[close] != '<') close = step(text, close);
+      if (close >= text.size() || text[close] == '<') {
+        const std::size_t lt = findChar(text, '<', i);
+        return lt < first ? lt : first;
+      }
+      i = close;
+    }
+    if (!isSpace(c)) afterEquals = false;
+  }
+  return first;
+}
+
 // Past the ">" of a declaration, over a bracketed internal subset.
 std::size_t declarationEnd(const Text& text, std::size_t i) {
   int depth = 0;
@@ -88,7 +116,12 @@ std::vector<Token> tokenize(const Text& text) {
       end = declarationEnd(text, open + 2);
     } else {
       kind = at(text, open, "</") ? TokenKind::EndTag : TokenKind::StartTag;
-      end = findChar(text, '>', open + 1);
+      end = tagEnd(text, open + 1);
+      if (end != Text::npos && text[end] == '<') {  // unfinished: text up to the next markup
+        add(TokenKind::Text, open, end);
+        i = end;
+        continue;
+      }
       if (end != Text::npos) ++end;
     }
     if (end == Text::npos) {  // unfinished: the rest is text
@@ -162,22 +195,6 @@ std::string_view trimBlank(std::string_view text) {
   return text.substr(0, end);
 }
 
-bool isPlainName(std::string_view name) {
-  if (name.empty() || !wholeCharacters(name)) return false;
-  for (std::size_t i = 0; i < name.size();) {
-    const unsigned char b = static_cast<unsigned char>(name[i]);
-    if (b & 0x80) {
-      // Neither byte of a two-byte character may be markup.
-      if (i + 1 < name.size() && std::string_view("<>/\"'=").find(name[i + 1]) != std::string_view::npos) return false;
-      i += 2;
-      continue;
-    }
-    if (!std::isalnum(b) && b != '-' && b != '_' && b != '.' && b != ':') return false;
-    ++i;
-  }
-  return true;
-}
-
 bool wholeCharacters(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) i += (static_cast<unsigned char>(text[i]) & 0x80) ? 2 : 1;
@@ -218,15 +235,6 @@ int keptElementEnd(const std::vector<Token>& tokens, int open) {
   if (token.selfClosing) return open;
   if (token.match == -1 || !innerTagsBalanced(tokens, open, token.match)) return -1;
   return token.match;
-}
-
-bool readRootTag(const Text& text, const Token& tag, Text& name, Text& attributes) {
-  const std::string_view after = tagText(text, tag).substr(tag.name.size());
-  std::vector<Attribute> parsed;
-  if (!isPlainName(tag.name) || !parseAttributes(after, parsed)) return false;
-  name = Text(tag.name);
-  attributes = Text(after);
-  return true;
 }
 
 }  // namespace quillora::xml

@@ -46,7 +46,7 @@ ExpandOutcome expandComponentArchive(const Text& projectFolder, const FsPath& li
   if (!isFile(archive) || !startsWithLocalHeader(archive)) return {ExpandEnd::NotArchive, {}};
   const FsPath staging = makeStagingFolder(project);
   if (staging.empty()) return {ExpandEnd::CannotStage, {}};
-  const ExtractOutcome read = extractArchiveExplained(fromFsName(archive), fromFsName(staging));
+  const ExtractOutcome read = extractArchiveWith(fromFsName(archive), fromFsName(staging), {});
   if (read.end != ExtractEnd::Done) {
     removeTree(staging);
     return {ExpandEnd::Refused, read};
@@ -76,6 +76,8 @@ Text readerReason(const ExtractOutcome& outcome) {
     case ExtractEnd::NotArchive:
     case ExtractEnd::BadArgument: why = "不是有效的压缩包"; break;
     case ExtractEnd::NoTarget: why = "无法创建目录"; break;
+    case ExtractEnd::NameTooLong: why = "文件名过长"; break;
+    case ExtractEnd::Cancelled: why = "已取消"; break;
     case ExtractEnd::Done: break;
   }
   if (!outcome.entry.empty()) why += "（" + outcome.entry + "）";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "package/package_layout.h"
 #include "project/file_system.h"
 #include "project/files.h"
 #include "project/project_files.h"
@@ -38,7 +39,8 @@ std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder) {
     const Text listed = fromFsName(entry.name);
     ComponentItem item{ComponentItemKind::Folder, entry.name, textLower(listed)};
     if (entry.kind == EntryKind::Folder) {
-      if (!isStyleComponentName(listed)) continue;
+      // Packing's rule: a folder of widget packages (gadgets/, maml/) is no component.
+      if (!packsAsComponent(projectFolder, entry.name)) continue;
     } else if (entry.kind == EntryKind::File && mayBeComponentArchive(listed) &&
                startsWithLocalHeader(joinFsPath(projectFolder, entry.name))) {
       item.kind = ComponentItemKind::Archive;

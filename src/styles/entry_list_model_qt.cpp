@@ -6,6 +6,7 @@
 #include "styles/colour_value.h"
 #include "styles/drawable_thumbnail_qt.h"
 #include "styles/style_value_check.h"
+#include "styles/style_value_kinds.h"
 
 namespace quillora {
 namespace {
@@ -56,12 +57,13 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       return int(columnAlignment(column));
     case SwatchRole: {
       if (column != ValueColumn) return QVariant();
-      const Text kind = textLower(row.kind);
-      if (kind == "drawable") {
+      const StyleValueKind* kind = findStyleValueKind(textLower(row.kind));
+      if (!kind) return QVariant();
+      if (kind->picture == ValuePicture::Thumbnail) {
         const QPixmap picture = thumbnail(row.value);
         return picture.isNull() ? QVariant() : QVariant(picture);
       }
-      if (kind != "color") return QVariant();
+      if (kind->picture != ValuePicture::Swatch) return QVariant();
       const std::optional<std::uint32_t> colour = parseColourValue(row.value);
       return colour ? QVariant(QColor::fromRgba(*colour)) : QVariant();
     }

@@ -234,6 +234,8 @@ void loadStyleValues(MainWindow& window) {
   document.entries.clear();
   Text shown;
   if (document.fault != ReadFault::None) shown = readFaultStatus(file->shownPath, document.fault);
+  if (document.repairs.count > 0)
+    shown += (shown.empty() ? "" : "；"_text) + xml::repairsStatus(file->shownPath, document.repairs);
   if (invalid > 0) shown += (shown.empty() ? "" : "；"_text) + invalidValuesStatus(invalid);
   if (!shown.empty())
     status->setText(toQString(shown));
@@ -255,7 +257,11 @@ bool saveStyleValues(MainWindow& window) {
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
     return false;
   }
-  page.loadedStyleValues.fault = ReadFault::None;  // the file now holds what the list shows
+  if (document.repairs.count > 0)
+    window.状态条1窗格1->setText(toQString(xml::repairedStatus(file->shownPath, document.repairs.count)));
+  // The file now holds what the list shows, well-formed.
+  page.loadedStyleValues.fault = ReadFault::None;
+  page.loadedStyleValues.repairs = {};
   page.undoStack->setClean();
   window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
   return true;
@@ -264,10 +270,10 @@ bool saveStyleValues(MainWindow& window) {
 void chooseStyleComponent(MainWindow& window, int index) {
   StylePage& page = *window.页样式编辑();
   QComboBox* selector = page.组合框样式目录;
-  if (page.hasUnsavedEdits()) {
+  if (hasUnsavedEdits(window, EditedPages::Component)) {
     // Asked and saved with the component shown, not the one chosen.
     selector->setCurrentIndex(page.loadedIndex);
-    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Style)) return;
+    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Component)) return;
     selector->setCurrentIndex(index);
   }
   loadStyleValues(window);

@@ -1,24 +1,13 @@
 #include "styles/style_values.h"
 
-#include <array>
-
+#include "project/xml_document.h"
 #include "project/xml_scan.h"
+#include "styles/style_value_kinds.h"
 
 namespace quillora {
 namespace {
 
 using xml::Token;
-using xml::TokenKind;
-
-// In the order they are tested.
-constexpr std::array<const char*, 7> kAcceptedKinds = {"color", "integer", "string", "bool",
-                                                       "item",  "drawable", "dimen"};
-
-bool isAcceptedKind(const Text& kind) {
-  for (const char* accepted : kAcceptedKinds)
-    if (kind == accepted) return true;
-  return false;
-}
 
 const char* const kDefaultRoot = "MIUI_Theme_Values";
 
@@ -39,118 +28,106 @@ Text looseScope(const Text& tag) {
 }
 
 // The kind, name, scope and other attributes of a tag of an accepted kind
-// with a space after it, or false for any other tag.
-bool readEntryTag(std::string_view tagView, StyleEntry& entry) {
+// with a space after it, or false for any other tag. `base`: where the tag's
+// text begins in the file, for the repairs.
+bool readEntryTag(std::string_view tagView, std::size_t base, StyleEntry& entry, xml::Repairs& repairs) {
   const Text tag(tagView);
   const int space = textFind(tag, " ");
   if (space <= 1) return false;
   entry.kind = textLower(textLeft(tag, space - 1));
-  if (!isAcceptedKind(entry.kind)) return false;
-  std::vector<xml::Attribute> attributes;
+  if (!findStyleValueKind(entry.kind)) return false;
   // The name ends at the first space; a tab or line break before it makes it no entry.
-  if (!xml::parseAttributes(tagView.substr(static_cast<std::size_t>(space - 1)), attributes)) {
-    entry.name = looseName(tag, space);
-    entry.scope = looseScope(tag);
-    return true;
-  }
-  bool named = false, scoped = false;
-  for (const xml::Attribute& a : attributes) {
-    if (a.name == "name" && !named) {
-      entry.name = Text(a.value);
-      named = true;
-    } else if (a.name == "package" && !scoped) {
-      entry.scope = Text(a.value);
-      scoped = true;
-    } else {
-      entry.attributes += ' ';
-      entry.attributes += a.whole;
+  const std::string_view afterKind = tagView.substr(static_cast<std::size_t>(space - 1));
+  Text mended;
+  xml::Repairs own;
+  std::vector<xml::Attribute> attributes;
+  const bool wellFormed = xml::mendAttributes(afterKind, mended, own, &attributes);
+  repairs.add(own, base + static_cast<std::size_t>(space - 1));
+  if (!wellFormed) {
+    repairs.note(base, xml::Flaw::BrokenAttributes);
+    entry.writtenName = xml::readAttributeValue(looseName(tag, space)).mended;
+    entry.writtenScope = xml::readAttributeValue(looseScope(tag)).mended;
+  } else {
+    if (own.count > 0) xml::parseAttributes(mended, attributes);
+    for (const xml::Attribute& a : attributes) {
+      if (a.name == "name") {
+        entry.writtenName = Text(a.value);
+      } else if (a.name == "package") {
+        entry.writtenScope = Text(a.value);
+      } else {
+        entry.attributes += ' ';
+        entry.attributes += a.whole;
+      }
     }
   }
+  entry.name = xml::attributeText(entry.writtenName);
+  entry.scope = xml::attributeText(entry.writtenScope);
   return true;
 }
 
-Text slice(const Text& text, std::size_t begin, std::size_t end) { return text.substr(begin, end - begin); }
+// An element name that a file can hold; a typed kind that is none has each
+// character that cannot stand in a name written as "_".
+Text elementName(const Text& kind) {
+  if (xml::isXmlName(kind)) return kind;
+  Text name;
+  for (std::size_t i = 0; i < kind.size();) {
+    const std::size_t length = (static_cast<unsigned char>(kind[i]) & 0x80) && i + 1 < kind.size() ? 2 : 1;
+    const Text c = kind.substr(i, length);
+    name += xml::isXmlName("a" + c) ? c : Text("_");
+    i += length;
+  }
+  return xml::isXmlName(name) ? name : "_" + name;
+}
+
+// Between double quotes: a value the file wrote between single ones may hold one.
+Text attributeBytes(const Text& text, const Text& written) {
+  const bool unchanged = written.find('"') == Text::npos && xml::attributeReadsAs(written, text);
+  return unchanged ? written : xml::writeAttributeValue(text);
+}
+
+Text contentBytes(const Text& text, const Text& written) {
+  bool cdata = false;
+  return xml::contentReadsAs(written, text, cdata) ? written : xml::writeContent(text, cdata);
+}
 
 }  // namespace
 
 StyleValuesDocument parseStyleValuesDocument(const Text& text) {
   StyleValuesDocument document;
   const std::vector<Token> tokens = xml::tokenize(text);
-  enum { Prolog, Inside, Epilog } where = Prolog;
-  int rootEnd = -1;
-  auto keep = [&](Text piece) {
-    if (where == Inside) document.kept.push_back({static_cast<int>(document.entries.size()), std::move(piece)});
-    else (where == Prolog ? document.prolog : document.epilog).push_back(std::move(piece));
+  xml::Repairs repairs;
+  xml::ChildReader reader;
+  reader.keep = [&](Text piece) {
+    document.kept.push_back({static_cast<int>(document.entries.size()), std::move(piece)});
   };
-  const int count = static_cast<int>(tokens.size());
-  for (int t = 0; t < count; ++t) {
+  reader.take = [&](int t) {
     const Token& token = tokens[static_cast<std::size_t>(t)];
-    switch (token.kind) {
-      case TokenKind::Text: {
-        // Outside the root it cannot stand in a well-formed file; holding a "<",
-        // it is the unfinished rest of a broken one.
-        const std::string_view piece = std::string_view(text).substr(token.begin, token.end - token.begin);
-        if (where == Inside && !xml::isBlank(piece) && piece.find('<') == std::string_view::npos &&
-            xml::wholeCharacters(piece))
-          keep(Text(xml::trimBlank(piece)));
-        break;
-      }
-      case TokenKind::Instruction:
-        // The declaration is written anew, with the encoding the file is saved in.
-        if (where == Prolog && text.compare(token.begin, 5, "<?xml") == 0 && token.end - token.begin > 5) {
-          const char after = text[token.begin + 5];
-          if (after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '?') break;
-        }
-        keep(slice(text, token.begin, token.end));
-        break;
-      case TokenKind::Comment:
-      case TokenKind::Declaration:
-        keep(slice(text, token.begin, token.end));
-        break;
-      case TokenKind::CData:
-        if (where == Inside) keep(slice(text, token.begin, token.end));
-        break;
-      case TokenKind::EndTag:
-        if (t == rootEnd) where = Epilog;
-        break;  // a stray end tag cannot be kept well-formed
-      case TokenKind::StartTag: {
-        StyleEntry entry;
-        if (readEntryTag(xml::tagText(text, token), entry)) {
-          if (where == Prolog) where = Inside;  // a file of bare entries: no root
-          std::size_t valueBegin = token.end, valueEnd = token.end;
-          if (!token.selfClosing) {
-            int close = token.match;
-            // Without its own end tag the value runs to the next end tag.
-            if (close == -1)
-              for (int u = t + 1; u < count && close == -1; ++u)
-                if (tokens[static_cast<std::size_t>(u)].kind == TokenKind::EndTag) close = u;
-            if (close != -1) {
-              valueEnd = tokens[static_cast<std::size_t>(close)].begin;
-              if (close == rootEnd) rootEnd = -1;
-              t = close;
-            }
-          }
-          entry.value = slice(text, valueBegin, valueEnd);
-          entry.loadedIndex = static_cast<int>(document.entries.size());
-          document.entries.push_back(std::move(entry));
-        } else if (where == Prolog) {
-          where = token.selfClosing ? Epilog : Inside;
-          // A broken root tag gives way to the program's own.
-          xml::readRootTag(text, token, document.rootName, document.rootAttributes);
-          rootEnd = token.match;
-        } else {
-          // What cannot be kept well-formed is passed over; what it held is read on.
-          const int last = xml::keptElementEnd(tokens, t);
-          if (last == -1) break;
-          keep(slice(text, token.begin, tokens[static_cast<std::size_t>(last)].end));
-          if (last == rootEnd) rootEnd = -1;
-          t = last;
-        }
-        break;
+    StyleEntry entry;
+    if (!readEntryTag(xml::tagText(text, token), token.begin + 1, entry, repairs)) return -1;
+    int last = t;
+    if (!token.selfClosing) {
+      // Without an end tag after it at all, the entry is its tag alone.
+      const int close = xml::contentEnd(tokens, t, repairs);
+      if (close != -1) {
+        const std::size_t begin = token.end, end = tokens[static_cast<std::size_t>(close)].begin;
+        xml::ReadText content = xml::readContent(std::string_view(text).substr(begin, end - begin));
+        repairs.add(content.repairs, begin);
+        entry.value = std::move(content.text);
+        entry.writtenValue = std::move(content.mended);
+        last = close;
       }
     }
-  }
+    entry.loadedIndex = static_cast<int>(document.entries.size());
+    document.entries.push_back(std::move(entry));
+    return last;
+  };
+  xml::DocumentFrame frame = xml::walkDocument(text, tokens, reader, repairs);
+  document.rootName = std::move(frame.rootName);
+  document.rootAttributes = std::move(frame.rootAttributes);
+  document.prolog = std::move(frame.prolog);
+  document.epilog = std::move(frame.epilog);
   document.loadedEntries = static_cast<int>(document.entries.size());
+  document.repairs = xml::fileRepairs(text, repairs);
   return document;
 }
 
@@ -176,17 +153,18 @@ Text formatStyleValuesDocument(const StyleValuesDocument& document) {
     const StyleEntry& entry = entries[i];
     if (entry.loadedIndex >= 0) keptUpTo(entry.loadedIndex);
     else keptUpTo(nextLoaded[i] >= 0 ? nextLoaded[i] - 1 : document.loadedEntries);
+    const Text kind = elementName(entry.kind);
     text += "    <";
-    text += entry.kind;
+    text += kind;
     text += " name=\"";
-    text += entry.name;
+    text += attributeBytes(entry.name, entry.writtenName);
     text += '"';
-    if (!entry.scope.empty()) text += " package=\"" + entry.scope + "\"";
+    if (!entry.scope.empty()) text += " package=\"" + attributeBytes(entry.scope, entry.writtenScope) + "\"";
     text += entry.attributes;
     text += '>';
-    text += entry.value;
+    text += contentBytes(entry.value, entry.writtenValue);
     text += "</";
-    text += entry.kind;
+    text += kind;
     text += ">\r\n";
   }
   keptUpTo(document.loadedEntries);

@@ -6,15 +6,20 @@
 
 #include "project/text.h"
 #include "project/xml_file_text.h"
+#include "project/xml_text.h"
 
 namespace quillora {
 
 struct StyleEntry {
+  // Name, value and scope as shown and typed: references decoded, inner markup as markup.
   Text name, kind, value, scope;
   // Every other attribute of the tag as written, each after one space, in order.
   Text attributes = Text();
   // The entry's place among the entries read from the file; -1 for one added since.
   int loadedIndex = -1;
+  // Name, value and scope as the file wrote them: each that still reads as its
+  // bytes do is written back with them. Empty for an entry added since.
+  Text writtenName = Text(), writtenValue = Text(), writtenScope = Text();
 };
 
 // A comment, an element of another name with all it holds, an instruction or
@@ -32,6 +37,7 @@ struct StyleValuesDocument {
   std::vector<KeptPiece> kept;
   int loadedEntries = 0;
   ReadFault fault = ReadFault::None;  // how the file was read: a save over it asks first
+  xml::FileRepairs repairs;           // what a save mends of a file that was not well-formed
 };
 
 StyleValuesDocument parseStyleValuesDocument(const Text& fileText);

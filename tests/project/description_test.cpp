@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "project/encoding.h"
+#include "project/files.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -60,11 +61,12 @@ TEST(DescriptionFile, ReadFromTheRootsElements) {
       {"any order", "<x><version>3</version><title>T</title><uiVersion>5</uiVersion><author>A</author></x>",
        fields("T", "A", "3", "5", "")},
       {"a value ends at its own end tag", "<x><title>a<b>c</b>d</title></x>", fields("a<b>c</b>d", "", "", "", "")},
-      {"entities kept", "<x><title>&amp;</title></x>", fields("&amp;", "", "", "", "")},
+      {"references decoded", "<x><title>&amp;&lt;&#x4E2D;&#25991;</title></x>", fields("&<中文", "", "", "", "")},
       {"comments are not read", "<x><!-- <title>old</title> --><title>new</title></x>", fields("new", "", "", "", "")},
       {"the first element of a name wins", "<x><title>one</title><title>two</title></x>", fields("one", "", "", "", "")},
       {"fields without a root", "<title>T</title><author>A</author>", fields("T", "A", "", "", "")},
-      {"other spellings of the tag", "<x><Title>T</Title><title a=\"1\">U</title></x>", fields("", "", "", "", "")},
+      {"another letter case is no field", "<x><Title>T</Title></x>", fields("", "", "", "", "")},
+      {"a field with attributes", "<x><title locale=\"zh\">T</title></x>", fields("T", "", "", "", "")},
       {"self-closing and spaced tags", "<x><title/><author >A</author ></x>", fields("", "A", "", "", "")},
       {"nested deeper is not a field", "<x><descriptions><title>T</title></descriptions></x>", fields("", "", "", "", "")},
       {"no end tag at all", "<x><title>T", fields("", "", "", "", "")},
@@ -72,7 +74,7 @@ TEST(DescriptionFile, ReadFromTheRootsElements) {
        fields("", "a\r\nb", "", "", "")},
       {"a value longer than any typing limit", "<x><uiVersion>12345</uiVersion></x>", fields("", "", "", "12345", "")},
       {"wholly in CDATA", "<x><title><![CDATA[K20 Explorer]]></title><author>a<![CDATA[b]]></author></x>",
-       fields("K20 Explorer", "a<![CDATA[b]]>", "", "", "")},
+       fields("K20 Explorer", "ab", "", "", "")},
       {"empty file", "", fields("", "", "", "", "")},
   };
   for (const Case& c : cases) expectFields(parseDescription(c.file), c.expected, c.label);
@@ -94,6 +96,16 @@ TEST(DescriptionFile, ASecondSaveChangesNothing) {
     expectFields(again, first, file);
     EXPECT_EQ(formatDescription(again), saved);
   }
+}
+
+TEST(DescriptionFile, AFieldKeepsItsAttributesAndIsWrittenOnce) {
+  ThemeDescription d = parseDescription("<theme><title locale=\"zh\" note=\"a>b\">T</title><author>A</author></theme>");
+  EXPECT_EQ(d.title, "T");
+  d.title = "U";
+  const Text saved = formatDescription(d);
+  EXPECT_NE(saved.find("<title locale=\"zh\" note=\"a>b\">U</title>"), Text::npos) << saved;
+  EXPECT_EQ(saved.find("<title"), saved.rfind("<title"));
+  EXPECT_EQ(parseDescription(saved).title, "U");
 }
 
 TEST(DescriptionFile, EverythingElseIsKeptAfterTheFiveFields) {
@@ -144,6 +156,14 @@ TEST(DescriptionFile, WhatWasNotReadWholeIsNoted) {
     EXPECT_EQ(d.fault, c.fault) << c.label;
   }
   EXPECT_EQ(readDescriptionFile(scratch / "missing.xml").fault, ReadFault::None);
+  // Past the reading limit nothing is read, and a save must ask first; at it, all is read.
+  test::writeBytes(path, "<MIUI-Theme><title>T</title>");
+  std::filesystem::resize_file(path, kXmlReadLimit + 1);
+  EXPECT_EQ(readDescriptionFile(path).fault, ReadFault::TooLarge);
+  EXPECT_EQ(readDescriptionFile(path).title, "");
+  std::filesystem::resize_file(path, kXmlReadLimit);
+  EXPECT_EQ(readDescriptionFile(path).title, "T");
+  EXPECT_EQ(readDescriptionFile(path).fault, ReadFault::ZeroByte);
   if (::geteuid() != 0) {  // permissions do not stop the superuser
     std::filesystem::permissions(path, std::filesystem::perms::none);
     EXPECT_EQ(readDescriptionFile(path).fault, ReadFault::Unreadable);

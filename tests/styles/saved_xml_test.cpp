@@ -131,7 +131,7 @@ TEST(SavedXml, DescriptionKeepsItsMeaningThroughALoadAndASave) {
   test::writeBytes(fixture, file);
   const ThemeDescription d = readDescriptionFile(fixture.string());
   EXPECT_EQ(d.title, "K20 Explorer");
-  EXPECT_EQ(d.author, "A &amp; B");
+  EXPECT_EQ(d.author, "A & B");
   ASSERT_TRUE(writeWholeFile(saved.string(), utf8FileBytes(formatDescription(d))));
   handOver("description", fixture, saved);
   const ThemeDescription again = readDescriptionFile(saved.string());

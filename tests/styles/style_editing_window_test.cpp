@@ -135,31 +135,33 @@ std::pair<std::string, Rows> realThemeFile(int count) {
     std::string value;
     if (kind == "color") value = (i % 2 ? "#ff" : "#") + std::to_string(100000 + i);
     if (kind == "integer") value = n;
+    // The list shows what a phone reads: the references decoded.
     if (kind == "string") value = "文字 " + n + " &amp; &lt;b&gt;";
     if (kind == "bool") value = i % 2 ? "true" : "false";
     if (kind == "item") value = "0." + n;
     if (kind == "drawable") value = "@drawable/icon_" + n;
     if (kind == "dimen") value = n + ".5dip";
+    const std::string shown = kind == "string" ? "文字 " + n + " & <b>" : value;
     const std::string name = kind + "_名称_" + n;
     std::string element = kind;
     switch (i % 5) {
       case 0:
         file += "    <" + element + " name=\"" + name + "\">" + value + "</" + element + ">\n";
-        rows.push_back({name, kind, value, ""});
+        rows.push_back({name, kind, shown, ""});
         break;
       case 1:
         file += "    <" + element + " name=\"" + name + "\" package=\"android\">" + value + "</" + element + ">\n";
-        rows.push_back({name, kind, value, "android"});
+        rows.push_back({name, kind, shown, "android"});
         break;
       case 2:
         file += "    <" + element + " package=\"com.miui.home\" name=\"" + name + "\" translatable=\"false\">" + value +
                 "</" + element + ">\n";
-        rows.push_back({name, kind, value, "com.miui.home"});
+        rows.push_back({name, kind, shown, "com.miui.home"});
         break;
       case 3:
         element[0] = static_cast<char>(std::toupper(element[0]));
         file += "    <" + element + " name=\"" + name + "\">" + value + "</" + element + ">\n";
-        rows.push_back({name, kind, value, ""});
+        rows.push_back({name, kind, shown, ""});
         break;
       case 4:  // a commented-out entry is no row, and stays a comment
         file += "    <!-- <" + element + " name=\"" + name + "\">" + value + "</" + element + "> -->\n";
@@ -211,7 +213,9 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   EXPECT_EQ(count(saved, "<!-- made for the test -->\r\n<MIUI_Theme_Values xmlns:tools=\"http://schemas.android.com/tools\">"), 1);
   EXPECT_EQ(count(saved, "name=\"color_名称_0\""), 0);
   EXPECT_EQ(count(saved, "<bool name=\"bool_名称_3\" package=\"android\">false</bool>"), 1);
-  EXPECT_EQ(count(saved, "    <string name=\"新条目\">值 with <b></string>\r\n</MIUI_Theme_Values>"), 1);
+  // A "<" that opens no element is the character; unedited values keep their bytes.
+  EXPECT_EQ(count(saved, "    <string name=\"新条目\">值 with &lt;b></string>\r\n</MIUI_Theme_Values>"), 1);
+  EXPECT_EQ(count(saved, " &amp; &lt;b&gt;</"), count(file, " &amp; &lt;b&gt;</"));
   EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
 
   f.list()->model()->removeRow(0);  // an unsaved change, discarded by the reload
@@ -228,7 +232,7 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   QStringList shown;
   for (int i = 0; i < f.selector()->count(); ++i) shown << f.selector()->itemText(i);
   shown.sort();  // the listing order is the file system's; the set is what matters here
-  EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp"}));
+  EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp", "temp"}));
   EXPECT_EQ(f.selector()->currentIndex(), -1);
   EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text(), "* 请从列表中选择要编辑的项目！");
 

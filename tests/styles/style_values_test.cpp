@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "project/encoding.h"
+#include "project/files.h"
 #include "styles/style_values_file.h"
 #include "support/scratch.h"
 
@@ -30,7 +31,7 @@ TEST(StyleValues, WritesTheProgramsOwnForm) {
                {"d", "item", "1", "miui", " type=\"dimen\" format='float'"}};
   EXPECT_EQ(formatStyleValues(rows), kHeader +
                                          "    <color name=\"a\" package=\"android\">#ff0000</color>\r\n"
-                                         "    <String name=\"b c\" package=\"Android\">x & <y></String>\r\n"
+                                         "    <String name=\"b c\" package=\"Android\">x &amp; &lt;y></String>\r\n"
                                          "    <dimen name=\"\"></dimen>\r\n"
                                          "    <item name=\"d\" package=\"miui\" type=\"dimen\" format='float'>1</item>\r\n" +
                                          kFooter);
@@ -91,8 +92,8 @@ TEST(StyleValues, ReadsTheRowsThatTheScanFinds) {
        "<color name=\"e\" package=\" android\">5</color>",
        {{"a", "color", "1", "miui"}, {"b", "color", "2", "android"}, {"c", "color", "3", "android"},
         {"d", "color", "4", "Android"}, {"e", "color", "5", " android"}}},
-      {"entities kept", "<string name=\"e\">&amp;&lt;&gt;&quot;&apos;&#x4E2D;</string>",
-       {{"e", "string", "&amp;&lt;&gt;&quot;&apos;&#x4E2D;", ""}}},
+      {"references decoded", "<string name=\"e\">&amp;&lt;&gt;&quot;&apos;&#x4E2D;</string>",
+       {{"e", "string", "&<>\"'中", ""}}},
       {"inner markup stays whole", "<string name=\"s\">Hello <b>bold</b> text</string><bool name=\"t\">1</bool>",
        {{"s", "string", "Hello <b>bold</b> text", ""}, {"t", "bool", "1", ""}}},
       {"inner markup of the entry's own kind",
@@ -100,7 +101,7 @@ TEST(StyleValues, ReadsTheRowsThatTheScanFinds) {
        {{"a", "string", "x<string>y</string>z", ""}, {"b", "string", "Hi <xliff:g id=\"n\">%1$s</xliff:g>!", ""}}},
       {"an end tag inside a comment or CDATA does not end the value",
        "<string name=\"a\">x<!-- </string> -->y<![CDATA[</string>]]>z</string>",
-       {{"a", "string", "x<!-- </string> -->y<![CDATA[</string>]]>z", ""}}},
+       {{"a", "string", "x<!-- </string> -->y</string>z", ""}}},
       {"self-closing entries are empty values",
        "<dimen name=\"statusbar_battery_size\"/>\r\n    <color name=\"b\">#123</color><dimen name=\"c\" />",
        {{"statusbar_battery_size", "dimen", "", ""}, {"b", "color", "#123", ""}, {"c", "dimen", "", ""}}},
@@ -119,6 +120,9 @@ TEST(StyleValues, ReadsTheRowsThatTheScanFinds) {
       {"no name attribute", "<color value=\"x\">1</color><string foo>2</string><bool id=\"q\">3</bool>",
        {{"", "color", "1", "", " value=\"x\""}, {"", "string", "2", ""}, {"", "bool", "3", "", " id=\"q\""}}},
       {"name without its closing quote", "<color name=\"abc>1</color>", {{"", "color", "1", ""}}},
+      {"a quoted value may hold > and />",
+       "<string name=\"x\" note=\"a>b\">v</string><string name='y/>' n='/>'>w</string>",
+       {{"x", "string", "v", "", " note=\"a>b\""}, {"y/>", "string", "w", "", " n='/>'"}}},
       {"the name attribute itself", "<color xname=\"a\" name=\"b\">1</color>",
        {{"b", "color", "1", "", " xname=\"a\""}}},
       {"without its own end tag a value runs to the next end tag",
@@ -253,6 +257,13 @@ TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
     }
     EXPECT_EQ(document.fault, c.fault);
   }
+  const std::filesystem::path file = scratch.path() / "theme_values.xml";
+  test::writeBytes(file, "<bool name=\"a\">1</bool>");
+  std::filesystem::resize_file(file, kXmlReadLimit + 1);
+  const StyleValuesDocument tooLarge = readStyleValuesDocument(file.string());
+  EXPECT_EQ(tooLarge.fault, ReadFault::TooLarge);
+  EXPECT_TRUE(tooLarge.entries.empty());
+  EXPECT_EQ(readFaultStatus("f", ReadFault::TooLarge), "未能完整读取f：文件超过 64 MB 的读取上限");
 }
 
 TEST(StyleValues, MissingFilesAndFoldersAreReportedNotInvented) {
