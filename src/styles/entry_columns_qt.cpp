@@ -6,6 +6,9 @@
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <array>
+#include <map>
+#include <vector>
 
 #include "styles/entry_list_model_qt.h"
 
@@ -26,12 +29,27 @@ class ColumnFitter : public QObject {
  public:
   // The rows are measured in the model itself: a search narrows what shows
   // without moving the columns.
+  // Each change measures only the rows it touches, so that a step on a long
+  // list costs the same as on a short one.
   ColumnFitter(QTableView* list, QAbstractItemModel* model) : QObject(list), list_(list), model_(model) {
     list->viewport()->installEventFilter(this);
-    connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fit);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::fit);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFitter::fit);
-    connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::fit);
+    measureAll();
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+      measureAll();
+      fit();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+      inserted(first, last);
+      fit();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+      removed(first, last);
+      fit();
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+      changed(first.row(), last.row());
+      fit();
+    });
     connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
       if (fitting_ || column == EntryListModel::ValueColumn) return;
       user_[static_cast<std::size_t>(column)] = width;  // dragged by the user
@@ -67,11 +85,105 @@ class ColumnFitter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) fit();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) measureAll();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      fit();
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  // What one measured row asks of its column: each text's width, and whether
+  // its value is drawn with something beside it (-1: not asked yet, as asking
+  // may read a picture).
+  struct RowWidths {
+    std::array<int, kColumns> text{};
+    signed char decorated = -1;
+  };
+
+  RowWidths measure(int row) const {
+    const QFontMetrics metrics = list_->fontMetrics();
+    RowWidths widths;
+    for (int column = 0; column < kColumns; ++column)
+      widths.text[static_cast<std::size_t>(column)] =
+          metrics.horizontalAdvance(model_->index(row, column).data(Qt::DisplayRole).toString());
+    return widths;
+  }
+
+  void count(const RowWidths& row, int delta) {
+    for (std::size_t column = 0; column < kColumns; ++column) {
+      auto& counts = widths_[column];
+      const int width = row.text[column];
+      if ((counts[width] += delta) == 0) counts.erase(width);
+    }
+    if (row.decorated == 1) decorated_ += delta;
+  }
+
+  void measureAll() {
+    rows_.clear();
+    for (auto& counts : widths_) counts.clear();
+    decorated_ = 0;
+    refill();
+  }
+
+  // The measured rows are the first ones of the model, up to the bound.
+  void refill() {
+    const std::size_t wanted = static_cast<std::size_t>(std::min(model_->rowCount(), kMeasuredRows));
+    while (rows_.size() < wanted) {
+      rows_.push_back(measure(static_cast<int>(rows_.size())));
+      count(rows_.back(), 1);
+    }
+  }
+
+  void inserted(int first, int last) {
+    if (first < 0 || static_cast<std::size_t>(first) > rows_.size()) return;
+    const int end = std::min(last + 1, first + kMeasuredRows);
+    std::vector<RowWidths> added;
+    for (int row = first; row < end; ++row) added.push_back(measure(row));
+    for (const RowWidths& row : added) count(row, 1);
+    rows_.insert(rows_.begin() + first, added.begin(), added.end());
+    while (rows_.size() > static_cast<std::size_t>(kMeasuredRows)) {
+      count(rows_.back(), -1);
+      rows_.pop_back();
+    }
+  }
+
+  void removed(int first, int last) {
+    const std::size_t from = static_cast<std::size_t>(std::max(first, 0));
+    const std::size_t to = std::min(static_cast<std::size_t>(std::max(last + 1, 0)), rows_.size());
+    if (from < to) {
+      for (std::size_t row = from; row < to; ++row) count(rows_[row], -1);
+      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(from), rows_.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    refill();  // rows from past the bound move up into it
+  }
+
+  void changed(int first, int last) {
+    for (int row = std::max(first, 0); row <= last && static_cast<std::size_t>(row) < rows_.size(); ++row) {
+      RowWidths& widths = rows_[static_cast<std::size_t>(row)];
+      count(widths, -1);
+      widths = measure(row);
+      count(widths, 1);
+    }
+  }
+
+  // Asked in order only until one row is found decorated, as few pictures
+  // being read as will settle it.
+  bool valueDecorated() {
+    if (decorated_ > 0) return true;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      RowWidths& widths = rows_[row];
+      if (widths.decorated != -1) continue;
+      const QModelIndex index = model_->index(static_cast<int>(row), EntryListModel::ValueColumn);
+      widths.decorated = index.data(Qt::DecorationRole).isValid() ||
+                         !index.data(EntryListModel::InvalidReasonRole).toString().isEmpty();
+      if (widths.decorated == 1) {
+        ++decorated_;
+        return true;
+      }
+    }
+    return false;
+  }
+
   int header(int column) const {
     const QString title = model_->headerData(column, Qt::Horizontal).toString();
     // Room for the sort mark a click on the header shows.
@@ -80,18 +192,10 @@ class ColumnFitter : public QObject {
 
   // The widest text of the column as the view draws it, margins and the
   // value's swatch or thumbnail included.
-  int content(int column) const {
-    const QAbstractItemModel* model = model_;
-    const QFontMetrics metrics = list_->fontMetrics();
-    const int rows = std::min(model->rowCount(), kMeasuredRows);
-    int widest = 0;
-    bool decorated = false;
-    for (int row = 0; row < rows; ++row) {
-      const QModelIndex index = model->index(row, column);
-      widest = std::max(widest, metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
-      if (column == EntryListModel::ValueColumn && !decorated) decorated = index.data(Qt::DecorationRole).isValid() ||
-                                                                          !index.data(EntryListModel::InvalidReasonRole).toString().isEmpty();
-    }
+  int content(int column) {
+    const auto& counts = widths_[static_cast<std::size_t>(column)];
+    const int widest = counts.empty() ? 0 : counts.rbegin()->first;
+    const bool decorated = column == EntryListModel::ValueColumn && valueDecorated();
     const int margin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 8;
     const int decoration = decorated ? EntryListModel::ThumbnailSide + 8 : 0;
     return std::max(header(column), widest + margin + decoration);
@@ -100,6 +204,10 @@ class ColumnFitter : public QObject {
   QTableView* list_;
   QAbstractItemModel* model_;
   bool fitting_ = false;
+  std::vector<RowWidths> rows_;
+  // Per column: how many measured rows have each width, the widest last.
+  std::array<std::map<int, int>, kColumns> widths_;
+  int decorated_ = 0;  // measured rows known to be decorated
 };
 
 ColumnFitter* fitterOf(const QTableView* list) {

@@ -14,6 +14,7 @@
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "styles/entry_identity.h"
+#include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_undo_qt.h"
 #include "styles/entry_window.h"
@@ -114,7 +115,10 @@ void commitStyleEntry(EntryWindow& dialog) {
   QTableView* list = dialog.owner.页样式编辑()->超级列表框样式条目;
   // Kept as typed: it is written back as the package attribute.
   const Text scope = fromQString(dialog.组合框作用范围->currentText());
-  const int found = findDuplicateEntry(entryRows(list), dialog.editedRow, StyleEntry{name, kind, value, scope});
+  const EntryListModel* rows = entryModel(list);
+  const int found = findDuplicateEntry(
+      rows->rowCount(), [rows](int row) -> const StyleEntry& { return rows->entry(row); }, dialog.editedRow,
+      StyleEntry{name, kind, value, scope});
   EntryChange change;
   if (found != -1) {
     const StyleEntry& other = entryRow(list, found);

@@ -27,10 +27,16 @@ bool sameEntry(const StyleEntry& a, const StyleEntry& b) {
 }
 
 int findDuplicateEntry(const std::vector<StyleEntry>& rows, int editedRow, const StyleEntry& typed) {
-  const int count = static_cast<int>(rows.size());
-  if (editedRow >= 0 && editedRow < count && sameEntry(rows[static_cast<std::size_t>(editedRow)], typed)) return -1;
-  for (int row = 0; row < count; ++row)
-    if (row != editedRow && sameEntry(rows[static_cast<std::size_t>(row)], typed)) return row;
+  return findDuplicateEntry(
+      static_cast<int>(rows.size()), [&rows](int row) -> const StyleEntry& { return rows[static_cast<std::size_t>(row)]; },
+      editedRow, typed);
+}
+
+int findDuplicateEntry(int rowCount, const std::function<const StyleEntry&(int)>& rowAt, int editedRow,
+                       const StyleEntry& typed) {
+  if (editedRow >= 0 && editedRow < rowCount && sameEntry(rowAt(editedRow), typed)) return -1;
+  for (int row = 0; row < rowCount; ++row)
+    if (row != editedRow && sameEntry(rowAt(row), typed)) return row;
   return -1;
 }
 

@@ -2,6 +2,7 @@
 // When two rows of a values file are one entry: real files hold rows that
 // share a name (a plain one beside one scoped to android, or plain repeats),
 // and each of them is a row of its own.
+#include <functional>
 #include <vector>
 
 #include "styles/style_values.h"
@@ -16,5 +17,8 @@ bool sameEntry(const StyleEntry& a, const StyleEntry& b);
 // none. A row whose kind, name and scope stay what they were is no duplicate,
 // whatever other rows share them.
 int findDuplicateEntry(const std::vector<StyleEntry>& rows, int editedRow, const StyleEntry& typed);
+// The same over rows read in place, so that a long list is not copied per edit.
+int findDuplicateEntry(int rowCount, const std::function<const StyleEntry&(int)>& rowAt, int editedRow,
+                       const StyleEntry& typed);
 
 }  // namespace quillora

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPainter>
@@ -111,12 +112,64 @@ int fileRow(const QTableView* list, QModelIndex index) {
   return index.isValid() && index.model() == entryModel(list) ? index.row() : -1;
 }
 
+// A model index as the view shows it, up through every proxy; invalid when hidden.
+QModelIndex shownIndex(const QTableView* list, QModelIndex index) {
+  std::vector<const QAbstractProxyModel*> proxies;
+  for (auto* proxy = qobject_cast<const QAbstractProxyModel*>(list->model()); proxy;
+       proxy = qobject_cast<const QAbstractProxyModel*>(proxy->sourceModel()))
+    proxies.push_back(proxy);
+  for (auto it = proxies.rbegin(); it != proxies.rend() && index.isValid(); ++it) index = (*it)->mapFromSource(index);
+  return index.isValid() && index.model() == list->model() ? index : QModelIndex();
+}
+
+EntryFilterModel* filterOf(const QTableView* list) {
+  return list->findChild<EntryFilterModel*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void attachFilter(QTableView* list) {
+  EntryFilterModel* filter = filterOf(list);
+  EntryListModel* model = entryModel(list);
+  if (filter->sourceModel() != model) filter->setSourceModel(model);
+}
+
+void showEmptyListNote(QTableView* list);
+
+// The view shows the model itself while nothing is searched or sorted: a
+// proxy keeps a map of every row and pays for each row added or removed in
+// proportion to the list's length, which undoing many steps on a long list
+// would feel. The filter is detached meanwhile, so it does not pay either.
+void showThroughFilterWhenNeeded(QTableView* list) {
+  EntryFilterModel* filter = filterOf(list);
+  EntryListModel* model = entryModel(list);
+  const bool needed = !filter->searchText().empty() || filter->sortColumn() != -1;
+  QAbstractItemModel* wanted = needed ? static_cast<QAbstractItemModel*>(filter) : model;
+  if (list->model() == wanted) return;
+  const int selected = selectedEntryRow(list);
+  const QModelIndex current = list->currentIndex();
+  const int currentRow = current.isValid() ? fileRow(list, current) : -1;
+  const int currentColumn = current.column();
+  if (needed) attachFilter(list);
+  list->setModel(wanted);
+  if (!needed) filter->setSourceModel(nullptr);
+  if (currentRow != -1) {
+    const QModelIndex shown = shownIndex(list, model->index(currentRow, currentColumn));
+    if (shown.isValid()) list->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+  }
+  if (selected != -1) {
+    const QModelIndex shown = shownIndex(list, model->index(selected, 0));
+    if (shown.isValid()) list->selectRow(shown.row());
+  }
+  fitEntryColumns(list);  // a new model lays the header's sections out anew
+  showEmptyListNote(list);
+}
+
 }  // namespace
 
 void setupEntryList(QTableView* list) {
   auto* model = new EntryListModel(list);
   auto* filter = new EntryFilterModel(*model, list);
-  list->setModel(filter);
+  filter->setSourceModel(nullptr);  // until a search or a sort needs it
+  list->setModel(model);
   list->horizontalHeader()->setVisible(true);
   list->horizontalHeader()->setStretchLastSection(false);
   // A click sorts the view, never the rows themselves (EntryFilterModel).
@@ -125,7 +178,9 @@ void setupEntryList(QTableView* list) {
   header->setHighlightSections(false);
   header->setSortIndicatorShown(false);
   QObject::connect(header, &QHeaderView::sectionClicked, list, [list, filter, header](int column) {
+    attachFilter(list);
     filter->cycleSort(column);
+    showThroughFilterWhenNeeded(list);
     header->setSortIndicatorShown(filter->sortColumn() != -1);
     if (filter->sortColumn() != -1) header->setSortIndicator(filter->sortColumn(), filter->sortOrder());
   });
@@ -154,12 +209,7 @@ EntryListModel* entryModel(const QTableView* list) {
 }
 
 EntryFilterModel* entryFilter(const QTableView* list) {
-  for (QAbstractItemModel* model = list->model(); model;) {
-    if (auto* filter = qobject_cast<EntryFilterModel*>(model)) return filter;
-    auto* proxy = qobject_cast<QAbstractProxyModel*>(model);
-    model = proxy ? proxy->sourceModel() : nullptr;
-  }
-  return nullptr;
+  return list->findChild<EntryFilterModel*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void setEntrySearchText(QTableView* list, const Text& text) {
@@ -167,10 +217,12 @@ void setEntrySearchText(QTableView* list, const Text& text) {
   if (!filter) return;
   // The selected row stays selected while it is shown.
   const int selected = selectedEntryRow(list);
+  if (!text.empty()) attachFilter(list);
   filter->setSearchText(text);
+  showThroughFilterWhenNeeded(list);
   if (selected == -1) return;
-  const QModelIndex shown = filter->mapFromSource(entryModel(list)->index(selected, 0));
-  if (shown.isValid() && shown.model() == list->model()) list->selectRow(shown.row());
+  const QModelIndex shown = shownIndex(list, entryModel(list)->index(selected, 0));
+  if (shown.isValid()) list->selectRow(shown.row());
 }
 
 void setEntryPictureFolders(QTableView* list, std::vector<FsPath> folders) {
@@ -214,11 +266,15 @@ void setEmptyListNote(QTableView* list, const QString& note) {
     label->setForegroundRole(QPalette::PlaceholderText);
     auto* layout = new QVBoxLayout(list->viewport());
     layout->addWidget(label);
-    QAbstractItemModel* model = list->model();
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-      QObject::connect(model, signal, label, [list] { showEmptyListNote(list); });
-    QObject::connect(model, &QAbstractItemModel::modelReset, label, [list] { showEmptyListNote(list); });
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, label, [list] { showEmptyListNote(list); });
+    // Both: the view shows one or the other.
+    for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(entryModel(list)),
+                                      static_cast<QAbstractItemModel*>(entryFilter(list))}) {
+      if (!model) continue;
+      for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        QObject::connect(model, signal, label, [list] { showEmptyListNote(list); });
+      QObject::connect(model, &QAbstractItemModel::modelReset, label, [list] { showEmptyListNote(list); });
+      QObject::connect(model, &QAbstractItemModel::layoutChanged, label, [list] { showEmptyListNote(list); });
+    }
   }
   label->setText(note);
   showEmptyListNote(list);
@@ -266,13 +322,7 @@ void selectEntryRow(QTableView* list, int row) {
     list->clearSelection();
     return;
   }
-  QModelIndex index = model->index(row, 0);
-  // Up through every proxy to what the view shows.
-  std::vector<const QAbstractProxyModel*> proxies;
-  for (auto* proxy = qobject_cast<const QAbstractProxyModel*>(list->model()); proxy;
-       proxy = qobject_cast<const QAbstractProxyModel*>(proxy->sourceModel()))
-    proxies.push_back(proxy);
-  for (auto it = proxies.rbegin(); it != proxies.rend(); ++it) index = (*it)->mapFromSource(index);
+  const QModelIndex index = shownIndex(list, model->index(row, 0));
   if (!index.isValid()) {
     list->clearSelection();
     return;
