@@ -134,6 +134,33 @@ void attachFilter(QTableView* list) {
 
 void showEmptyListNote(QTableView* list);
 
+// What the user has selected and where the current cell is, as file rows, so
+// that they outlast a change of what the view shows.
+struct ShownPlace {
+  int selected = -1;
+  int currentRow = -1;
+  int currentColumn = 0;
+};
+
+ShownPlace shownPlace(const QTableView* list) {
+  const QModelIndex current = list->currentIndex();
+  return {selectedEntryRow(list), current.isValid() ? fileRow(list, current) : -1, current.column()};
+}
+
+// Where the row is still shown; the current cell after the selection, which
+// moves it to the row's first column.
+void restorePlace(QTableView* list, const ShownPlace& place) {
+  EntryListModel* model = entryModel(list);
+  if (place.selected != -1 && selectedEntryRow(list) != place.selected) {
+    const QModelIndex shown = shownIndex(list, model->index(place.selected, 0));
+    if (shown.isValid()) list->selectRow(shown.row());
+  }
+  if (place.currentRow != -1) {
+    const QModelIndex shown = shownIndex(list, model->index(place.currentRow, place.currentColumn));
+    if (shown.isValid()) list->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+  }
+}
+
 // The view shows the model itself while nothing is searched or sorted: a
 // proxy keeps a map of every row and pays for each row added or removed in
 // proportion to the list's length, which undoing many steps on a long list
@@ -144,21 +171,11 @@ void showThroughFilterWhenNeeded(QTableView* list) {
   const bool needed = !filter->searchText().empty() || filter->sortColumn() != -1;
   QAbstractItemModel* wanted = needed ? static_cast<QAbstractItemModel*>(filter) : model;
   if (list->model() == wanted) return;
-  const int selected = selectedEntryRow(list);
-  const QModelIndex current = list->currentIndex();
-  const int currentRow = current.isValid() ? fileRow(list, current) : -1;
-  const int currentColumn = current.column();
+  const ShownPlace place = shownPlace(list);
   if (needed) attachFilter(list);
   list->setModel(wanted);
   if (!needed) filter->setSourceModel(nullptr);
-  if (currentRow != -1) {
-    const QModelIndex shown = shownIndex(list, model->index(currentRow, currentColumn));
-    if (shown.isValid()) list->selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
-  }
-  if (selected != -1) {
-    const QModelIndex shown = shownIndex(list, model->index(selected, 0));
-    if (shown.isValid()) list->selectRow(shown.row());
-  }
+  restorePlace(list, place);
   fitEntryColumns(list);  // a new model lays the header's sections out anew
   showEmptyListNote(list);
 }
@@ -216,13 +233,11 @@ void setEntrySearchText(QTableView* list, const Text& text) {
   EntryFilterModel* filter = entryFilter(list);
   if (!filter) return;
   // The selected row stays selected while it is shown.
-  const int selected = selectedEntryRow(list);
+  const ShownPlace place = shownPlace(list);
   if (!text.empty()) attachFilter(list);
   filter->setSearchText(text);
   showThroughFilterWhenNeeded(list);
-  if (selected == -1) return;
-  const QModelIndex shown = shownIndex(list, entryModel(list)->index(selected, 0));
-  if (shown.isValid()) list->selectRow(shown.row());
+  restorePlace(list, place);
 }
 
 void setEntryPictureFolders(QTableView* list, std::vector<FsPath> folders) {

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "app/main_window.h"
 #include "app/path_label_qt.h"
@@ -143,6 +144,51 @@ TEST(EntryColumns, AtTheSmallestSizeEveryCellShowsOrHasItsWholeTextAsTooltip) {
   EXPECT_GT(w->分组框编辑()->width(), 400);
   EXPECT_TRUE(w.whole(0, EntryListModel::ValueColumn));
   expectEveryControlInside(w.window.get());
+}
+
+// The columns follow each change from the rows it touches; a list given the
+// same rows afresh, and so measuring them all, must agree after every step,
+// also as rows cross the bound of those measured.
+TEST(EntryColumns, EachChangeLeavesTheWidthsAFreshMeasureWouldGive) {
+  constexpr int kMeasured = 4000;
+  std::vector<StyleEntry> rows;
+  for (int i = 0; i <= kMeasured; ++i) rows.push_back({"n" + std::to_string(i % 10), "color", "#fff", ""});
+  rows[kMeasured].name = std::string(60, 'W');  // just past the measured rows
+  const StyleEntry wide{std::string(90, 'M'), "integer", std::string(50, '9'), "android"};
+  QTableView edited, fresh;
+  for (QTableView* list : {&edited, &fresh}) {
+    setupEntryList(list);
+    list->resize(4000, 300);  // room for every column's whole text
+    list->show();
+  }
+  replaceEntryRows(&edited, rows);
+  auto widths = [](const QTableView& list) {
+    std::vector<int> out;
+    for (int column = 0; column < EntryListModel::ColumnCount; ++column) out.push_back(list.columnWidth(column));
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"loaded", [] {}},
+      {"a row before the wide one removed, so it is measured", [&] { removeEntryRow(&edited, 0); }},
+      {"a row put before it again", [&] { insertEntryRow(&edited, 0, rows[0]); }},
+      {"a wide row added at the end", [&] { insertEntryRow(&edited, entryRowCount(&edited), wide); }},
+      {"a wide row added in the middle", [&] { insertEntryRow(&edited, 17, wide); }},
+      {"it is removed", [&] { removeEntryRow(&edited, 17); }},
+      {"a row made wide in place", [&] { setEntryRow(&edited, 5, wide); }},
+      {"and narrow again", [&] { setEntryName(&edited, 5, "n"); }},
+      {"a short kind and value", [&] { setEntryKindValueScope(&edited, 5, "color", "#000", ""); }},
+      {"the first rows removed", [&] {
+         for (int i = 0; i < 3; ++i) removeEntryRow(&edited, 0);
+       }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    replaceEntryRows(&fresh, entryRows(&edited));
+    EXPECT_EQ(widths(edited), widths(fresh));
+  }
+  EXPECT_GT(edited.columnWidth(EntryListModel::NameColumn), fresh.fontMetrics().horizontalAdvance("n0") + 40)
+      << "the wide name past the bound came into the measured rows";
 }
 
 }  // namespace
