@@ -86,7 +86,9 @@ void PackWindow::runPack() {
   PackContext context;
   // Counts come much faster than the window draws: only the latest is shown.
   context.progress = [this](std::uint64_t done, std::uint64_t total) {
-    thread_.postLatest([this, done, total] { showPipelineProgress(进度条状态, done, total); });
+    // Mapped where it is counted, so no phase's end is lost to a dropped post.
+    const int shown = progress_.report(done, total);
+    thread_.postLatest([this, shown] { showPipelineProgress(进度条状态, shown, RunProgress::kWhole); });
   };
   context.setStatus = [this](const Text& status) {
     // Waited for, so every step stays on the label at least until the next one.
@@ -101,11 +103,9 @@ void PackWindow::runPack() {
   thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;
-                  // Where the package went and how large it came out; the label may be too narrow for it.
-                  if (outcome_.done()) {
+                  // Where the package went and how large it came out.
+                  if (outcome_.done())
                     showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
-                    标签状态->setToolTip(标签状态->text());
-                  }
                   按钮关闭->show();
                 });
 }

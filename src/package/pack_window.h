@@ -8,6 +8,7 @@
 
 #include "package/pack.h"
 #include "package/pipeline_thread_qt.h"
+#include "package/run_progress.h"
 #include "project/text.h"
 
 class QLabel;
@@ -40,6 +41,7 @@ class PackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
+  RunProgress progress_{packPhaseShares()};  // one bar over every phase
   PackOutcome outcome_;  // written by the work, read once it has ended
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };

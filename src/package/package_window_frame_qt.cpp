@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "app/path_label_qt.h"
 #include "app/qt_text_qt.h"
 
 namespace quillora {
@@ -43,7 +44,7 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
   status = new QLabel(&window);
   status->setObjectName(QStringLiteral("标签状态"));
   status->setGeometry(16, 31, 280, 16);
-  status->setTextFormat(Qt::PlainText);
+  elideInMiddle(status);  // paths of packages and projects are long
 
   close = new QPushButton(QStringLiteral("关闭"), &window);
   close->setObjectName(QStringLiteral("按钮关闭"));

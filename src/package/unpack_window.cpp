@@ -24,7 +24,9 @@ void UnpackWindow::runUnpack() {
   context.programFolder = mainWindow_.programFolder;
   // Counts come much faster than the window draws: only the latest is shown.
   context.progress = [this](std::uint64_t done, std::uint64_t total) {
-    thread_.postLatest([this, done, total] { showPipelineProgress(进度条状态, done, total); });
+    // Mapped where it is counted, so no phase's end is lost to a dropped post.
+    const int shown = progress_.report(done, total);
+    thread_.postLatest([this, shown] { showPipelineProgress(进度条状态, shown, RunProgress::kWhole); });
   };
   context.setStatus = [this](const Text& status) {
     // Waited for, so every step stays on the label at least until the next one.

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "package/pipeline_thread_qt.h"
+#include "package/run_progress.h"
 #include "package/unpack.h"
 #include "project/text.h"
 
@@ -41,6 +42,7 @@ class UnpackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
+  RunProgress progress_{unpackPhaseShares()};  // one bar over every phase
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
 

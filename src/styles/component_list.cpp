@@ -68,6 +68,18 @@ std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder) {
   return items;
 }
 
+std::vector<ComponentItem> sortedByName(std::vector<ComponentItem> items) {
+  auto key = [](const Text& name) {
+    Text upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  };
+  std::stable_sort(items.begin(), items.end(),
+                   [&key](const ComponentItem& a, const ComponentItem& b) { return key(a.shownName) < key(b.shownName); });
+  return items;
+}
+
 std::optional<FsPath> componentValuesFile(const Text& projectFolder, const ComponentItem& item) {
   switch (item.kind) {
     case ComponentItemKind::Folder: return styleValuesFsPath(projectFolder, item.listedName);

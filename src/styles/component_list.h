@@ -31,6 +31,11 @@ bool startsWithLocalHeader(const FsPath& file);
 // Empty when the folder cannot be listed.
 std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder);
 
+// In the order the selector shows them: by name without regard to letter
+// case, letters compared as capitals (so "_" follows them), as the listing of
+// the model's platform had it; a night item stays after its folder.
+std::vector<ComponentItem> sortedByName(std::vector<ComponentItem> items);
+
 // The values file the item edits: the day file of a folder, the night file of
 // a night item; nothing for an archive or a clash.
 std::optional<FsPath> componentValuesFile(const Text& projectFolder, const ComponentItem& item);

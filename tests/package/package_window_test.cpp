@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -293,12 +295,18 @@ TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
     EXPECT_GE(bar->y(), status->geometry().bottom()) << "under the status text";
     EXPECT_LE(bar->geometry().bottom(), dialog->height());
     EXPECT_EQ(bar->value(), bar->minimum()) << "empty before the work";
+    // One bar over both steps: it never goes back when the second begins.
+    std::vector<int> values;
+    QObject::connect(bar, &QProgressBar::valueChanged, dialog, [&values](int value) { values.push_back(value); });
     dialog->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > bar->minimum(); }, 5000));
     EXPECT_EQ(status->text(), QString::fromUtf8("第一步"));
-    EXPECT_EQ(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()), 0.25);
+    const double shown = double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum());
+    EXPECT_GT(shown, 0.0);
+    EXPECT_LT(shown, 0.25) << "a quarter of the first step is less than a quarter of the run";
     release = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 5000));
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_EQ(status->text(), QString::fromUtf8("第二步"));
     EXPECT_EQ(bar->value(), bar->maximum()) << "the last count of the last step";
     close->click();

@@ -84,5 +84,24 @@ TEST(ComponentList, EachItemNamesTheFileItEditsAndWhereItsPicturesAre) {
   EXPECT_TRUE(componentPictureFolders(project, archive).empty());
 }
 
+TEST(ComponentList, TheSelectorsOrderIsByNameWithoutLetterCaseCapitalsBeforeTheUnderscore) {
+  using K = ComponentItemKind;
+  std::vector<ComponentItem> listed;
+  for (const auto& [kind, name] : std::vector<std::pair<K, const char*>>{{K::Folder, "com_z"},
+                                                                         {K::Archive, "framework-res"},
+                                                                         {K::Folder, "com.android.mms"},
+                                                                         {K::Night, "com.android.mms"},
+                                                                         {K::Folder, "Com.Android.Contacts"},
+                                                                         {K::Folder, "com.android.Contacts2"},
+                                                                         {K::Folder, "comb"}})
+    listed.push_back({kind, name, textLower(name)});
+  std::vector<std::string> order;
+  for (const ComponentItem& item : sortedByName(listed))
+    order.push_back(item.listedName + (item.kind == K::Night ? " night" : ""));
+  // "_" follows the letters, as names compared as capitals put it; a night item stays after its folder.
+  EXPECT_EQ(order, std::vector<std::string>({"Com.Android.Contacts", "com.android.Contacts2", "com.android.mms",
+                                             "com.android.mms night", "comb", "com_z", "framework-res"}));
+}
+
 }  // namespace
 }  // namespace quillora
