@@ -77,10 +77,19 @@ PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
+  按钮取消 = addPipelineCancel(*this);
   wireCommands(*this);
 }
 
-PackWindow::~PackWindow() = default;
+// Going away mid-run stops the work rather than waiting for all of it.
+PackWindow::~PackWindow() { cancelAsked_ = true; }
+
+void PackWindow::cancelWork(bool thenClose) {
+  if (finished_) return;
+  cancelAsked_ = true;
+  closeWhenFinished_ = closeWhenFinished_ || thenClose;
+  按钮取消->setEnabled(false);
+}
 
 void PackWindow::runPack() {
   PackContext context;
@@ -94,6 +103,7 @@ void PackWindow::runPack() {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
   };
+  context.cancelRequested = [this] { return cancelAsked_.load(); };
   // The progress dialog is a control like any other: the copy runs where it is.
   context.copyFolder = [this](const Text& from, const Text& to) {
     thread_.onGuiThread([this, from, to] { copyFolderWithProgress(this, from, to); });
@@ -103,6 +113,11 @@ void PackWindow::runPack() {
   thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;
+                  按钮取消->hide();
+                  if (closeWhenFinished_) {
+                    close();
+                    return;
+                  }
                   // Where the package went and how large it came out.
                   if (outcome_.done())
                     showPipelineStatus(标签状态, finishedPackStatus(packagePath_));

@@ -71,6 +71,15 @@ QProgressBar* addPipelineProgress(QDialog& window) {
   return bar;
 }
 
+QPushButton* addPipelineCancel(QDialog& window) {
+  auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
+  cancel->setObjectName(QStringLiteral("按钮取消"));
+  cancel->setGeometry(300, 27, 49, 24);
+  // Return does not stop the work by accident: Escape and a click do.
+  cancel->setAutoDefault(false);
+  return cancel;
+}
+
 void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t total) {
   // The bar counts in int: large byte counts are scaled down to thousandths.
   constexpr int kSteps = 1000;
@@ -87,8 +96,13 @@ namespace {
 
 class PipelineGuard : public QObject {
  public:
-  PipelineGuard(QDialog& window, std::function<void()> startWork, const bool& finished)
-      : QObject(&window), window_(window), startWork_(std::move(startWork)), finished_(finished) {}
+  PipelineGuard(QDialog& window, std::function<void()> startWork, std::function<void(bool)> cancelWork,
+                const bool& finished)
+      : QObject(&window),
+        window_(window),
+        startWork_(std::move(startWork)),
+        cancelWork_(std::move(cancelWork)),
+        finished_(finished) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -101,10 +115,13 @@ class PipelineGuard : public QObject {
         }
         break;
       case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
-        break;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) break;
+        if (started_ && !finished_) cancelWork_(false);
+        return true;
       case QEvent::Close:
+        // Half-done work is never left behind: closing stops it first.
         if (!finished_) {
+          if (started_) cancelWork_(true);
           event->ignore();
           return true;
         }
@@ -118,14 +135,16 @@ class PipelineGuard : public QObject {
  private:
   QDialog& window_;
   std::function<void()> startWork_;
+  std::function<void(bool)> cancelWork_;
   const bool& finished_;
   bool started_ = false;
 };
 
 }  // namespace
 
-void guardPipelineWindow(QDialog& window, std::function<void()> startWork, const bool& finished) {
-  window.installEventFilter(new PipelineGuard(window, std::move(startWork), finished));
+void guardPipelineWindow(QDialog& window, std::function<void()> startWork,
+                         std::function<void(bool thenClose)> cancelWork, const bool& finished) {
+  window.installEventFilter(new PipelineGuard(window, std::move(startWork), std::move(cancelWork), finished));
 }
 
 void showPipelineStatus(QLabel* status, const Text& text) { status->setText(toQString(text)); }

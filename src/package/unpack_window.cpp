@@ -14,10 +14,19 @@ UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
+  按钮取消 = addPipelineCancel(*this);
   wireCommands(*this);
 }
 
-UnpackWindow::~UnpackWindow() = default;
+// Going away mid-run stops the work rather than waiting for all of it.
+UnpackWindow::~UnpackWindow() { cancelAsked_ = true; }
+
+void UnpackWindow::cancelWork(bool thenClose) {
+  if (finished_) return;
+  cancelAsked_ = true;
+  closeWhenFinished_ = closeWhenFinished_ || thenClose;
+  按钮取消->setEnabled(false);
+}
 
 void UnpackWindow::runUnpack() {
   UnpackContext context;
@@ -32,6 +41,7 @@ void UnpackWindow::runUnpack() {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
   };
+  context.cancelRequested = [this] { return cancelAsked_.load(); };
   context.askReplace = [this](const Text& question) {
     return thread_.onGuiThread<bool>([this, question] { return mainWindow_.dialogs.question("解包"_text, question, true); },
                                      false);
@@ -46,10 +56,13 @@ void UnpackWindow::runUnpack() {
 
 void UnpackWindow::finishUnpack(const UnpackResult& result, const AppState& unpacked) {
   finished_ = true;
+  按钮取消->hide();
   if (result.installed()) {
     mainWindow_.state.projectFolder = unpacked.projectFolder;
     mainWindow_.state.projectName = unpacked.projectName;
     refreshProject(mainWindow_);
+    close();
+  } else if (closeWhenFinished_) {
     close();
   } else {
     按钮关闭->show();

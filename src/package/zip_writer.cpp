@@ -712,6 +712,15 @@ int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)
   return commitReplacement(replacement, exists) ? zipSuccess : zipFailure;
 }
 
+// The walk, stopped as failed before any entry once the caller asks.
+TreeWalk stoppable(TreeWalk walk, const std::function<bool()>& cancelRequested) {
+  if (!cancelRequested) return walk;
+  return {[file = std::move(walk.file), &cancelRequested](const WalkedFile& f) { return !cancelRequested() && file(f); },
+          [folder = std::move(walk.folder), &cancelRequested](const Text& name) {
+            return !cancelRequested() && folder(name);
+          }};
+}
+
 }  // namespace
 
 int compressPath(const Text& source, const Text& archive) { return compressPath(source, archive, {}); }
@@ -724,7 +733,8 @@ int compressPath(const Text& source, const Text& archive, const std::function<vo
 }
 
 int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
-                   const std::function<void(std::uint64_t bytes)>& fileAdded) {
+                   const std::function<void(std::uint64_t bytes)>& fileAdded,
+                   const std::function<bool()>& cancelRequested) {
   if (source.empty() || archive.empty()) return zipBadArgument;
   const FsPath sourcePath = toFsPath(source);
   const FsPath archivePath = toFsPath(archive);
@@ -742,7 +752,7 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
           return added != Added::Failed;
         };
         walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
-        return walkFolderTree(sourcePath, walk);
+        return walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       }
       const FsPath target = archiveTarget(archivePath);
       const std::size_t slash = target.rfind('/');
@@ -752,7 +762,7 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
         return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
       };
       walk.folder = [&feed](const Text& name) { return feed.addFolder(name); };
-      const bool walked = walkFolderTree(sourcePath, walk);
+      const bool walked = walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       return feed.finish() && walked;
     });
   }
