@@ -371,7 +371,6 @@ void wireCommands(UnpackWindow& window) {
       window, [&window] { window.runUnpack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
       window.workFinished());
   QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
-  QObject::connect(window.按钮取消, &QPushButton::clicked, &window, [&window] { window.cancelWork(); });
 }
 
 void wireCommands(PackWindow& window) {
@@ -379,7 +378,6 @@ void wireCommands(PackWindow& window) {
       window, [&window] { window.runPack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
       window.workFinished());
   QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
-  QObject::connect(window.按钮取消, &QPushButton::clicked, &window, [&window] { window.cancelWork(); });
 }
 
 void wireCommands(EntryWindow& dialog) {

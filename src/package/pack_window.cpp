@@ -77,18 +77,18 @@ PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
-  按钮取消 = addPipelineCancel(*this);
+  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
   wireCommands(*this);
 }
 
 // Going away mid-run stops the work rather than waiting for all of it.
-PackWindow::~PackWindow() { cancelAsked_ = true; }
+PackWindow::~PackWindow() { cancelRequested_ = true; }
 
+// Asked as the button asks it, and once.
 void PackWindow::cancelWork(bool thenClose) {
   if (finished_) return;
-  cancelAsked_ = true;
   closeWhenFinished_ = closeWhenFinished_ || thenClose;
-  按钮取消->setEnabled(false);
+  if (按钮取消->isEnabled()) 按钮取消->click();
 }
 
 void PackWindow::runPack() {
@@ -103,11 +103,11 @@ void PackWindow::runPack() {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
   };
-  context.cancelRequested = [this] { return cancelAsked_.load(); };
   // The progress dialog is a control like any other: the copy runs where it is.
   context.copyFolder = [this](const Text& from, const Text& to) {
     thread_.onGuiThread([this, from, to] { copyFolderWithProgress(this, from, to); });
   };
+  context.cancelRequested = [this] { return cancelRequested_.load(); };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
   auto state = std::make_shared<const AppState>(mainWindow_.state);
   thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
@@ -121,6 +121,8 @@ void PackWindow::runPack() {
                   // Where the package went and how large it came out.
                   if (outcome_.done())
                     showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
+                  else if (cancelRequested_ && 标签状态->text() == QStringLiteral("正在取消…"))
+                    showPipelineStatus(标签状态, "已取消"_text);  // it ended before it could stop
                   按钮关闭->show();
                 });
 }

@@ -46,7 +46,7 @@ class PackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
-  std::atomic<bool> cancelAsked_{false};  // read by the work's threads
+  std::atomic<bool> cancelRequested_{false};  // read by the work's threads
   bool closeWhenFinished_ = false;
   RunProgress progress_{packPhaseShares()};  // one bar over every phase
   PackOutcome outcome_;  // written by the work, read once it has ended

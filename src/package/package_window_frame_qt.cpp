@@ -71,15 +71,6 @@ QProgressBar* addPipelineProgress(QDialog& window) {
   return bar;
 }
 
-QPushButton* addPipelineCancel(QDialog& window) {
-  auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
-  cancel->setObjectName(QStringLiteral("按钮取消"));
-  cancel->setGeometry(300, 27, 49, 24);
-  // Return does not stop the work by accident: Escape and a click do.
-  cancel->setAutoDefault(false);
-  return cancel;
-}
-
 void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t total) {
   // The bar counts in int: large byte counts are scaled down to thousandths.
   constexpr int kSteps = 1000;
@@ -90,6 +81,21 @@ void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t t
   }
   bar->setRange(0, kSteps);
   bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * kSteps / total));
+}
+
+QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QLabel* status) {
+  auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
+  cancel->setObjectName(QStringLiteral("按钮取消"));
+  cancel->setGeometry(300, 27, 49, 24);
+  // Return does not stop the work by accident: Escape and a click do.
+  cancel->setAutoDefault(false);
+  QObject::connect(cancel, &QPushButton::clicked, &window, [cancel, &requested, status] {
+    requested = true;
+    cancel->setEnabled(false);
+    // The work stops at its next safe point; until then the label says so.
+    status->setText(QStringLiteral("正在取消…"));
+  });
+  return cancel;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // close button, centred on the screen and modal to the whole program without
 // blocking.
 #include <QDialog>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -23,9 +24,9 @@ QProgressBar* addPipelineProgress(QDialog& window);
 // Shows done of total; a total of 0 is a step with nothing to count.
 void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t total);
 
-// The 取消 button, where the close button will stand: shown while the work
-// runs, hidden when it ends.
-QPushButton* addPipelineCancel(QDialog& window);
+// The 取消 button where 关闭 appears once the work has ended: pressed, it sets
+// the flag the work's cancelRequested reads and says it is stopping.
+QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QLabel* status);
 
 // Starts the work once, on the window's first activation or, where no window
 // manager activates anything, its first show. Until `finished` is true,

@@ -14,18 +14,18 @@ UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
-  按钮取消 = addPipelineCancel(*this);
+  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
   wireCommands(*this);
 }
 
 // Going away mid-run stops the work rather than waiting for all of it.
-UnpackWindow::~UnpackWindow() { cancelAsked_ = true; }
+UnpackWindow::~UnpackWindow() { cancelRequested_ = true; }
 
+// Asked as the button asks it, and once.
 void UnpackWindow::cancelWork(bool thenClose) {
   if (finished_) return;
-  cancelAsked_ = true;
   closeWhenFinished_ = closeWhenFinished_ || thenClose;
-  按钮取消->setEnabled(false);
+  if (按钮取消->isEnabled()) 按钮取消->click();
 }
 
 void UnpackWindow::runUnpack() {
@@ -41,11 +41,11 @@ void UnpackWindow::runUnpack() {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
   };
-  context.cancelRequested = [this] { return cancelAsked_.load(); };
   context.askReplace = [this](const Text& question) {
     return thread_.onGuiThread<bool>([this, question] { return mainWindow_.dialogs.question("解包"_text, question, true); },
                                      false);
   };
+  context.cancelRequested = [this] { return cancelRequested_.load(); };
   // The work gets a copy of the state: the GUI thread's record changes only
   // once the work has ended, and only on success.
   auto state = std::make_shared<AppState>(mainWindow_.state);

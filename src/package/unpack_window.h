@@ -47,7 +47,7 @@ class UnpackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
-  std::atomic<bool> cancelAsked_{false};  // read by the work's threads
+  std::atomic<bool> cancelRequested_{false};  // read by the work's threads
   bool closeWhenFinished_ = false;
   RunProgress progress_{unpackPhaseShares()};  // one bar over every phase
   PipelineThread thread_;  // last: it waits for the work before the rest goes

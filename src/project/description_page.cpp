@@ -134,10 +134,11 @@ bool saveDescription(MainWindow& window) {
     window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
     return false;
   }
+  // What was mended stays said; a plain save says so for a moment.
   if (d.repairs.count > 0) window.状态条1窗格1->setText(toQString(xml::repairedStatus(path, d.repairs.count)));
+  else showPassingStatus(window, "已保存 "_text + path);
   page.loadedDescription = parseDescription(saved);  // the file now holds what the page shows
   page.markSaved();
-  showPassingStatus(window, "已保存 "_text + descriptionPath(window.state.projectFolder));
   return true;
 }
 

@@ -22,9 +22,6 @@ struct ComponentItem {
 // "name（压缩）", "name（重名）".
 Text componentItemText(const ComponentItem& item);
 
-// A ZIP archive by its first bytes, the local-header signature.
-bool startsWithLocalHeader(const FsPath& file);
-
 // Folders that are components and root files that are component archives, in
 // listing order; each folder's night item right after it. A folder and an
 // archive of one name give one clash item, where the first of them is listed.

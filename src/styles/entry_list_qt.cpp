@@ -246,8 +246,6 @@ void replaceEntryRows(QTableView* list, std::vector<StyleEntry> entries) {
 
 void clearEntryRows(QTableView* list) { entryModel(list)->replaceEntries({}); }
 
-int appendEntryRow(QTableView* list, const StyleEntry& entry) { return entryModel(list)->appendEntry(entry); }
-
 void removeEntryRow(QTableView* list, int row) { entryModel(list)->removeRows(row, 1); }
 
 void setEntryName(QTableView* list, int row, const Text& name) { entryModel(list)->setName(row, name); }

@@ -39,7 +39,6 @@ const std::vector<StyleEntry>& entryRows(const QTableView* list);
 int entryRowCount(const QTableView* list);
 void replaceEntryRows(QTableView* list, std::vector<StyleEntry> entries);
 void clearEntryRows(QTableView* list);
-int appendEntryRow(QTableView* list, const StyleEntry& entry);
 void removeEntryRow(QTableView* list, int row);
 void setEntryName(QTableView* list, int row, const Text& name);
 void setEntryKindValueScope(QTableView* list, int row, const Text& kind, const Text& value, const Text& scope);

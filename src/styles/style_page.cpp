@@ -274,13 +274,15 @@ bool saveStyleValues(MainWindow& window) {
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
     return false;
   }
+  // What was mended stays said; a plain save says so for a moment.
   if (document.repairs.count > 0)
     window.状态条1窗格1->setText(toQString(xml::repairedStatus(file->shownPath, document.repairs.count)));
+  else
+    showPassingStatus(window, "已保存 "_text + file->shownPath);
   // The file now holds what the list shows, well-formed.
   page.loadedStyleValues.fault = ReadFault::None;
   page.loadedStyleValues.repairs = {};
   page.undoStack->setClean();
-  showPassingStatus(window, "已保存 "_text + file->shownPath);
   return true;
 }
 

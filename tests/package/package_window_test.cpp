@@ -265,6 +265,52 @@ TEST(PackWindow, ThePackageSizeIsShownInTheUnitThatSuitsIt) {
   EXPECT_EQ(finishedPackStatus("/nowhere/Red.mtz"), "封包完成"_text) << "no package, nothing to name";
 }
 
+TEST(PipelineWindows, CancelAsksTheWorkToStopAndTheWindowSaysItStopped) {
+  Window w;
+  const AppState before = w.state;
+  auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
+  auto* unpack = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  // A slow run that looks for the request between its parts, as the pipelines do.
+  auto slow = [&](const std::function<void(const Text&)>& setStatus, const std::function<bool()>& cancelRequested) {
+    setStatus("第一步"_text);
+    for (int part = 0; part < 1000; ++part) {
+      if (cancelRequested && cancelRequested()) {
+        setStatus("已取消"_text);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  pack->pipeline = [&](const Text&, const AppState&, const PackContext& c) {
+    return slow(c.setStatus, c.cancelRequested) ? PackOutcome{PackEnd::Cancelled, "已取消"_text, {}}
+                                                  : PackOutcome{PackEnd::Done, "封包完成"_text, {}};
+  };
+  unpack->pipeline = [&](const Text&, AppState& state, const UnpackContext& c) {
+    if (slow(c.setStatus, c.cancelRequested)) return UnpackResult{UnpackOutcome::Cancelled, "已取消"_text, {}};
+    state.projectFolder = "/nowhere";
+    return UnpackResult{UnpackOutcome::Installed, "", {}};
+  };
+  for (QDialog* dialog : {static_cast<QDialog*>(pack), static_cast<QDialog*>(unpack)}) {
+    SCOPED_TRACE(dialog->windowTitle().toStdString());
+    auto* cancel = dialog->findChild<QPushButton*>(QString::fromUtf8("按钮取消"));
+    auto* close = dialog->findChild<QPushButton*>(QString::fromUtf8("按钮关闭"));
+    auto* status = dialog->findChild<QLabel*>(QString::fromUtf8("标签状态"));
+    ASSERT_TRUE(cancel && close && status);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == QString::fromUtf8("第一步"); }, 5000));
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_FALSE(close->isVisible());
+    cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 5000)) << "the work stopped at its next part";
+    EXPECT_EQ(status->text(), QString::fromUtf8("已取消"));
+    EXPECT_FALSE(cancel->isVisible());
+    close->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(w.state.projectFolder, before.projectFolder) << "the cancelled unpack opened nothing";
+}
+
 TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
   Window w;
   auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");

@@ -148,7 +148,7 @@ TEST(ComponentItemsWindow, AnArchiveTheReaderRefusesStaysAndTheUserIsToldWhy) {
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "error");
   EXPECT_EQ(f.fake.shown[0].caption, "展开"_text);
-  EXPECT_EQ(f.fake.shown[0].text, "展开lockscreen失败：条目名指向目录之外（../../evil）。压缩包保持原样。"_text);
+  EXPECT_EQ(f.fake.shown[0].text, "展开lockscreen失败：不安全的文件名（../../evil）。压缩包保持原样。"_text);
   EXPECT_EQ(readBytes(f.project / "lockscreen"), hostile);
   EXPECT_EQ(f.selector()->currentText(), "lockscreen（压缩）");
   EXPECT_FALSE(fs::exists(f.programDir.path() / "evil"));

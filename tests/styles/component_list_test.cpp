@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "project/file_descriptor.h"
+#include "project/file_replace.h"
+#include "project/folder_lock.h"
+#include "project/work_names.h"
 #include "styles/theme_layouts.h"
 
 namespace quillora {
@@ -54,6 +58,31 @@ TEST(ComponentList, ListsArchivesFoldersAndNightValuesAsTheyAreKept) {
                                     [](const ComponentItem& item) { return item.shownName == "framework-res"; });
   ASSERT_NE(archive, items.end());
   EXPECT_EQ(archive->listedName, "Framework-Res") << "reached by the name as listed";
+}
+
+// What a killed expansion or save left is the program's, not a component.
+TEST(ComponentList, WorkFoldersAndFilesOfKilledRunsAreNoComponents) {
+  test::ScratchFolder project;
+  const fs::path root = project.path();
+  writeBytes(root / "description.xml", "<theme/>");
+  writeBytes(root / "com.android.systemui/theme_values.xml", test::valuesFile(""));
+  writeBytes(root / "made/theme_values.xml", test::valuesFile(""));
+  ASSERT_TRUE(test::zipFolderAs(test::archiveMakers().front(), root / "made", root / "Framework-Res"));
+  fs::remove_all(root / "made");
+  LockedFolder expanding = makeLockedFolder(project.text(), kExpandingPrefix);
+  ASSERT_TRUE(expanding.held);
+  writeBytes(fs::path(expanding.path) / "theme_values.xml", test::valuesFile(""));
+  writeBytes(fs::path(expanding.path) / "res/drawable-xxhdpi/a.png", "a");
+  Replacement saving;
+  ASSERT_TRUE(beginReplacement((root / "Framework-Res").string(), nullptr, saving));
+  ASSERT_TRUE(writeAll(saving.fd.get(), "PK\x03\x04", 4));
+  // Hidden folders of the author's are components like any other.
+  writeBytes(root / ".hidden/theme_values.xml", test::valuesFile(""));
+
+  std::vector<Text> shown = texts(listComponentItems(root.string()));
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<Text>{".hidden", "com.android.systemui", "framework-res（压缩）"}));
+  abandonReplacement(saving);
 }
 
 TEST(ComponentList, AFolderAndAnArchiveOfOneNameGiveOneRefusedItem) {

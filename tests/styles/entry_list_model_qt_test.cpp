@@ -65,7 +65,8 @@ TEST(EntryListModel, EditsChangeOnlyTheirFieldsAndTellTheViewWhichCells) {
   EXPECT_EQ(cell(model, 1, 2, EntryListModel::SwatchRole).value<QColor>(), QColor(0, 0, 0));
   model.setName(0, "A");
   EXPECT_EQ(model.entry(0).kind, "color");
-  EXPECT_EQ(model.appendEntry({"c", "bool", "true", ""}), 2);
+  model.insertEntry(model.rowCount(), {"c", "bool", "true", ""});
+  EXPECT_EQ(model.rowCount(), 3);
   EXPECT_TRUE(model.removeRows(0, 1));
   EXPECT_FALSE(model.removeRows(2, 1));
   ASSERT_EQ(model.rowCount(), 2);
