@@ -444,11 +444,13 @@ void holdUntilStopAsked(const std::function<bool()>& cancelRequested, std::atomi
   for (int i = 0; i < 500 && !cancelRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-enum class StopBy { Button, Escape, Closing };
+enum class StopBy { Button, Escape, Closing, WindowGoing };
 
-// Asks the running work to stop as a user would.
+// Asks the running work to stop as a user would, or as the program does
+// when the window goes away under it.
 void askToStop(QDialog* dialog, QPushButton* cancel, StopBy by) {
   switch (by) {
+    case StopBy::WindowGoing: delete dialog; return;  // waits for the work to end
     case StopBy::Button: QTest::mouseClick(cancel, Qt::LeftButton); break;
     case StopBy::Escape: QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape); break;
     case StopBy::Closing: EXPECT_FALSE(dialog->close()) << "the window waits for the work to stop"; break;
@@ -460,7 +462,7 @@ void askToStop(QDialog* dialog, QPushButton* cancel, StopBy by) {
 // After a stop: by the button or Escape the window says 已取消 and offers
 // 关闭; by closing it goes once the work has stopped.
 void expectStopped(QPointer<QDialog> dialog, StopBy by) {
-  if (by == StopBy::Closing) {
+  if (by == StopBy::Closing || by == StopBy::WindowGoing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
     return;
   }
@@ -472,7 +474,7 @@ void expectStopped(QPointer<QDialog> dialog, StopBy by) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
 }
 
-const StopBy kStops[] = {StopBy::Button, StopBy::Escape, StopBy::Closing};
+const StopBy kStops[] = {StopBy::Button, StopBy::Escape, StopBy::Closing, StopBy::WindowGoing};
 
 TEST(UnpackWindow, CancelledBetweenEntriesTheEarlierProjectStaysAndNothingIsLeft) {
   for (StopBy by : kStops) {
