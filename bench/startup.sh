@@ -38,9 +38,11 @@ measure() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
+# The window's caption carries the version the build gives.
+caption="Quillora V$("$build/program/quillora" --version | cut -d' ' -f2)"
 ours=(); bare=(); text=(); ours_map=(); bare_map=(); ours_peak=0; bare_peak=0; text_peak=0
 for ((i = 0; i < runs; i++)); do
-  read -r t m p < <(measure "Quillora V0.2.1" "$build/program/quillora"); ours+=("$t"); ours_map+=("$m"); ours_peak=$p
+  read -r t m p < <(measure "$caption" "$build/program/quillora"); ours+=("$t"); ours_map+=("$m"); ours_peak=$p
   read -r t m p < <(measure "Bare window" "$build/bench/bare_window_qt_bench"); bare+=("$t"); bare_map+=("$m"); bare_peak=$p
   read -r t m p < <(measure "Text window" "$build/bench/text_window_qt_bench"); text+=("$t"); text_peak=$p
 done

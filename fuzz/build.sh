@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/*_fuzz.cpp) with libFuzzer and the address and
 # undefined-behaviour sanitizers, each linked against the core compiled the same way.
+# The build runs it into build/fuzz (fuzz/CMakeLists.txt); what is up to date is kept.
 #   fuzz/build.sh [OUT_DIR] [TARGET_NAME...]   (default /tmp/quillora-fuzz, every target)
 # Needs clang++ with its runtime (Debian: clang, libclang-rt-14-dev), zlib, expat.
 set -euo pipefail
@@ -58,8 +59,19 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 ((failed == 0)) || { echo "fuzz/build.sh: the core did not compile" >&2; exit 1; }
 
-rm -f "$out/libcore.a"
-ar rcs "$out/libcore.a" "${objects[@]}"
+# Archived and linked again only when something they are made of changed, so
+# that the build can run this on every build.
+newer() {  # TARGET FILE...: whether TARGET is missing or older than one of the files
+  local target=$1 file
+  shift
+  [[ -f $target ]] || return 0
+  for file in "$@"; do [[ $file -nt $target ]] && return 0; done
+  return 1
+}
+if newer "$out/libcore.a" "${objects[@]}"; then
+  rm -f "$out/libcore.a"
+  ar rcs "$out/libcore.a" "${objects[@]}"
+fi
 
 # expat judges whether saved files are well-formed.
 libs=(-lz -lexpat)
@@ -78,6 +90,8 @@ else
 fi
 for target in "${targets[@]}"; do
   name=$(basename "$target" .cpp)
-  "$CXX" "${flags[@]}" -fsanitize=fuzzer "$target" "$out/libcore.a" "${libs[@]}" -o "$out/$name"
+  compile "$target" "$out/$name.o"
+  newer "$out/$name" "$out/$name.o" "$out/libcore.a" || continue
+  "$CXX" "${flags[@]}" -fsanitize=fuzzer "$out/$name.o" "$out/libcore.a" "${libs[@]}" -o "$out/$name"
   echo "built $out/$name"
 done

@@ -10,6 +10,7 @@
 #include "fuzz_texts.h"
 #include "project/encoding.h"
 #include "project/xml_file_text.h"
+#include "styles/style_value_kinds.h"
 #include "styles/style_values.h"
 
 namespace {
@@ -18,13 +19,7 @@ using quillora::StyleEntry;
 using quillora::StyleValuesDocument;
 using quillora::Text;
 
-const std::array<Text, 7> kKinds = {"color", "integer", "string", "bool", "item", "drawable", "dimen"};
-
-bool isKind(const Text& kind) {
-  for (const Text& k : kKinds)
-    if (kind == k) return true;
-  return false;
-}
+bool isKind(const Text& kind) { return quillora::findStyleValueKind(kind) != nullptr; }
 
 bool sameRows(const std::vector<StyleEntry>& a, const std::vector<StyleEntry>& b) {
   if (a.size() != b.size()) return false;
@@ -87,7 +82,8 @@ std::vector<StyleEntry> typedRows(const std::vector<Text>& parts, bool decode) {
   for (std::size_t i = 0; i + 3 < parts.size(); i += 4) {
     StyleEntry row;
     const unsigned chooser = parts[i].empty() ? 0 : static_cast<unsigned char>(parts[i][0]);
-    row.kind = kKinds[chooser % kKinds.size()];
+    const auto kinds = quillora::styleValueKinds();
+    row.kind = Text(kinds[chooser % kinds.size()].name);
     row.name = parts[i + 1];
     row.value = parts[i + 2];
     row.scope = parts[i + 3];

@@ -8,12 +8,17 @@
 #include <QTranslator>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/application_style_qt.h"
 #include "app/font_preload_qt.h"
 #include "app/main_window.h"
 #include "app/opened_file_pane.h"
+#include "app/run_command.h"
 #include "app/startup.h"
 #include "app/widgets_qt.h"
+#include "project/encoding.h"
 #include "project/paths.h"
 
 namespace quillora {
@@ -26,6 +31,28 @@ bool installQtTranslation(QCoreApplication& application) {
   else delete texts;
   return loaded;
 }
+
+namespace {
+
+QtMessageHandler toolkitMessages = nullptr;
+bool displayUnreachable = false;
+
+// A display that is named but cannot be reached ends the toolkit with an abort
+// and a hint to reinstall; the program says what is wrong in its own line.
+void connectingMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("could not connect to display"))) displayUnreachable = true;
+  if (!displayUnreachable) {
+    if (toolkitMessages) toolkitMessages(type, context, message);
+    else std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    return;
+  }
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", textToUtf8(noDisplayMessage("quillora")).c_str());
+    std::_Exit(1);
+  }
+}
+
+}  // namespace
 
 std::unique_ptr<MainWindow> showProgramWindow(AppState& state, const Text& programFolder) {
   MainWindowSetup setup;
@@ -52,7 +79,9 @@ int startApplication(int argc, char** argv, const Text& openedPath) {
   }
   FontPreload fonts;  // while the toolkit connects to the display
   AppState state;
+  toolkitMessages = qInstallMessageHandler(connectingMessages);
   QApplication application(argc, argv);
+  qInstallMessageHandler(toolkitMessages);
   fonts.wait();
   QApplication::setStyle(makeApplicationStyle());
   installQtTranslation(application);

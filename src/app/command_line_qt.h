@@ -1,8 +1,5 @@
 #pragma once
-// The program's command line:
-//   quillora [FILE]                               the window, opening FILE in it
-//   quillora pack PROJECT_FOLDER PACKAGE.mtz      no window
-//   quillora unpack PACKAGE.mtz [--themes DIR] [--replace|--keep]
+// The program's entry: its arguments, the version the build gives, and the window.
 namespace quillora {
 
 // Returns the process's exit code: 0 success, 1 failure, 2 bad usage.

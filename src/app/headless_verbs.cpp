@@ -1,12 +1,20 @@
 #include "app/headless_verbs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "app/app_state.h"
+#include "app/startup.h"
 #include "package/pack.h"
+#include "package/packed_entries.h"
 #include "package/unpack.h"
 #include "project/encoding.h"
+#include "project/file_system.h"
 #include "project/paths.h"
 #include "project/project_files.h"
 
@@ -14,78 +22,137 @@ namespace quillora {
 
 namespace {
 
-void printLine(std::ostream& stream, const Text& line) {
-  stream << textToUtf8(line) << '\n';
-  stream.flush();  // a script reading the pipe sees each step as it happens
+// Each step's line goes out once the next step begins, so that the status a
+// failing run ends on is said once, on standard error, as its reason.
+class StepLines {
+ public:
+  explicit StepLines(std::ostream& out) : out_(out) {}
+  void add(const Text& line) {
+    if (held_) printLine(out_, *held_);
+    held_ = line;
+  }
+  void succeeded() {
+    if (held_) printLine(out_, *held_);
+    held_.reset();
+  }
+  void failed(std::ostream& err) {
+    if (held_) printLine(err, *held_);
+    held_.reset();
+  }
+  void drop() { held_.reset(); }
+
+ private:
+  std::ostream& out_;
+  std::optional<Text> held_;
+};
+
+Text reasonOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return "没有权限";
+    case ENOENT: return "不存在";
+    case ENOTDIR: return "路径中有一项不是目录";
+    case EROFS: return "文件系统只读";
+    case ENOSPC: return "磁盘空间不足";
+    case EISDIR: return "是目录";
+    default: return std::strerror(error);
+  }
 }
 
-bool isFolderOrLinkToOne(const FsPath& path) {
+// What stands in the way of reading the file; empty when nothing.
+Text unreadable(const Text& path) {
+  const int fd = ::open(toFsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? Text() : reasonOf(errno);
+}
+
+// Links are followed here: a project or package may be reached through one.
+bool leadsTo(const Text& path, bool folder) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  const std::filesystem::path fs(toFsPath(path));
+  return folder ? std::filesystem::is_directory(fs, error) : std::filesystem::is_regular_file(fs, error);
+}
+
+// A file where the path needs a folder is named; any other cause by its errno.
+Text whyNoFolder(const Text& folder, int error) {
+  for (int slash = textFind(folder, "/", 2); ; slash = textFind(folder, "/", slash + 1)) {
+    const Text above = slash > 0 ? textLeft(folder, slash - 1) : folder;
+    if (entryExists(toFsPath(above)) && !leadsTo(above, true)) return above + "不是目录";
+    if (slash <= 0) return reasonOf(error);
+  }
+}
+
+int failWith(std::ostream& err, const Text& line) {
+  printLine(err, line);
+  return exitFailure;
 }
 
 }  // namespace
 
+void printLine(std::ostream& stream, const Text& line) {
+  stream << textToUtf8(line) << '\n';
+  stream.flush();
+}
+
 int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& out, std::ostream& err) {
-  const FsPath fsProject = toFsPath(projectFolder);
   // The root's work folder would be "/temp".
-  if (projectFolder.empty() || projectFolder == "/") {
-    printLine(err, "工程不能放置于磁盘根目录！");
-    return exitFailure;
-  }
-  if (!isFolderOrLinkToOne(fsProject)) {
-    printLine(err, "找不到工程目录：" + projectFolder);
-    return exitFailure;
-  }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(descriptionFsPath(fsProject), error)) {
-    printLine(err, "工程中没有description.xml，不能封包：" + projectFolder);
-    return exitFailure;
-  }
+  if (projectFolder.empty() || projectFolder == "/") return failWith(err, "工程不能放置于磁盘根目录！");
+  if (!leadsTo(projectFolder, true)) return failWith(err, "找不到工程目录：" + projectFolder);
+  if (!isFile(descriptionFsPath(toFsPath(projectFolder))))
+    return failWith(err, "工程中没有description.xml，不能封包：" + projectFolder);
+
+  Text leftOut;
+  for (const Text& name : leftOutOfPackage(projectFolder)) leftOut += (leftOut.empty() ? "" : "、") + name;
+  if (!leftOut.empty()) printLine(out, "不封包（链接和特殊文件不进主题包）：" + leftOut);
 
   AppState state;
   state.projectFolder = projectFolder;
   state.projectName = textRight(projectFolder, textLength(projectFolder) - textFindLast(projectFolder, "/"));
-  Text last;
+  StepLines lines(out);
   PackContext context;
-  context.setStatus = [&](const Text& status) {
-    last = status;
-    printLine(out, status);
-  };
-  packProject(packagePath, state, context);
-  // Packing ends with this status only when every step worked.
-  if (last != "封包完成") {
-    printLine(err, last);
+  context.setStatus = [&](const Text& status) { lines.add(status); };
+  const PackOutcome outcome = packProjectExplained(packagePath, state, context);
+  if (!outcome.done()) {
+    lines.drop();  // the outcome's status, said once as the failure
+    printLine(err, outcome.status);
     return exitFailure;
   }
+  lines.succeeded();
   return exitSuccess;
 }
 
 int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& themesFolder, bool replace,
                std::ostream& out, std::ostream& err) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(toFsPath(packagePath), error)) {
-    printLine(err, "找不到主题包：" + packagePath);
-    return exitFailure;
-  }
+  if (!leadsTo(packagePath, false))
+    return failWith(err, "找不到主题包：" + packagePath);
+  if (Text why = unreadable(packagePath); !why.empty())
+    return failWith(err, "无法读取主题包：" + packagePath + "（" + why + "）");
+  const Text themes = themesFolder.empty() ? quillora::themesFolder(programFolder) : themesFolder;
+  if (!makeFolders(toFsPath(themes)) || ::access(toFsPath(themes).c_str(), W_OK | X_OK) != 0)
+    return failWith(err, "无法创建目录：" + themes + "（" + whyNoFolder(themes, errno) + "）");
+  const Text project = joinPath(themes, projectNameOf(packagePath));
+
   AppState state;
-  Text last;
+  StepLines lines(out);
   UnpackContext context;
   context.programFolder = programFolder;
-  context.themesFolder = themesFolder;
-  context.setStatus = [&](const Text& status) {
-    last = status;
-    printLine(out, status);
-  };
-  context.askReplace = [&](const Text& question) {
-    printLine(out, question + (replace ? "是" : "否"));
+  context.themesFolder = themes;
+  context.setStatus = [&](const Text& status) { lines.add(status); };
+  context.askReplace = [&](const Text&) {
+    if (replace) lines.add("替换已有的工程：" + project);
     return replace;
   };
-  if (unpackPackage(packagePath, state, context) != 1) {
-    printLine(err, last);
-    return exitFailure;
+  const UnpackResult result = unpackPackageResult(packagePath, state, context);
+  if (!result.installed()) {
+    if (result.outcome != UnpackOutcome::Declined) {
+      lines.failed(err);
+      return exitFailure;
+    }
+    lines.drop();  // the cancellation: nobody was asked
+    return failWith(err, "工程已经存在，保留原有工程，没有解包：" + project + "（要替换它，加 --replace）");
   }
-  printLine(out, "当前工程：" + state.projectFolder);
+  lines.add("当前工程：" + state.projectFolder);
+  lines.succeeded();
   return exitSuccess;
 }
 

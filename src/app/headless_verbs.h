@@ -1,6 +1,6 @@
 #pragma once
-// The pack and unpack pipelines without a window, for scripts: every status
-// goes to `out` as a UTF-8 line, a failure's message to `err`.
+// The pack and unpack pipelines without a window, for scripts: the steps go
+// to `out` as UTF-8 lines, a failure goes once to `err` with its reason.
 #include <ostream>
 
 #include "project/text.h"
@@ -12,13 +12,18 @@ constexpr int exitSuccess = 0;
 constexpr int exitFailure = 1;
 constexpr int exitBadUsage = 2;
 
-// Packs the folder (an absolute path) into the package. Fails without writing
-// anything when the folder or its description.xml is missing, and whenever
-// the package was not written.
+// One UTF-8 line, flushed: a script reading the pipe sees it at once.
+void printLine(std::ostream& stream, const Text& line);
+
+// Packs the folder (an absolute path) into the package. Fails before any work
+// when the folder, its description.xml or the package's folder is missing or
+// cannot be used, and whenever the package was not written. Names first what
+// of the folder's root stays out of the package.
 int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& out, std::ostream& err);
 
-// Unpacks the package into themesFolder (empty: the program folder's); the
-// replace question is answered `replace` without asking.
+// Unpacks the package into themesFolder (empty: the program folder's), made
+// when missing. A project already there is replaced only with `replace`;
+// otherwise it is kept, said so, and the exit code is exitFailure.
 int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& themesFolder, bool replace,
                std::ostream& out, std::ostream& err);
 

@@ -35,11 +35,14 @@
 #include "package/unpack_window.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
+#include "pictures/picture_commands.h"
+#include "pictures/picture_page.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
 #include "project/paths.h"
 #include "project/project_files.h"
+#include "styles/component_item_commands.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_value_tools_commands.h"
@@ -174,6 +177,7 @@ PreviewGroup* MainWindow::分组框预览() const { return withPageGroups().prev
 QGroupBox* MainWindow::分组框编辑() const { return withPageGroups().editGroup_; }
 QTabWidget* MainWindow::选择夹1() const { return withPageGroups().tabs_; }
 DescriptionPage* MainWindow::页基本信息() const { return withPageGroups().descriptionPage_; }
+PicturePage* MainWindow::页图片() const { return withPageGroups().picturePage_; }
 
 const MainWindow& MainWindow::withPageGroups() const {
   if (!groupsBuilt_) const_cast<MainWindow*>(this)->buildPageGroups();
@@ -192,6 +196,8 @@ void MainWindow::buildPageGroups() {
   stylePlaceholder_ = new QWidget;
   tabs_->addTab(descriptionPage_, QStringLiteral("基本信息"));
   tabs_->addTab(stylePlaceholder_, QStringLiteral("样式编辑"));
+  picturePage_ = new PicturePage;
+  tabs_->addTab(picturePage_, QStringLiteral("图片"));
   tabs_->setCurrentIndex(0);
   editGroup_->hide();
   wirePageGroups();
@@ -248,6 +254,11 @@ void MainWindow::wirePageGroups() {
   // program sets.
   connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
   connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
+  quillora::wireCommands(*picturePage_, *this);
+  connect(preview->组合框预览图片, qOverload<int>(&QComboBox::activated), this,
+          [this](int index) { showPreviewPicture(*this, index); });
+  connect(preview->快捷键上一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, -1); });
+  connect(preview->快捷键下一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, 1); });
 }
 
 StylePage* MainWindow::页样式编辑() const {
@@ -277,11 +288,18 @@ void MainWindow::wireStylePage() {
   connect(style->undoStack, &QUndoStack::canRedoChanged, this, [this] { showUndoState(*this); });
   connect(style, &StylePage::unsavedChanged, this, [this] { showWindowCaption(*this); });
   connect(style->组合框样式目录, qOverload<int>(&QComboBox::activated), this,
-          [this](int index) { chooseStyleComponent(*this, index); });
+          [this](int index) {
+            chooseStyleComponent(*this, index);
+            syncPicturePage(*this);
+          });
   connect(style->按钮刷新项目, &QPushButton::clicked, this, [this] {
-    if (settleUnsavedEdits(*this, "刷新项目"_text, EditedPages::Style)) listStyleComponents(*this);
+    if (!settleUnsavedEdits(*this, "刷新项目"_text, EditedPages::Component)) return;
+    listStyleComponents(*this);
+    syncPicturePage(*this);
   });
   connect(style->按钮保存项目, &QPushButton::clicked, this, [this] { saveStyleValues(*this); });
+  connect(style->按钮展开项目, &QPushButton::clicked, this, [this] { expandComponentArchiveCommand(*this); });
+  connect(style->按钮创建夜间值, &QPushButton::clicked, this, [this] { makeNightValues(*this); });
   connect(style->标签样式文件, &DoubleClickLabel::doubleClicked, this, [this] { openStyleFileInEditor(*this); });
   connect(style->按钮刷新条目, &QPushButton::clicked, this, [this] {
     if (settleUnsavedEdits(*this, "刷新条目"_text, EditedPages::Style)) loadStyleValues(*this);
@@ -294,6 +312,7 @@ void MainWindow::wireStylePage() {
   onKeys(style->超级列表框样式条目, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2},
          [this] { editStyleEntry(*this, EditTrigger::Button); });
   onKeys(style->超级列表框样式条目, {Qt::Key_Delete}, [this] { deleteStyleEntry(*this); });
+  wireEntryThumbnails(style->超级列表框样式条目, *this);
   connect(style->编辑框搜索条目, &QLineEdit::textChanged, this, [style](const QString& text) {
     setEntrySearchText(style->超级列表框样式条目, fromQString(text));
   });
@@ -331,26 +350,24 @@ void openDescriptionInEditor(MainWindow& window) {
 
 void openStyleFileInEditor(MainWindow& window) {
   const AppState& s = window.state;
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
-  if (s.editorProgram.empty() || s.projectFolder.empty() || selector->currentIndex() == -1) return;
+  if (s.editorProgram.empty() || s.projectFolder.empty()) return;
   // The folder as it was listed, byte for byte, whatever its name.
-  const QByteArray listed = selector->currentData().toByteArray();
-  const FsPath name = listed.isEmpty() ? toFsPath(fromQString(selector->currentText())) : listed.toStdString();
-  openInEditor(window, styleValuesFsPath(s.projectFolder, name));
+  if (std::optional<FsPath> file = selectedStyleValuesFile(window)) openInEditor(window, *file);
 }
 
 void showWindowCaption(MainWindow& window) {
   Text caption = programCaption();
   if (!window.state.projectName.empty()) caption += " - " + window.state.projectName;
-  const bool unsaved = window.pageGroupsBuilt() && (window.页基本信息()->hasUnsavedEdits() ||
-                                                    (window.builtStylePage() && window.builtStylePage()->hasUnsavedEdits()));
+  const bool unsaved = window.pageGroupsBuilt() && hasUnsavedEdits(window, EditedPages::Both);
   if (unsaved) caption += " *";
   window.setWindowTitle(toQString(caption));
 }
 
 void saveShownPage(MainWindow& window) {
   if (window.state.projectFolder.empty()) return;
-  if (window.选择夹1()->currentWidget() == window.页基本信息()) saveDescription(window);
+  QWidget* shown = window.选择夹1()->currentWidget();
+  if (shown == window.页基本信息()) saveDescription(window);
+  else if (shown == window.页图片()) savePictures(window);
   else saveStyleValues(window);
 }
 

@@ -22,6 +22,7 @@ namespace quillora {
 class DescriptionPage;
 class EntryWindow;
 class PackWindow;
+class PicturePage;
 class PreviewGroup;
 class StylePage;
 class UnpackWindow;
@@ -72,6 +73,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* 选择夹1() const;
   DescriptionPage* 页基本信息() const;
   StylePage* 页样式编辑() const;
+  PicturePage* 页图片() const;  // the component's pictures, beside the style page
   bool pageGroupsBuilt() const { return groupsBuilt_; }
   StylePage* builtStylePage() const { return stylePage_; }  // nullptr until built
 
@@ -104,6 +106,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* tabs_ = nullptr;
   DescriptionPage* descriptionPage_ = nullptr;
   StylePage* stylePage_ = nullptr;
+  PicturePage* picturePage_ = nullptr;
   QWidget* stylePlaceholder_ = nullptr;
   bool restoredOnce_ = false;
 };

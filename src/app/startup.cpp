@@ -25,7 +25,8 @@ Text currentProgramFolder() {
 Text themesFolder(const Text& programFolder) { return joinPath(programFolder, "themes"); }
 
 Text programDataFolder(const Text& programFolder) {
-  if (::access(toFsPath(programFolder).c_str(), W_OK) == 0) return programFolder;
+  const FsPath own = toFsPath(programFolder);
+  if (::access(own.c_str(), W_OK) == 0 && !entryExists(joinFsPath(own, kSharedProgramFolderMark))) return programFolder;
   FsPath data;
   const char* xdgData = std::getenv("XDG_DATA_HOME");
   if (xdgData && xdgData[0] == '/') {

@@ -8,9 +8,13 @@ namespace quillora {
 // The folder of the running executable, without a trailing "/".
 Text currentProgramFolder();
 Text themesFolder(const Text& programFolder);
+// A program folder installed for every user, as the Debian package's is, holds a
+// file of this name: it is never written, by root neither.
+inline constexpr char kSharedProgramFolderMark[] = "shared-program-folder";
+
 // Where the program keeps its themes folder and tool link: its own folder while
-// that can be written, else the user's $XDG_DATA_HOME/quillora (by default
-// ~/.local/share/quillora), made when missing. An installed program lands here.
+// that can be written and is not shared, else the user's $XDG_DATA_HOME/quillora
+// (by default ~/.local/share/quillora), made when missing.
 Text programDataFolder(const Text& programFolder);
 
 // Links programFolder/unzip to the tool when nothing of that name exists yet;

@@ -7,6 +7,8 @@
 
 #include "app/main_window.h"
 #include "app/qt_text_qt.h"
+#include "pictures/picture_commands.h"
+#include "pictures/picture_page.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "styles/style_page.h"
@@ -18,6 +20,13 @@ bool includes(EditedPages pages, EditedPages page) { return (static_cast<int>(pa
 
 }  // namespace
 
+bool hasUnsavedEdits(MainWindow& window, EditedPages pages) {
+  if (!window.pageGroupsBuilt()) return false;
+  return (includes(pages, EditedPages::Description) && window.页基本信息()->hasUnsavedEdits()) ||
+         (includes(pages, EditedPages::Style) && window.builtStylePage() && window.builtStylePage()->hasUnsavedEdits()) ||
+         (includes(pages, EditedPages::Pictures) && window.页图片()->hasUnsavedEdits());
+}
+
 bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pages) {
   if (!window.pageGroupsBuilt()) return true;  // no page, no edit
   DescriptionPage& basic = *window.页基本信息();
@@ -25,12 +34,18 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
   if (includes(pages, EditedPages::Description)) basic.commitTyping();
   const bool description = includes(pages, EditedPages::Description) && basic.hasUnsavedEdits();
   const bool entries = includes(pages, EditedPages::Style) && style.hasUnsavedEdits();
-  if (!description && !entries) return true;
+  PicturePage& pictures = *window.页图片();
+  const bool pictureEdits = includes(pages, EditedPages::Pictures) && pictures.hasUnsavedEdits();
+  if (!description && !entries && !pictureEdits) return true;
   Text what;
   if (description) what = "基本信息"_text;
   if (entries) {
     if (!what.empty()) what += "和"_text;
     what += "样式条目（"_text + fromQString(style.组合框样式目录->itemText(style.loadedIndex)) + "）"_text;
+  }
+  if (pictureEdits) {
+    if (!what.empty()) what += "和"_text;
+    what += "图片（"_text + pictures.componentName + "）"_text;
   }
   const SaveChoice choice = window.dialogs.askSave(caption, what + "有未保存的修改，是否保存？"_text);
   if (choice == SaveChoice::Cancel) return false;
@@ -40,6 +55,7 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
     return false;
   }
   if (entries && !saveStyleValues(window)) return false;
+  if (pictureEdits && !savePictures(window)) return false;
   return true;
 }
 
@@ -48,21 +64,31 @@ bool offerSavingBeforePacking(MainWindow& window) {
   return settleUnsavedEdits(window, "封包"_text, EditedPages::Both);
 }
 
+namespace {
+
+// The undo stack of the page shown, when it has one.
+QUndoStack* shownUndoStack(MainWindow& window) {
+  if (!window.pageGroupsBuilt()) return nullptr;
+  QWidget* shown = window.选择夹1()->currentWidget();
+  if (window.builtStylePage() && shown == window.builtStylePage()) return window.builtStylePage()->undoStack;
+  if (shown == window.页图片()) return window.页图片()->undoStack;
+  return nullptr;
+}
+
+}  // namespace
+
 void undoEntryChange(MainWindow& window) {
-  if (!window.builtStylePage() || window.选择夹1()->currentWidget() != window.页样式编辑()) return;
-  window.页样式编辑()->undoStack->undo();
+  if (QUndoStack* stack = shownUndoStack(window)) stack->undo();
 }
 
 void redoEntryChange(MainWindow& window) {
-  if (!window.builtStylePage() || window.选择夹1()->currentWidget() != window.页样式编辑()) return;
-  window.页样式编辑()->undoStack->redo();
+  if (QUndoStack* stack = shownUndoStack(window)) stack->redo();
 }
 
 void showUndoState(MainWindow& window) {
-  StylePage* page = window.builtStylePage();
-  const bool shown = page && window.选择夹1()->currentWidget() == page;
-  window.菜单撤销->setEnabled(shown && page->undoStack->canUndo());
-  window.菜单重做->setEnabled(shown && page->undoStack->canRedo());
+  QUndoStack* stack = shownUndoStack(window);
+  window.菜单撤销->setEnabled(stack && stack->canUndo());
+  window.菜单重做->setEnabled(stack && stack->canRedo());
 }
 
 }  // namespace quillora

@@ -1,13 +1,17 @@
 #pragma once
 // The question asked before unsaved edits of the pages would be lost, and
-// undo and redo of the entry list.
+// undo and redo of the entry list and of the pictures.
 #include "project/text.h"
 
 namespace quillora {
 
 class MainWindow;
 
-enum class EditedPages { Description = 1, Style = 2, Both = 3 };
+// Pictures are the 图片 page's; Component is what switching the component
+// loses (its entries and its pictures); Both is every page.
+enum class EditedPages { Description = 1, Style = 2, Pictures = 4, Component = 6, Both = 7 };
+
+bool hasUnsavedEdits(MainWindow& window, EditedPages pages);
 
 // Asks 保存 / 不保存 / 取消 when the given pages hold unsaved edits; nothing
 // is asked when they hold none. True when the caller may go on: the edits

@@ -41,31 +41,35 @@ namespace {
 
 }  // namespace
 
-bool extractWithTool(const Text& archive, const Text& targetFolder, const Text& programFolder) {
+ToolEnd extractWithTool(const Text& archive, const Text& targetFolder, const Text& programFolder) {
   FsPath tool = toFsPath(extractorToolPath(programFolder));
   FsPath archivePath = toFsPath(archive);
   FsPath folderPath = toFsPath(targetFolder);
 
   struct stat info {};
-  if (::stat(archivePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return true;  // nothing to run on
+  if (::stat(archivePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ToolEnd::Failed;
   // Without a directory the tool's output cannot be bounded in advance, so it does not run.
   std::optional<ArchivePlan> plan = planArchive(archive);
-  if (!plan) return true;
-  if (!leavesRoom(targetFolder, plan->bytesNeeded(), plan->inodesNeeded())) return false;
+  if (!plan) return ToolEnd::Failed;
+  if (!leavesRoom(targetFolder, plan->bytesNeeded(), plan->inodesNeeded())) return ToolEnd::NoRoom;
 
   char* argv[] = {tool.data(),          const_cast<char*>("-o"), const_cast<char*>("-qq"), archivePath.data(),
                   const_cast<char*>("-d"), folderPath.data(),      nullptr};
+  int status = -1;
   pid_t child = ::fork();
   if (child == 0) becomeTool(argv, static_cast<rlim_t>(plan->largestSize));
   if (child > 0) {
-    int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
   // The tool creates the links and modes an archive asks for; a project holds
   // neither links nor files its owner cannot read and write.
   settleExtractedTree(folderPath);
-  return leavesRoom(targetFolder, 0, 0);
+  if (!leavesRoom(targetFolder, 0, 0)) return ToolEnd::NoRoom;
+  // 0 is success and 1 success with warnings (a stub before the archive, say);
+  // anything else left entries out.
+  const bool whole = child > 0 && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+  return whole ? ToolEnd::Done : ToolEnd::Failed;
 }
 
 }  // namespace quillora

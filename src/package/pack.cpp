@@ -1,34 +1,53 @@
 #include "package/pack.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <algorithm>
-#include <map>
+#include <cerrno>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <semaphore>
-#include <thread>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "package/pack_faults.h"
+#include "package/pack_work_folder.h"
+#include "package/package_layout.h"
 #include "package/progress_count.h"
+#include "package/zip_format.h"
 #include "package/zip_pool.h"
 #include "package/zip_writer.h"
+#include "project/file_replace.h"
 #include "project/file_system.h"
+#include "project/files.h"
 #include "project/paths.h"
 #include "project/project_files.h"
-#include "styles/component_rule.h"
 
 namespace quillora {
 
 namespace {
 
-void report(const PackContext& context, const Text& status) {
-  if (context.setStatus) context.setStatus(status);
-}
+const Text kDone = "封包完成";
+const Text kCancelled = "已取消";
+const Text kNoProject = "没有可封包的工程！";
+const Text kInsideProject = "不能将主题包保存到工程目录中！";
+const Text kFailed = "封包失败：";
+// Why, after the path it concerns.
+const Text kNoProjectFolder = "找不到工程目录";
+const Text kNameClash = "名称相同，封包后会互相覆盖";
+const Text kUnreadable = "无法读取";
+const Text kNotAFile = "不是普通文件";
+const Text kOverReadLimit = "超过64 MB的读取上限";
+const Text kOverZipSize = "超过ZIP格式4 GB的上限";
+const Text kOverZipEntries = "超过ZIP格式65535个条目的上限";
+const Text kNoRoom = "磁盘空间不足";
+const Text kNoFolder = "目录不存在";
+const Text kCannotWrite = "无法写入";
+const Text kCannotCopy = "无法复制";
+const Text kCannotZip = "无法压缩";
 
 bool startsWithPath(const std::filesystem::path& path, const std::filesystem::path& folder) {
   auto p = path.begin();
@@ -39,88 +58,25 @@ bool startsWithPath(const std::filesystem::path& path, const std::filesystem::pa
   return true;
 }
 
-// Whether the package would land in the work folder, which is compressed into
-// it and then deleted. Checked as written and with links resolved.
-bool liesInWorkFolder(const FsPath& package, const FsPath& project) {
+// Whether the package would land in the project, where the next packing would
+// take it in as one of the project's files. Checked as written and with links resolved.
+bool liesInProject(const FsPath& package, const FsPath& project) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path packagePath = fs::absolute(package, error).lexically_normal();
   const fs::path projectPath = fs::absolute(project, error).lexically_normal();
-  if (startsWithPath(packagePath, projectPath / kWorkFolderName)) return true;
+  if (startsWithPath(packagePath, projectPath)) return true;
   const fs::path realPackage = fs::weakly_canonical(packagePath, error);
   if (error) return false;
   const fs::path realProject = fs::weakly_canonical(projectPath, error);
   if (error) return false;
-  return startsWithPath(realPackage, realProject / kWorkFolderName);
-}
-
-struct PackedFolder {
-  Text listedName;  // reaches the folder, whatever its letter case
-  Text lowerName;   // what it becomes in the package
-  bool resource;
-};
-
-// Whether every file below the source arrived in the copy at its full size:
-// the copy may be done by a callback that reports nothing.
-bool copiedWhole(const FsPath& from, const FsPath& to) {
-  const std::vector<ListedEntry> entries = listFolder(from);
-  if (entries.empty()) {
-    // Empty, or unreadable (and so not copied either).
-    DIR* dir = ::opendir(from.c_str());
-    if (!dir) return false;
-    ::closedir(dir);
-  }
-  for (const ListedEntry& entry : entries) {
-    const FsPath source = joinFsPath(from, entry.name);
-    const FsPath target = joinFsPath(to, entry.name);
-    if (entry.kind == EntryKind::Folder) {
-      if (!isFolder(target) || !copiedWhole(source, target)) return false;
-    } else if (entry.kind == EntryKind::File) {
-      struct stat a {}, b {};
-      if (::lstat(source.c_str(), &a) != 0) continue;  // gone since it was listed
-      if (::lstat(target.c_str(), &b) != 0 || !S_ISREG(b.st_mode) || a.st_size != b.st_size) return false;
-    }
-  }
-  return true;
-}
-
-// The bytes of the regular files below a folder, links not followed: what
-// packing will read of it.
-std::uint64_t treeFileBytes(const FsPath& folder) {
-  std::uint64_t bytes = 0;
-  for (const ListedEntry& entry : listFolder(folder)) {
-    const FsPath path = joinFsPath(folder, entry.name);
-    if (entry.kind == EntryKind::Folder) {
-      bytes += treeFileBytes(path);
-    } else if (entry.kind == EntryKind::File) {
-      struct stat info {};
-      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) bytes += static_cast<std::uint64_t>(info.st_size);
-    }
-  }
-  return bytes;
+  return startsWithPath(realPackage, realProject);
 }
 
 Text joined(const std::vector<Text>& parts) {
   Text all;
   for (const Text& part : parts) all += (all.empty() ? "" : "、") + part;
   return all;
-}
-
-// Folders that cannot be packed as they are: one that would become the work
-// folder, and any whose lower-cased names meet (one would overwrite the other).
-std::vector<Text> clashingFolders(const Text& project, const std::vector<PackedFolder>& folders) {
-  std::vector<Text> clashing;
-  std::map<Text, std::vector<Text>> byName;
-  for (const PackedFolder& folder : folders) {
-    if (folder.lowerName == kWorkFolderName) clashing.push_back(joinPath(project, folder.listedName));
-    else byName[folder.lowerName].push_back(folder.listedName);
-  }
-  for (const auto& [lower, names] : byName) {
-    // A component archive named description.xml would be overwritten by the description.
-    if (names.size() < 2 && lower != "description.xml") continue;
-    for (const Text& name : names) clashing.push_back(joinPath(project, name));
-  }
-  return clashing;
 }
 
 // Component archives being written, each on a thread of its own, at most as
@@ -148,7 +104,7 @@ class ComponentArchives {
     }
   }
 
-  // The index of the first folder that failed so far, or SIZE_MAX.
+  // The index of the first part that failed so far, or SIZE_MAX.
   std::size_t firstFailure() {
     std::lock_guard lock(mutex_);
     return firstFailure_;
@@ -173,50 +129,102 @@ class ComponentArchives {
   std::size_t firstFailure_ = SIZE_MAX;
 };
 
+// One packing's statuses and the outcome it ends with.
+struct Run {
+  const PackContext& context;
+
+  void report(const Text& status) const {
+    if (context.setStatus) context.setStatus(status);
+  }
+  bool cancelled() const { return context.cancelRequested && context.cancelRequested(); }
+  PackOutcome end(PackEnd end, const Text& status, const Text& path = Text()) const {
+    report(status);
+    return {end, status, path};
+  }
+  // "封包失败：" with the path (or paths) concerned and why.
+  PackOutcome fail(PackEnd end, const Text& path, const Text& why, const Text& shown = Text()) const {
+    return this->end(end, kFailed + (shown.empty() ? path : shown) + "：" + why, path);
+  }
+};
+
+// Why the part at `source` did not go into the work folder: a file of it that
+// cannot be read, a full disk, or else only that it failed.
+PackOutcome partFailed(const Run& run, const FsPath& source, std::uint64_t bytes, const PackWorkFolder& work,
+                       const Text& packagePath, const Text& otherwise) {
+  const FsPath unreadable = firstUnreadable(source);
+  if (!unreadable.empty()) return run.fail(PackEnd::Unreadable, fromFsName(unreadable), kUnreadable);
+  // The work folder lies beside the package: its disk is the package's.
+  if (lacksRoom(work.path(), bytes)) return run.fail(PackEnd::NoRoom, packagePath, kNoRoom);
+  return run.fail(PackEnd::CannotWrite, fromFsName(source), otherwise);
+}
+
 }  // namespace
 
-void packProject(const Text& packagePath, const AppState& state, const PackContext& context) {
+PackOutcome packProjectExplained(const Text& packagePath, const AppState& state, const PackContext& context) {
+  const Run run{context};
   const Text& project = state.projectFolder;
-  // Without a project the work folder would be "/temp".
-  if (project.empty()) {
-    report(context, "没有可封包的工程！");
-    return;
-  }
-  const Text work = workFolder(project);
+  if (project.empty()) return run.end(PackEnd::NoProject, kNoProject);
   const FsPath fsProject = toFsPath(project);
-  const FsPath fsWork = toFsPath(work);
-  if (liesInWorkFolder(toFsPath(packagePath), fsProject)) {
-    report(context, "不能将主题包保存到工程的temp目录中！");
-    return;
-  }
+  const FsPath fsPackage = toFsPath(packagePath);
+  if (liesInProject(fsPackage, fsProject)) return run.end(PackEnd::InsideProject, kInsideProject, packagePath);
 
-  report(context, packagePath);
-  auto fail = [&](const Text& what) {
-    // What the work folder still holds is of no use; a leftover goes with the next packing.
-    (void)removeTree(fsWork);
-    report(context, "封包失败：" + what);
-  };
-  if (!isFolder(fsProject)) return fail(project);
-
-  std::vector<PackedFolder> folders;
-  for (const ListedEntry& entry : listFolder(fsProject)) {
-    if (entry.kind != EntryKind::Folder) continue;
-    const Text listedName = fromFsName(entry.name);
-    const Text lower = textLower(listedName);
-    if (listedName == kWorkFolderName || isVersionControlFolderName(listedName)) continue;
-    if (isResourceFolderName(lower)) folders.push_back({listedName, lower, true});
-    else if (isStyleComponentName(listedName)) folders.push_back({listedName, lower, false});
+  run.report(packagePath);
+  if (!isFolder(fsProject)) return run.fail(PackEnd::ProjectMissing, project, kNoProjectFolder);
+  const PackageRoot root = planPackageRoot(fsProject);
+  if (!root.listed) return run.fail(PackEnd::Unreadable, project, kUnreadable);
+  if (!root.clashing.empty()) {
+    std::vector<Text> names;
+    for (const FsPath& name : root.clashing) names.push_back(joinPath(project, fromFsName(name)));
+    return run.fail(PackEnd::NameClash, names.front(), kNameClash, joined(names));
   }
-  const std::vector<Text> clashing = clashingFolders(project, folders);
-  if (!clashing.empty()) {
-    report(context, "封包失败：" + joined(clashing));
-    return;
-  }
+  auto pathOf = [&](const PackagePart& part) { return joinPath(project, fromFsName(part.listedName)); };
 
-  if (!removeTree(fsWork) || !makeFolder(fsWork)) return fail(work);
-  std::uint64_t projectBytes = 0;
-  for (const PackedFolder& folder : folders) projectBytes += treeFileBytes(toFsPath(joinPath(project, folder.listedName)));
+  // Only the project's own file goes in, and only one that loading would read.
+  struct stat info {};
+  if (::lstat(descriptionFsPath(fsProject).c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return run.fail(PackEnd::NotAFile, descriptionPath(project), kNotAFile);
+    if (static_cast<std::uint64_t>(info.st_size) > kXmlReadLimit)
+      return run.fail(PackEnd::TooLarge, descriptionPath(project), kOverReadLimit);
+  }
+  // What the format cannot hold is said before anything is written.
+  std::vector<TreeWeight> weights;
+  std::uint64_t projectBytes = 0, packageEntries = 0;
+  for (const PackagePart& part : root.parts) {
+    TreeWeight weight = weighTree(joinFsPath(fsProject, part.listedName));
+    if (!weight.tooLarge.empty()) return run.fail(PackEnd::TooLarge, fromFsName(weight.tooLarge), kOverZipSize);
+    if (part.kind == PartKind::Component && weight.entries > zip::maxEntries)
+      return run.fail(PackEnd::TooLarge, pathOf(part), kOverZipEntries);
+    packageEntries += part.kind == PartKind::Folder ? 1 + weight.entries : 1;
+    projectBytes += weight.bytes;
+    weights.push_back(std::move(weight));
+  }
+  if (packageEntries > zip::maxEntries) return run.fail(PackEnd::TooLarge, packagePath, kOverZipEntries);
+  // An earlier package that cannot be replaced is not worth the work.
+  if (::stat(fsPackage.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || !userMayWrite(fsPackage, info)))
+    return run.fail(PackEnd::CannotWrite, packagePath, kCannotWrite);
+  if (run.cancelled()) return run.end(PackEnd::Cancelled, kCancelled);
+
+  const PackWorkFolder work(fsPackage);
+  if (!work.made()) {
+    if (work.error() == ENOSPC || work.error() == EDQUOT) return run.fail(PackEnd::NoRoom, packagePath, kNoRoom);
+    const bool noFolder = work.error() == ENOENT || work.error() == ENOTDIR;
+    return run.fail(PackEnd::CannotWrite, packagePath, noFolder ? kNoFolder : kCannotWrite);
+  }
+  const Text workText = fromFsName(work.path());
   ProgressCount building(context.progress, projectBytes);
+
+  // The root's files are copied as they are: the description, component
+  // archives kept as files, whatever else the author keeps there.
+  for (std::size_t i = 0; i < root.parts.size(); ++i) {
+    const PackagePart& part = root.parts[i];
+    if (part.kind != PartKind::File) continue;
+    if (run.cancelled()) return run.end(PackEnd::Cancelled, kCancelled);
+    const FsPath source = joinFsPath(fsProject, part.listedName);
+    if (!copyFile(source, joinFsPath(work.path(), part.packedName)))
+      return partFailed(run, source, weights[i].bytes, work, packagePath, kCannotCopy);
+    building.add(weights[i].bytes);
+  }
+
   const unsigned threads = workThreads();
   std::optional<WorkPool> pool;
   if (threads > 1) pool.emplace(threads);
@@ -225,44 +233,61 @@ void packProject(const Text& packagePath, const AppState& state, const PackConte
     // The component archives are built alongside each other and the copies, on
     // threads of their own sharing the pool; the copies stay on this thread,
     // where the context's callback expects them. A failure names the first
-    // folder, in listing order, that failed.
+    // part, in listing order, that failed.
     ComponentArchives archives(threads, [&building](std::uint64_t bytes) { building.add(bytes); });
-    std::size_t failedAt = folders.size();
-    for (std::size_t i = 0; i < folders.size() && failedAt == folders.size(); ++i) {
-      const PackedFolder& folder = folders[i];
-      const Text source = joinPath(project, folder.listedName);
-      const Text target = joinPath(work, folder.lowerName);
+    std::size_t failedAt = root.parts.size();
+    bool cancelled = false;
+    for (std::size_t i = 0; i < root.parts.size() && failedAt == root.parts.size(); ++i) {
+      const PackagePart& part = root.parts[i];
+      if (part.kind == PartKind::File) continue;
       if (archives.firstFailure() < i) break;
-      if (folder.resource) {
-        report(context, "复制" + folder.lowerName);
+      if ((cancelled = run.cancelled())) break;
+      const Text shown = fromFsName(part.packedName);
+      const Text source = pathOf(part);
+      const Text target = joinPath(workText, shown);
+      if (part.kind == PartKind::Folder) {
+        run.report("复制" + shown);
         bool copied = true;  // the window's copy reports nothing: what arrived tells
         if (context.copyFolder) context.copyFolder(source, target);
         else copied = copyTree(toFsPath(source), toFsPath(target));
-        if (!copied || !copiedWhole(toFsPath(source), toFsPath(target))) failedAt = i;
-        else building.add(treeFileBytes(toFsPath(target)));
+        if (!copied || !firstNotCopied(toFsPath(source), toFsPath(target)).empty()) failedAt = i;
+        else building.add(weights[i].bytes);
       } else {
-        report(context, "压缩" + folder.lowerName);
-        // Lower-cased names are unique here, so the archive goes straight to its name.
+        run.report("压缩" + shown);
         archives.start(i, source, target, workers);
       }
     }
     failedAt = std::min(failedAt, archives.waitAll());
-    if (failedAt < folders.size()) return fail(joinPath(project, folders[failedAt].listedName));
+    if (failedAt < root.parts.size()) {
+      const PackagePart& part = root.parts[failedAt];
+      const FsPath source = joinFsPath(fsProject, part.listedName);
+      if (part.kind == PartKind::Component)
+        return partFailed(run, source, weights[failedAt].bytes, work, packagePath, kCannotZip);
+      // The first file that did not arrive tells more than its folder.
+      const FsPath missing = firstNotCopied(source, toFsPath(joinPath(workText, fromFsName(part.packedName))));
+      return partFailed(run, missing.empty() ? source : missing, weights[failedAt].bytes, work, packagePath,
+                        kCannotCopy);
+    }
+    if (cancelled) return run.end(PackEnd::Cancelled, kCancelled);
   }
   building.finish();
+  if (run.cancelled()) return run.end(PackEnd::Cancelled, kCancelled);
 
-  // A link in its place may point anywhere: only the project's own file is packed.
-  const FsPath description = descriptionFsPath(fsProject);
-  if (isFile(description) && !copyFile(description, descriptionFsPath(fsWork)))
-    return fail(descriptionPath(project));
-  report(context, "压缩主题包");
-  ProgressCount writing(context.progress, treeFileBytes(fsWork));
-  if (compressPathOn(work, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); }) != zipSuccess)
-    return fail(packagePath);
+  run.report("压缩主题包");
+  const std::uint64_t workBytes = weighTree(work.path()).bytes;
+  ProgressCount writing(context.progress, workBytes);
+  if (compressPathOn(workText, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); }) !=
+      zipSuccess) {
+    if (lacksRoom(work.parent(), workBytes)) return run.fail(PackEnd::NoRoom, packagePath, kNoRoom);
+    if (workBytes > zip::maxSize32) return run.fail(PackEnd::TooLarge, packagePath, kOverZipSize);
+    return run.fail(PackEnd::CannotWrite, packagePath, kCannotWrite);
+  }
   writing.finish();
-  // The package is complete; a work folder that would not go is removed by the next packing.
-  (void)removeTree(fsWork);
-  report(context, "封包完成");
+  return run.end(PackEnd::Done, kDone);
+}
+
+void packProject(const Text& packagePath, const AppState& state, const PackContext& context) {
+  (void)packProjectExplained(packagePath, state, context);
 }
 
 }  // namespace quillora

@@ -98,11 +98,11 @@ void PackWindow::runPack() {
   };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
   auto state = std::make_shared<const AppState>(mainWindow_.state);
-  thread_.start([this, context, state] { pipeline(packagePath_, *state, context); },
+  thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;
                   // Where the package went and how large it came out; the label may be too narrow for it.
-                  if (标签状态->text() == QStringLiteral("封包完成")) {
+                  if (outcome_.done()) {
                     showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
                     标签状态->setToolTip(标签状态->text());
                   }

@@ -29,7 +29,7 @@ class PackWindow : public QDialog {
   QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
-  std::function<void(const Text&, const AppState&, const PackContext&)> pipeline = packProject;
+  std::function<PackOutcome(const Text&, const AppState&, const PackContext&)> pipeline = packProjectExplained;
 
   // The work, which the first activation starts; the window closes only once
   // it has ended.
@@ -40,6 +40,7 @@ class PackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
+  PackOutcome outcome_;  // written by the work, read once it has ended
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
 

@@ -1,7 +1,6 @@
 #include "package/unpack.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +18,9 @@
 
 #include "app/startup.h"
 #include "package/extract_tool.h"
+#include "package/package_layout.h"
 #include "package/progress_count.h"
+#include "package/project_install.h"
 #include "package/zip_pool.h"
 #include "package/zip_reader.h"
 #include "package/zip_writer.h"
@@ -34,11 +35,15 @@ namespace quillora {
 namespace {
 
 const Text kInvalidName = "主题包文件名无效！";
-const Text kCancelled = "用户取消";
+const Text kDeclined = "用户取消";
+const Text kCancelled = "已取消";
 const Text kNoDescription = "未找到description.xml，非法的mtz文件！";
 const Text kCannotInstall = "无法创建工程目录！";
 const Text kNoRoom = "磁盘空间不足，解包失败！";
 const Text kBadComponent = "组件名无效，非法的mtz文件：";
+const Text kCannotMakeFolder = "无法创建目录：";
+const Text kFailed = "解包失败：";
+const Text kToolFailed = "解压工具无法解出";
 
 const FsPath kStagingPrefix = ".unpacking";
 const FsPath kSetAsidePrefix = ".replaced-";
@@ -50,27 +55,31 @@ void report(const UnpackContext& context, const Text& status) {
   if (context.setStatus) context.setStatus(status);
 }
 
-// The file name without its last extension; empty when the name has no "." of
-// its own or begins with the only one.
-Text projectNameOf(const Text& packagePath) {
-  int slash = textFindLast(packagePath, "/");
-  if (slash < 0) slash = 0;
-  int dot = textFindLast(packagePath, ".");
-  if (dot <= slash) return Text();
-  return textMid(packagePath, slash + 1, dot - slash - 1);
-}
+bool cancelled(const UnpackContext& context) { return context.cancelRequested && context.cancelRequested(); }
 
 // base + suffix, or base + a number + suffix, whichever names nothing in the
-// folder yet and is not `avoid`; empty when none is free.
-FsPath freeName(const FsPath& folder, const FsPath& base, const FsPath& suffix, const FsPath& avoid = FsPath()) {
+// folder yet; empty when none is free.
+FsPath freeName(const FsPath& folder, const FsPath& base, const FsPath& suffix) {
   for (int n = 0; n < 10000; ++n) {
     FsPath name = base + (n == 0 ? FsPath() : std::to_string(n)) + suffix;
-    if (name != avoid && !entryExists(joinFsPath(folder, name))) return name;
+    if (!entryExists(joinFsPath(folder, name))) return name;
   }
   return FsPath();
 }
 
-enum class Extraction { Done, NoRoom };
+// Why an archive did not come out whole: the entry (below the component, for
+// a component's own entries) and the reason, as the status names them.
+struct Failure {
+  UnpackOutcome outcome = UnpackOutcome::EntryFailed;
+  Text entry;
+  Text reason;
+};
+using Ended = std::optional<Failure>;  // nothing: the archive came out whole
+
+Text within(const Text& component, const Text& entry) {
+  if (component.empty()) return entry;
+  return entry.empty() ? component : component + "/" + entry;
+}
 
 struct ToolBudget {
   std::atomic<int> runsLeft = kToolRunLimit;  // component archives are expanded side by side
@@ -86,7 +95,7 @@ void emptyFolder(const FsPath& folder) {
 struct HandedOver {
   RootArchiveHandover options;
   std::mutex mutex;
-  std::map<FsPath, Extraction> ended;
+  std::map<FsPath, Ended> ended;
   // Threads beyond their own that the expansions may take, all together.
   std::atomic<unsigned> extraThreads = 0;
 };
@@ -94,24 +103,44 @@ struct HandedOver {
 // About this much of an archive keeps one more thread busy expanding it.
 constexpr std::uint64_t kBytesPerExpandingThread = 2u << 20;
 
+// How the reader's end reads for the unpack, where the tool is not to take over.
+Ended endedAs(const ExtractOutcome& outcome, const Text& component) {
+  switch (outcome.end) {
+    case ExtractEnd::Done: return std::nullopt;
+    case ExtractEnd::Cancelled: return Failure{UnpackOutcome::Cancelled, {}, {}};
+    case ExtractEnd::NoRoom: return Failure{UnpackOutcome::NoRoom, within(component, outcome.entry), {}};
+    default: return Failure{UnpackOutcome::EntryFailed, within(component, outcome.entry), extractEndReason(outcome.end)};
+  }
+}
+
 // The built-in reader first; the tool only for what that reader does not
-// handle, never after it refused something for safety.
-Extraction extractWithFallback(const Text& archive, const Text& folder, const Text& programFolder, ToolBudget& budget,
-                               unsigned threads, const ProgressCallback& progress = {}, HandedOver* handed = nullptr) {
-  const ExtractOutcome outcome = handed ? extractArchiveHandingOver(archive, folder, threads, progress, handed->options)
-                                        : extractArchiveExplainedOn(archive, folder, threads, progress);
-  if (outcome.end == ExtractEnd::NoRoom) return Extraction::NoRoom;
-  if (!toolMayTakeOver(outcome.end) || budget.runsLeft.fetch_sub(1) <= 0) return Extraction::Done;
+// handle, never after it refused something for safety. `component` is empty
+// for the package itself.
+Ended extractWithFallback(const Text& archive, const Text& folder, const Text& component, const UnpackContext& context,
+                          ToolBudget& budget, ExtractOptions options, HandedOver* handed = nullptr) {
+  options.cancelRequested = context.cancelRequested;
+  if (handed) options.handover = &handed->options;
+  const ExtractOutcome outcome = extractArchiveWith(archive, folder, options);
+  if (!toolMayTakeOver(outcome.end)) return endedAs(outcome, component);
+  if (budget.runsLeft.fetch_sub(1) <= 0)
+    return Failure{UnpackOutcome::EntryFailed, within(component, outcome.entry),
+                   "需要解压工具的组件超过" + std::to_string(kToolRunLimit) + "个"};
+  if (cancelled(context)) return Failure{UnpackOutcome::Cancelled, {}, {}};
   // The tool starts from an empty folder, so no name is left in two readings.
   emptyFolder(toFsPath(folder));
   if (handed) handed->ended.clear();
-  return extractWithTool(archive, folder, programFolder) ? Extraction::Done : Extraction::NoRoom;
+  switch (extractWithTool(archive, folder, context.programFolder)) {
+    case ToolEnd::Done: return std::nullopt;
+    case ToolEnd::NoRoom: return Failure{UnpackOutcome::NoRoom, component, {}};
+    case ToolEnd::Failed: break;
+  }
+  return Failure{UnpackOutcome::EntryFailed, within(component, outcome.entry), kToolFailed};
 }
 
 // Expands a component archive handed over in memory into the folder made for
 // it, on the extraction thread that read it. What this reader cannot read is
 // declined: it is then written as a file and takes the file path to the tool.
-bool expandHandedOver(HandedOver& handed, const Text& staging, const FsPath& name,
+bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Text& staging, const FsPath& name,
                       const std::vector<std::uint8_t>& bytes) {
   // A large component late in the package would otherwise be expanded on its
   // one thread while the others have run out of work.
@@ -120,15 +149,21 @@ bool expandHandedOver(HandedOver& handed, const Text& staging, const FsPath& nam
   while (extra > 0 && !handed.extraThreads.compare_exchange_weak(extra, extra - std::min(extra, wanted))) {
   }
   extra = std::min(extra, wanted);
-  const Text target = joinPath(staging, fromFsName(name));
-  const ExtractOutcome outcome = extractArchiveExplainedFrom(bytes.data(), bytes.size(), target, 1 + extra);
+  const Text component = fromFsName(name);
+  const Text target = joinPath(staging, component);
+  ExtractOptions options;
+  options.threads = 1 + extra;
+  options.cancelRequested = context.cancelRequested;
+  options.inMemory = std::span<const std::uint8_t>(bytes);
+  const ExtractOutcome outcome = extractArchiveWith(component, target, options);
   handed.extraThreads += extra;
-  if (toolMayTakeOver(outcome.end)) {
+  // What packing would not zip back stays an archive file: declined, it is written as one.
+  if (toolMayTakeOver(outcome.end) || (outcome.end == ExtractEnd::Done && !packsAsComponent(toFsPath(staging), name))) {
     emptyFolder(toFsPath(target));
     return false;
   }
   std::lock_guard lock(handed.mutex);
-  handed.ended[name] = outcome.end == ExtractEnd::NoRoom ? Extraction::NoRoom : Extraction::Done;
+  handed.ended[name] = endedAs(outcome, component);
   return true;
 }
 
@@ -143,14 +178,15 @@ bool startsWithLocalHeader(const Text& file) {
 // expanded side by side, each on its share of the threads; the statuses still
 // come in listing order, from this thread. An archive handed over in memory is
 // listed as its folder, where its file would have been, and already expanded.
-Extraction expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget,
-                                   const HandedOver& handed) {
+// The first root file in listing order that did not come out whole ends it.
+Ended expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget,
+                              const HandedOver& handed) {
   const FsPath fsFolder = toFsPath(folder);
   struct Root {
     Text name;
     FsPath fsName;
     bool archive;
-    std::optional<Extraction> expanded;  // handed over and expanded already
+    std::optional<Ended> expanded;  // handed over and expanded already
   };
   std::vector<Root> roots;
   std::size_t archives = 0;
@@ -170,15 +206,22 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
   const unsigned alongside = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, archives)));
   const unsigned share = std::max(1u, threads / alongside);
   std::counting_semaphore<1024> running(static_cast<std::ptrdiff_t>(std::min(alongside, 1024u)));
-  std::atomic<bool> noRoom = false;
+  std::atomic<bool> stop = false;
+  std::vector<Ended> ends(roots.size());
   // Each root file is counted once its turn ends, however it ends.
   ProgressCount expanded(context.progress, static_cast<std::uint64_t>(roots.size()));
   std::vector<std::thread> expansions;
-  for (const Root& root : roots) {
-    if (noRoom) break;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    const Root& root = roots[i];
+    if (stop) break;
+    if (cancelled(context)) {
+      ends[i] = Failure{UnpackOutcome::Cancelled, {}, {}};
+      break;
+    }
     report(context, "解压缩" + root.name);
     if (root.expanded) {
-      if (*root.expanded == Extraction::NoRoom) noRoom = true;
+      ends[i] = *root.expanded;
+      if (ends[i]) stop = true;
       expanded.add(1);
       continue;
     }
@@ -188,17 +231,23 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
     }
     // A root file may already carry the usual temporary name; it is never overwritten.
     FsPath temporary = freeName(fsFolder, root.fsName + "tmp", ".zip");
-    if (temporary.empty() || !renameEntry(joinFsPath(fsFolder, root.fsName), joinFsPath(fsFolder, temporary))) {
-      expanded.add(1);
-      continue;
+    if (temporary.empty() || !renameEntry(joinFsPath(fsFolder, root.fsName), joinFsPath(fsFolder, temporary)) ||
+        !makeFolder(joinFsPath(fsFolder, root.fsName))) {
+      ends[i] = Failure{UnpackOutcome::EntryFailed, root.name, extractEndReason(ExtractEnd::CannotWrite)};
+      break;
     }
-    makeFolder(joinFsPath(fsFolder, root.fsName));
     const Text archive = joinPath(folder, fromFsName(temporary));
     const Text target = joinPath(folder, root.name);
-    auto expand = [&, archive, target, temporary] {
-      if (extractWithFallback(archive, target, context.programFolder, budget, share) == Extraction::NoRoom)
-        noRoom = true;
-      removeFile(joinFsPath(fsFolder, temporary));
+    auto expand = [&, i, archive, target, temporary, fsName = root.fsName] {
+      ExtractOptions options;
+      options.threads = share;
+      ends[i] = extractWithFallback(archive, target, roots[i].name, context, budget, options);
+      if (ends[i]) stop = true;
+      // What packing would not zip back stays the archive it was.
+      if (!ends[i] && !packsAsComponent(fsFolder, fsName) && removeTree(joinFsPath(fsFolder, fsName)))
+        renameEntry(joinFsPath(fsFolder, temporary), joinFsPath(fsFolder, fsName));
+      else
+        removeFile(joinFsPath(fsFolder, temporary));
       expanded.add(1);
     };
     if (alongside == 1) {
@@ -217,13 +266,14 @@ Extraction expandComponentArchives(const Text& folder, const UnpackContext& cont
     }
   }
   for (std::thread& t : expansions) t.join();
-  if (noRoom) return Extraction::NoRoom;
+  for (const Ended& end : ends)
+    if (end) return end;
   expanded.finish();
-  return Extraction::Done;
+  return std::nullopt;
 }
 
-// A root folder or component archive that would be taken for the work folder,
-// or would merge with another once names are lower-cased as packing does:
+// A root folder or component archive that would merge with another once names
+// are lower-cased as packing does:
 // its name as listed, or nothing when every name is sound.
 std::optional<Text> clashingComponent(const Text& folder) {
   const FsPath fsFolder = toFsPath(folder);
@@ -234,49 +284,21 @@ std::optional<Text> clashingComponent(const Text& folder) {
                            (entry.kind == EntryKind::File && startsWithLocalHeader(joinPath(folder, name)));
     if (!component) continue;
     const Text lower = textLower(name);
-    if (lower == "temp" || !seen.insert(lower).second) return name;
+    if (!seen.insert(lower).second) return name;
   }
   return std::nullopt;
 }
 
-// Holds a staging folder for as long as an unpack uses it, so that another
-// instance's clean-up leaves it alone.
-UniqueFd lockFolder(const FsPath& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return UniqueFd();
-  return fd;
-}
-
-// Moves the staged entries over a folder that already held something: files
-// replace files, folders merge into folders, and a folder found there is never
-// replaced by a file, so what the user kept beside the package stays.
-void moveEntriesOver(const FsPath& from, const FsPath& to) {
-  for (const ListedEntry& entry : listFolder(from)) {
-    const FsPath source = joinFsPath(from, entry.name);
-    const FsPath target = joinFsPath(to, entry.name);
-    if (isFolder(target)) {
-      if (entry.kind == EntryKind::Folder) moveEntriesOver(source, target);
-      continue;
-    }
-    if (!renameEntry(source, target) && entryExists(target)) {
-      removeTree(target);
-      renameEntry(source, target);
-    }
-  }
-}
-
-}  // namespace
-
-void removeUnpackLeftovers(const Text& themes) {
-  const FsPath fsThemes = toFsPath(themes);
+// With the themes folder's lock held.
+void removeLeftoversLocked(int themes, const FsPath& fsThemes) {
   for (const ListedEntry& entry : listFolder(fsThemes)) {
     const FsPath path = joinFsPath(fsThemes, entry.name);
     if (entry.kind == EntryKind::Folder && entry.name.rfind(kStagingPrefix, 0) == 0) {
       // The tool may have left it without owner permissions; it must open to be locked.
       struct stat info {};
-      if (::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
-        ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
-      if (UniqueFd held = lockFolder(path)) removeTree(path);  // in use by a running unpack otherwise
+      if (::fstatat(themes, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmodat(themes, entry.name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0);
+      if (UniqueFd held = lockFolderAt(themes, entry.name)) removeTree(path);  // in use by a running unpack otherwise
     } else if (entry.name.rfind(kSetAsidePrefix, 0) == 0 && entry.name.size() > kSetAsidePrefix.size()) {
       // An unpack ended between setting the old project aside and putting the new
       // one in place: where no project took its place, the old one goes back.
@@ -287,122 +309,138 @@ void removeUnpackLeftovers(const Text& themes) {
   }
 }
 
-int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context) {
+}  // namespace
+
+Text projectNameOf(const Text& packagePath) {
+  int slash = textFindLast(packagePath, "/");
+  if (slash < 0) slash = 0;
+  int dot = textFindLast(packagePath, ".");
+  if (dot <= slash) return Text();
+  return textMid(packagePath, slash + 1, dot - slash - 1);
+}
+
+void removeUnpackLeftovers(const Text& themes) {
+  const FsPath fsThemes = toFsPath(themes);
+  UniqueFd folder(::open(fsThemes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return;
+  ThemesLock lock(folder.get());
+  removeLeftoversLocked(folder.get(), fsThemes);
+}
+
+UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const UnpackContext& context) {
+  auto end = [&](UnpackOutcome outcome, const Text& message, const Text& concerns = Text()) {
+    report(context, message);
+    return UnpackResult{outcome, message, concerns};
+  };
   const Text name = projectNameOf(packagePath);
   // These names would make the themes folder, or the folder above it, the
   // project, or give it the name of a folder that clean-up removes.
-  const FsPath ownName = toFsPath(name);
-  if (name.empty() || name == "." || name == ".." || ownName.rfind(kStagingPrefix, 0) == 0 ||
-      ownName.rfind(kSetAsidePrefix, 0) == 0) {
-    report(context, kInvalidName);
-    return 0;
-  }
+  const FsPath fsName = toFsPath(name);
+  if (name.empty() || name == "." || name == ".." || fsName.rfind(kStagingPrefix, 0) == 0 ||
+      fsName.rfind(kSetAsidePrefix, 0) == 0)
+    return end(UnpackOutcome::InvalidName, kInvalidName, packagePath);
 
   const Text themes = context.themesFolder.empty() ? themesFolder(context.programFolder) : context.themesFolder;
   const Text project = joinPath(themes, name);
   const FsPath fsThemes = toFsPath(themes);
   const FsPath fsProject = toFsPath(project);
-  const FsPath fsName = toFsPath(name);
+  const Text question = name + "工程已经存在，是否替换原有工程？";
+  auto ask = [&] { return context.askReplace && context.askReplace(question); };
 
   // Something in the project's place that is not a folder is replaced only on Yes too.
-  const bool replacing = entryExists(descriptionFsPath(fsProject)) ||
-                         (entryExists(fsProject) && !isFolder(fsProject));
-  if (replacing) {
-    const bool yes = context.askReplace && context.askReplace(name + "工程已经存在，是否替换原有工程？");
-    if (!yes) {
-      report(context, kCancelled);
-      return 0;
-    }
+  bool agreed = false;
+  if (entryExists(descriptionFsPath(fsProject)) || (entryExists(fsProject) && !isFolder(fsProject))) {
+    if (!ask()) return end(UnpackOutcome::Declined, kDeclined);
+    agreed = true;
   }
 
   report(context, "创建目录...");
-  makeFolder(fsThemes);
-  removeUnpackLeftovers(themes);
+  const UniqueFd themesFd = openThemesFolder(fsThemes);
+  if (!themesFd) return end(UnpackOutcome::CannotMakeFolder, kCannotMakeFolder + themes, themes);
   // The package is checked and expanded in a hidden folder beside the project,
   // so an invalid package never costs the project, or a reused folder, anything.
-  const FsPath stagingName = freeName(fsThemes, kStagingPrefix, "", fsName);
-  const FsPath fsStaging = joinFsPath(fsThemes, stagingName);
-  UniqueFd held;
-  if (!stagingName.empty() && makeFolder(fsStaging)) held = lockFolder(fsStaging);
-  if (!held) {
-    // Nothing can be extracted where nothing can be made: the package is as good as missing.
-    if (!stagingName.empty()) removeTree(fsStaging);
-    report(context, stagingName.empty() ? kCannotInstall : kNoDescription);
-    return 0;
+  std::optional<StagingFolder> stagingFolder;
+  {
+    ThemesLock lock(themesFd.get());
+    removeLeftoversLocked(themesFd.get(), fsThemes);
+    stagingFolder = makeStagingFolder(themesFd.get(), kStagingPrefix);
   }
-  const Text staging = joinPath(themes, fromFsName(stagingName));
-  auto fail = [&](const Text& status) {
-    report(context, status);
+  if (!stagingFolder) return end(UnpackOutcome::CannotMakeFolder, kCannotMakeFolder + themes, themes);
+  const FsPath fsStaging = joinFsPath(fsThemes, stagingFolder->name);
+  const Text staging = joinPath(themes, fromFsName(stagingFolder->name));
+  auto fail = [&](UnpackOutcome outcome, const Text& message, const Text& concerns = Text()) {
     removeTree(fsStaging);
-    return 0;
+    return end(outcome, message, concerns);
   };
+  auto failWith = [&](const Failure& failure) {
+    switch (failure.outcome) {
+      case UnpackOutcome::Cancelled: return fail(failure.outcome, kCancelled);
+      case UnpackOutcome::NoRoom: return fail(failure.outcome, kNoRoom, failure.entry);
+      default: break;
+    }
+    const Text entry = failure.entry.empty() ? name + ".mtz" : failure.entry;
+    return fail(failure.outcome, kFailed + entry + "：" + failure.reason, entry);
+  };
+  if (cancelled(context)) return fail(UnpackOutcome::Cancelled, kCancelled);
 
-  report(context, "正在解压" + name + ".mtz");
+  report(context, "正在解压" + textRight(packagePath, textLength(packagePath) - textFindLast(packagePath, "/")));
   ToolBudget budget;
   // Component archives small enough are expanded straight from the package's
   // extraction, never written as files; description.xml stays a file whatever it holds.
   HandedOver handed;
   handed.extraThreads = workThreads() - 1;
   handed.options.mayTake = [](const FsPath& root) { return root != kDescriptionFileName; };
-  handed.options.take = [&handed, &staging](const FsPath& root, const std::vector<std::uint8_t>& bytes) {
-    return expandHandedOver(handed, staging, root, bytes);
+  handed.options.take = [&handed, &context, &staging](const FsPath& root, const std::vector<std::uint8_t>& bytes) {
+    return expandHandedOver(handed, context, staging, root, bytes);
   };
   {
     // Counted as the built-in reader writes the entries (from its threads, one
     // call at a time); where the tool takes over, the count ends when it is done.
     std::uint64_t done = 0, total = 0;
-    ProgressCallback entries;
+    ExtractOptions options;
     if (context.progress)
-      entries = [&](std::uint64_t entriesDone, std::uint64_t entriesInAll) {
+      options.entryDone = [&](std::uint64_t entriesDone, std::uint64_t entriesInAll) {
         done = entriesDone;
         total = entriesInAll;
         context.progress(done, total);
       };
-    if (extractWithFallback(packagePath, staging, context.programFolder, budget, workThreads(), entries, &handed) ==
-        Extraction::NoRoom)
-      return fail(kNoRoom);
+    if (Ended failure = extractWithFallback(packagePath, staging, Text(), context, budget, options, &handed)) {
+      // A file that is no package at all is told as such, not as a damaged entry.
+      if (failure->outcome == UnpackOutcome::EntryFailed && !isFile(descriptionFsPath(fsStaging)) &&
+          failure->reason == kToolFailed)
+        return fail(UnpackOutcome::NoDescription, kNoDescription);
+      return failWith(*failure);
+    }
     if (context.progress && done != total) context.progress(total, total);
   }
-  if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
-  if (std::optional<Text> clash = clashingComponent(staging)) return fail(kBadComponent + *clash);
-  if (expandComponentArchives(staging, context, budget, handed) == Extraction::NoRoom) return fail(kNoRoom);
+  if (!isFile(descriptionFsPath(fsStaging))) return fail(UnpackOutcome::NoDescription, kNoDescription);
+  if (std::optional<Text> clash = clashingComponent(staging))
+    return fail(UnpackOutcome::BadComponent, kBadComponent + *clash, *clash);
+  if (Ended failure = expandComponentArchives(staging, context, budget, handed)) return failWith(*failure);
   // A description.xml that was itself an archive is now a folder: no package.
-  if (!isFile(descriptionFsPath(fsStaging))) return fail(kNoDescription);
+  if (!isFile(descriptionFsPath(fsStaging))) return fail(UnpackOutcome::NoDescription, kNoDescription);
+  if (cancelled(context)) return fail(UnpackOutcome::Cancelled, kCancelled);
 
-  // The old project is set aside rather than deleted, so a failed move can put
-  // it back; its name tells a later clean-up where it belongs.
-  FsPath fsSetAside;
-  if (replacing) {
-    const FsPath setAsideName = kSetAsidePrefix + fsName;
-    fsSetAside = joinFsPath(fsThemes, setAsideName);
-    removeTree(fsSetAside);
-    if (setAsideName.size() > 255 || !renameEntry(fsProject, fsSetAside)) {
-      fsSetAside.clear();
-      removeTree(fsProject);
-    }
+  // Whether to replace and the install are one step: another unpack of the
+  // same name may have installed meanwhile.
+  {
+    ThemesLock lock(themesFd.get());
+    const ProjectPlace place = projectPlace(themesFd.get(), fsName);
+    if ((place == ProjectPlace::Project || place == ProjectPlace::Other) && !agreed && !ask())
+      return fail(UnpackOutcome::Declined, kDeclined);
+    if (!installProject(themesFd.get(), *stagingFolder, fsName, place))
+      return fail(UnpackOutcome::CannotInstall, kCannotInstall, project);
+    // What was replaced, or what a reused folder kept of its own, stands at the staging name.
+    removeTree(fsStaging);
   }
-  bool installed;
-  if (!entryExists(fsProject)) {
-    installed = renameEntry(fsStaging, fsProject);
-  } else {
-    installed = isFolder(fsProject);
-    if (installed) moveEntriesOver(fsStaging, fsProject);
-  }
-  removeTree(fsStaging);
-
-  if (!installed || !isFile(descriptionFsPath(fsProject))) {
-    if (!fsSetAside.empty()) {
-      removeTree(fsProject);
-      renameEntry(fsSetAside, fsProject);
-    }
-    report(context, kCannotInstall);
-    return 0;
-  }
-  if (!fsSetAside.empty()) removeTree(fsSetAside);
 
   state.projectFolder = project;
   state.projectName = name;
-  return 1;
+  return UnpackResult{UnpackOutcome::Installed, Text(), project};
+}
+
+int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext& context) {
+  return unpackPackageResult(packagePath, state, context).installed() ? 1 : 0;
 }
 
 }  // namespace quillora

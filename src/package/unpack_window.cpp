@@ -37,14 +37,14 @@ void UnpackWindow::runUnpack() {
   // The work gets a copy of the state: the GUI thread's record changes only
   // once the work has ended, and only on success.
   auto state = std::make_shared<AppState>(mainWindow_.state);
-  auto result = std::make_shared<int>(0);
+  auto result = std::make_shared<UnpackResult>();
   thread_.start([this, context, state, result] { *result = pipeline(packagePath_, *state, context); },
                 [this, state, result] { finishUnpack(*result, *state); });
 }
 
-void UnpackWindow::finishUnpack(int result, const AppState& unpacked) {
+void UnpackWindow::finishUnpack(const UnpackResult& result, const AppState& unpacked) {
   finished_ = true;
-  if (result == 1) {
+  if (result.installed()) {
     mainWindow_.state.projectFolder = unpacked.projectFolder;
     mainWindow_.state.projectName = unpacked.projectName;
     refreshProject(mainWindow_);

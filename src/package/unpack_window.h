@@ -28,7 +28,7 @@ class UnpackWindow : public QDialog {
   QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
-  std::function<int(const Text&, AppState&, const UnpackContext&)> pipeline = unpackPackage;
+  std::function<UnpackResult(const Text&, AppState&, const UnpackContext&)> pipeline = unpackPackageResult;
 
   // The work, which the first activation starts; the window closes only once
   // it has ended.
@@ -36,7 +36,7 @@ class UnpackWindow : public QDialog {
   const bool& workFinished() const { return finished_; }
 
  private:
-  void finishUnpack(int result, const AppState& unpacked);
+  void finishUnpack(const UnpackResult& result, const AppState& unpacked);
 
   MainWindow& mainWindow_;
   Text packagePath_;

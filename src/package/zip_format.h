@@ -16,6 +16,7 @@ constexpr std::size_t endRecordSize = 22;
 
 constexpr std::uint16_t versionNeeded = 20;
 constexpr std::uint16_t versionMadeBy = 0x0B17;
+constexpr std::uint8_t hostUnix = 3;  // the upper byte of "version made by"
 
 constexpr std::uint16_t methodStored = 0;
 constexpr std::uint16_t methodDeflated = 8;

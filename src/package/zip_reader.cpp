@@ -26,6 +26,7 @@
 #include "package/zip_write_ring.h"
 #include "package/zip_writer.h"
 #include "project/file_descriptor.h"
+#include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/paths.h"
 
@@ -36,7 +37,9 @@ namespace {
 using namespace zip;
 
 struct Entry {
-  Text name;
+  Text name;  // UTF-8 where `utf8`, else code-page bytes
+  bool utf8 = false;
+  std::size_t headerNameLength = 0;  // the name field's own length, which the local header repeats
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
   std::uint32_t dos = 0;
@@ -72,6 +75,31 @@ void readTimestampField(const std::uint8_t* extra, std::size_t length, Entry& en
     at += 4 + size;
   }
 }
+
+// Info-ZIP's Unicode Path field: the name in UTF-8, valid only while the
+// CRC-32 it carries is that of the header's own name field.
+constexpr std::uint16_t unicodePathId = 0x7075;
+
+std::optional<Text> unicodePath(const std::uint8_t* extra, std::size_t length, const std::uint8_t* name,
+                                std::size_t nameLength) {
+  std::size_t at = 0;
+  while (at + 4 <= length) {
+    const std::uint16_t id = get16(extra + at);
+    const std::size_t size = get16(extra + at + 2);
+    if (at + 4 + size > length) return std::nullopt;
+    const std::uint8_t* data = extra + at + 4;
+    if (id == unicodePathId && size >= 5 && data[0] == 1) {
+      const auto crc = static_cast<std::uint32_t>(crc32(0, name, static_cast<uInt>(nameLength)));
+      if (get32(data + 1) != crc) return std::nullopt;
+      return Text(reinterpret_cast<const char*>(data + 5), size - 5);
+    }
+    at += 4 + size;
+  }
+  return std::nullopt;
+}
+
+// The entry's name as a text, for telling the user which entry it was.
+Text entryText(const Entry& entry) { return entry.utf8 ? fromFsName(entry.name) : entry.name; }
 
 struct Directory {
   std::uint64_t start = 0, end = 0;
@@ -132,10 +160,12 @@ class EntryReader {
 
   // The next entry; nothing when its headers cannot be read or disagree.
   std::optional<Entry> next() {
+    lastName_.clear();
     const std::uint8_t* c = view(position_, centralHeaderSize);
     if (!c || get32(c) != centralSignature) return std::nullopt;
     std::size_t nameLength = get16(c + 28);
-    std::uint64_t following = position_ + centralHeaderSize + nameLength + get16(c + 30) + get16(c + 32);
+    const std::size_t centralExtraLength = get16(c + 30);
+    std::uint64_t following = position_ + centralHeaderSize + nameLength + centralExtraLength + get16(c + 32);
     if (following > end_) return std::nullopt;
     Entry entry;
     entry.flags = get16(c + 8);
@@ -147,9 +177,21 @@ class EntryReader {
     entry.attributes = get32(c + 38);
     std::uint64_t local = get32(c + 42);
     entry.localStart = local;
-    const std::uint8_t* name = view(position_ + centralHeaderSize, nameLength);
+    const std::uint8_t* name = view(position_ + centralHeaderSize, nameLength + centralExtraLength);
     if (!name) return std::nullopt;
     entry.name.assign(reinterpret_cast<const char*>(name), nameLength);
+    entry.headerNameLength = nameLength;
+    // Info-ZIP's zip on Unix stores names in the locale's encoding, today
+    // UTF-8, and marks them neither way: a Unix archive's name that is valid
+    // UTF-8 is taken as such, as Unix tools read it.
+    const bool madeOnUnix = c[5] == hostUnix;
+    entry.utf8 = (entry.flags & flagUtf8Name) != 0 ||
+                 (madeOnUnix && isValidUtf8(std::string_view(reinterpret_cast<const char*>(name), nameLength)));
+    if (std::optional<Text> unicode = unicodePath(name + nameLength, centralExtraLength, name, nameLength)) {
+      entry.name = std::move(*unicode);
+      entry.utf8 = true;
+    }
+    lastName_ = entryText(entry);
     if (!readLocal_) {
       position_ = following;
       return entry;
@@ -188,6 +230,8 @@ class EntryReader {
 
   // Whether the last entry that could not be read named a method we lack.
   bool metUnsupported() const { return unsupported_; }
+  // The name of the last entry whose central header could be read.
+  const Text& lastName() const { return lastName_; }
 
  private:
   // The directory bytes [at, at + n), read anew when they are not in the window.
@@ -208,6 +252,7 @@ class EntryReader {
   std::uint64_t fileSize_, end_, position_;
   bool readLocal_;
   bool unsupported_ = false;
+  Text lastName_;
   std::vector<std::uint8_t> window_, local_;
   std::uint64_t windowStart_ = 0;
 };
@@ -246,16 +291,19 @@ class DirectSink {
   std::uint32_t crc_ = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
 };
 
-class Extraction {
+// Writes entries below the target, each through descriptors opened without
+// following links.
+class EntryWriter {
  public:
-  Extraction(const ArchiveSource& archive, const struct stat& archiveInfo)
+  EntryWriter(const ArchiveSource& archive, const struct stat& archiveInfo, std::int64_t localOffset)
       : archive_(archive),
+        localOffset_(localOffset),
         archiveSize_(static_cast<std::uint64_t>(archiveInfo.st_size)),
         archiveDevice_(archiveInfo.st_dev),
         archiveInode_(archiveInfo.st_ino) {
     ordinaryMode_ = 0666 & ~currentUmask();
   }
-  ~Extraction() {
+  ~EntryWriter() {
     if (inflating_) inflateEnd(&stream_);
   }
 
@@ -324,7 +372,7 @@ class Extraction {
     const ExtractEnd written = writeData(out.get(), entry);
     struct timespec times[2] = {};
     if (!entry.accessed || !entry.modified) {
-      std::int64_t dosTime = unixFromDos(entry.dos);  // consults the time zone: only when needed
+      const std::int64_t dosTime = unixFromDos(entry.dos, localOffset_);
       times[0].tv_sec = static_cast<time_t>(entry.accessed.value_or(dosTime));
       times[1].tv_sec = static_cast<time_t>(entry.modified.value_or(dosTime));
     } else {
@@ -489,6 +537,7 @@ class Extraction {
   mode_t writableMode() const { return ordinaryMode_ | S_IWUSR; }
 
   const ArchiveSource& archive_;
+  std::int64_t localOffset_;
   std::uint64_t archiveSize_;
   dev_t archiveDevice_;
   ino_t archiveInode_;
@@ -606,6 +655,27 @@ int extractResultCode(ExtractEnd end) {
   }
 }
 
+Text extractEndReason(ExtractEnd end) {
+  switch (end) {
+    case ExtractEnd::Done: return Text();
+    case ExtractEnd::StoppedEarly: return "条目头部损坏";
+    case ExtractEnd::StoppedAtMethod: return "不支持的压缩方式";
+    case ExtractEnd::BadArgument: return "找不到文件";
+    case ExtractEnd::NoTarget: return "无法创建目录";
+    case ExtractEnd::NotArchive: return "不是可读的ZIP文件";
+    case ExtractEnd::Unsupported: return "不支持的条目";
+    case ExtractEnd::UnsafeName: return "不安全的文件名";
+    case ExtractEnd::NameTooLong: return "文件名过长";
+    case ExtractEnd::Overlap: return "条目数据相互重叠";
+    case ExtractEnd::SizeLies: return "条目大小与数据不符";
+    case ExtractEnd::NoRoom: return "磁盘空间不足";
+    case ExtractEnd::CannotWrite: return "无法写入";
+    case ExtractEnd::DataError: return "数据校验错误";
+    case ExtractEnd::Cancelled: return "已取消";
+  }
+  return Text();
+}
+
 bool toolMayTakeOver(ExtractEnd end) {
   return end == ExtractEnd::Unsupported || end == ExtractEnd::StoppedAtMethod || end == ExtractEnd::NotArchive;
 }
@@ -672,18 +742,51 @@ void lowerTo(std::atomic<std::size_t>& value, std::size_t candidate) {
   }
 }
 
+// What one extraction works with, whichever path it takes.
+struct Run {
+  const ArchiveSource& source;
+  const struct stat& info;
+  int root;
+  const FsPath& rootPath;
+  const Directory& directory;
+  const Survey& survey;
+  const ExtractOptions& options;
+  std::int64_t localOffset;  // taken once, on the caller's thread: the time zone is not read from workers
+  std::size_t nameMax;       // the longest name a folder of the target holds
+
+  bool cancelled() const { return options.cancelRequested && options.cancelRequested(); }
+};
+
+// The entry's path below the target, or why it has none.
+ExtractEnd placeEntry(const Run& run, const Entry& entry, std::optional<EntryPath>& path) {
+  if (isUnsafeEntryName(entry.name)) return ExtractEnd::UnsafeName;
+  path = entryPath(entry.name, entry.utf8);
+  if (!path) return ExtractEnd::CannotWrite;
+  for (const FsPath& component : path->components)
+    if (component.size() > run.nameMax) return ExtractEnd::NameTooLong;
+  if (entry.dataStart + entry.compressedSize > roomEnd(run.survey, entry.localStart, run.directory.start))
+    return ExtractEnd::Overlap;
+  return ExtractEnd::Done;
+}
+
+// Where headers cannot be read the entries before them are the archive.
+ExtractOutcome unreadable(const EntryReader& reader) {
+  return {reader.metUnsupported() ? ExtractEnd::StoppedAtMethod : ExtractEnd::StoppedEarly, reader.lastName()};
+}
+
 // Extraction on several threads: every header is read and checked first, in
 // directory order; the folders are made, in order; then the files are written
 // by the workers, taking the entries in order. The outcome is the one the
 // entries give in directory order: a file written past the entry that ended
 // the extraction, which the one-thread path would not have reached, is
 // removed again. Nothing when the archive is better left to one thread.
-std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, const struct stat& info, int root,
-                                                const FsPath& rootPath, const Directory& directory,
-                                                const Survey& survey, unsigned threads, const EntryDone& entryDone,
-                                                Handover* handover) {
+std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads, Handover* handover) {
   using End = ExtractEnd;
-  const std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
+  const ArchiveSource& archive = run.source;
+  const Directory& directory = run.directory;
+  const int root = run.root;
+  const EntryDone& entryDone = run.options.entryDone;
+  const std::uint64_t archiveSize = static_cast<std::uint64_t>(run.info.st_size);
   std::vector<PlannedEntry> planned;
   planned.reserve(directory.entries);
   ExtractOutcome stop{End::Done, {}};
@@ -692,26 +795,17 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
   for (std::uint32_t index = 0; index < directory.entries; ++index) {
     std::optional<Entry> entry = reader.next();
     if (!entry) {
-      stop = {reader.metUnsupported() ? End::StoppedAtMethod : End::StoppedEarly, {}};
+      stop = unreadable(reader);
       break;
     }
-    const Text& name = entry->name;
-    if (isUnsafeEntryName(name)) {
-      stop = {End::UnsafeName, name};
-      break;
-    }
-    std::optional<EntryPath> path = entryPath(name, (entry->flags & flagUtf8Name) != 0);
-    if (!path) {
-      stop = {End::CannotWrite, name};
-      break;
-    }
-    if (entry->dataStart + entry->compressedSize > roomEnd(survey, entry->localStart, directory.start)) {
-      stop = {End::Overlap, name};
+    std::optional<EntryPath> path;
+    if (const End placed = placeEntry(run, *entry, path); placed != End::Done) {
+      stop = {placed, entryText(*entry)};
       break;
     }
     const bool folder = isFolderEntry(entry->attributes);
     if (!folder && !path->endsInName) {
-      stop = {End::Unsupported, name};
+      stop = {End::Unsupported, entryText(*entry)};
       break;
     }
     files += folder ? 0 : 1;
@@ -719,8 +813,8 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
   }
   if (files < 2 || pathsMeet(planned)) return std::nullopt;
 
-  std::uint64_t declaredLeft = survey.plan.bytesNeeded();
-  std::uint64_t entriesLeft = survey.plan.inodesNeeded();
+  std::uint64_t declaredLeft = run.survey.plan.bytesNeeded();
+  std::uint64_t entriesLeft = run.survey.plan.inodesNeeded();
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
   std::mutex madeMutex, countMutex;
   std::vector<std::pair<std::size_t, Text>> made;
@@ -731,7 +825,7 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
     entryDone(++entriesDone, directory.entries);
   };
   if (entryDone) entryDone(0, directory.entries);
-  Extraction folders(archive, info);
+  EntryWriter folders(archive, run.info, run.localOffset);
   folders.noteMadeFolders(&made);
   std::size_t limit = planned.size();
   ExtractOutcome folderFailure;
@@ -739,9 +833,14 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
     const PlannedEntry& p = planned[i];
     if (!p.folder) continue;
     folders.makingFor(i);
+    if (run.cancelled()) {
+      limit = i;
+      folderFailure = {End::Cancelled, {}};
+      break;
+    }
     if (folders.openFolder(root, p.components, p.components.size(), true) < 0) {
       limit = i;
-      folderFailure = {End::CannotWrite, p.entry.name};
+      folderFailure = {End::CannotWrite, entryText(p.entry)};
       break;
     }
     declaredLeft -= std::min(declaredLeft, blockOverhead(1));
@@ -756,9 +855,9 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
   std::mutex roomMutex;
   auto work = [&] {
     std::vector<std::pair<std::size_t, Text>> madeHere;
-    Extraction extraction(archive, info);
-    extraction.writeLargeEntriesOnTwoThreads();
-    extraction.noteMadeFolders(&madeHere);
+    EntryWriter writer(archive, run.info, run.localOffset);
+    writer.writeLargeEntriesOnTwoThreads();
+    writer.noteMadeFolders(&madeHere);
     auto handIn = [&] {
       std::lock_guard lock(madeMutex);
       made.insert(made.end(), madeHere.begin(), madeHere.end());
@@ -768,7 +867,12 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
       if (i >= limit || i > failedAt.load()) return handIn();
       const PlannedEntry& p = planned[i];
       if (p.folder) continue;
-      extraction.makingFor(i);
+      writer.makingFor(i);
+      if (run.cancelled()) {
+        results[i] = End::Cancelled;
+        lowerTo(failedAt, i);
+        return handIn();
+      }
       {
         // Others may fill the disk meanwhile: the room is looked at again as we go.
         std::lock_guard lock(roomMutex);
@@ -782,11 +886,11 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
         }
       }
       bool made = false;
-      if (handover && extraction.handOver(root, p.components, p.entry, *handover)) {
+      if (handover && writer.handOver(root, p.components, p.entry, *handover)) {
         results[i] = End::Done;
         created[i] = kHandedOver;
       } else {
-        results[i] = extraction.writeFile(root, p.components, p.entry, &made);
+        results[i] = writer.writeFile(root, p.components, p.entry, &made);
         created[i] = made ? kWritten : kNotMade;
       }
       if (results[i] != End::Done) lowerTo(failedAt, i);
@@ -819,7 +923,7 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
     if (created[i] == kNotMade) continue;
     const std::vector<FsPath>& c = planned[i].components;
     if (created[i] == kHandedOver) {
-      removeTree(joinFsPath(rootPath, c.front()));
+      removeTree(joinFsPath(run.rootPath, c.front()));
       continue;
     }
     int parent = folders.openFolder(root, c, c.size() - 1, false);
@@ -830,21 +934,9 @@ std::optional<ExtractOutcome> extractInParallel(const ArchiveSource& archive, co
   for (const auto& [index, path] : made)
     if (index > ended) ::unlinkat(root, path.c_str(), AT_REMOVEDIR);
   if (ended == limit) return folderFailure;
-  return ExtractOutcome{results[ended], planned[ended].entry.name};
+  const Text entry = results[ended] == End::Cancelled ? Text() : entryText(planned[ended].entry);
+  return ExtractOutcome{results[ended], entry};
 }
-
-}  // namespace
-
-ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder) {
-  return extractArchiveExplainedOn(archive, targetFolder, workThreads());
-}
-
-ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
-                                       const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
-  return extractArchiveExplainedOn(archive, targetFolder, workThreads(), entryDone);
-}
-
-namespace {
 
 int openTarget(const FsPath& targetPath, UniqueFd& root) {
   root = UniqueFd(::open(targetPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -855,7 +947,6 @@ int openTarget(const FsPath& targetPath, UniqueFd& root) {
   return root.valid() ? root.get() : -1;
 }
 
-// Every check and limit is the same whichever source the bytes come from.
 // The root names that more than one entry uses, as a file, a folder or a
 // folder's first component.
 std::unordered_set<FsPath> sharedRootNames(const ArchiveSource& source, std::uint64_t size, const Directory& directory) {
@@ -864,16 +955,21 @@ std::unordered_set<FsPath> sharedRootNames(const ArchiveSource& source, std::uin
   for (std::uint32_t index = 0; index < directory.entries; ++index) {
     std::optional<Entry> entry = reader.next();
     if (!entry) break;
-    std::optional<EntryPath> path = entryPath(entry->name, (entry->flags & flagUtf8Name) != 0);
+    std::optional<EntryPath> path = entryPath(entry->name, entry->utf8);
     if (path && !path->components.empty() && !seen.insert(path->components.front()).second)
       shared.insert(path->components.front());
   }
   return shared;
 }
 
+std::size_t longestName(int folder) {
+  const long longest = ::fpathconf(folder, _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
+// Every check and limit is the same whichever source the bytes come from.
 ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info, int root, const FsPath& rootPath,
-                           unsigned threads, const EntryDone& entryDone,
-                           const RootArchiveHandover* handoverOptions = nullptr) {
+                           const ExtractOptions& options) {
   using End = ExtractEnd;
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
   if (!passesBeginningCheck(source)) return {End::NotArchive, {}};
@@ -887,32 +983,30 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
   std::uint64_t entriesLeft = survey.plan.inodesNeeded();
   if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return {End::NoRoom, {}};
 
+  const Run run{source, info, root, rootPath, *directory, survey, options, localTimeOffset(), longestName(root)};
   std::optional<Handover> handover;
-  if (handoverOptions && handoverOptions->take) {
-    handover.emplace(*handoverOptions);
+  if (options.handover && options.handover->take) {
+    handover.emplace(*options.handover);
     handover->shared = sharedRootNames(source, archiveSize, *directory);
   }
   Handover* const handing = handover ? &*handover : nullptr;
+  const unsigned threads = options.threads ? options.threads : workThreads();
   if (threads > 1)
-    if (std::optional<ExtractOutcome> outcome = extractInParallel(source, info, root, rootPath, *directory, survey,
-                                                                  threads, entryDone, handing))
-      return *outcome;
+    if (std::optional<ExtractOutcome> outcome = extractInParallel(run, threads, handing)) return *outcome;
 
-  Extraction extraction(source, info);
-  if (threads > 1) extraction.writeLargeEntriesOnTwoThreads();
+  EntryWriter writer(source, info, run.localOffset);
+  if (threads > 1) writer.writeLargeEntriesOnTwoThreads();
   EntryReader reader(source, archiveSize, *directory);
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
+  const EntryDone& entryDone = options.entryDone;
   if (entryDone) entryDone(0, directory->entries);
   for (std::uint32_t index = 0; index < directory->entries; ++index) {
+    if (run.cancelled()) return {End::Cancelled, {}};
     std::optional<Entry> entry = reader.next();
-    // Where headers cannot be read the entries before them are the archive: this is no error.
-    if (!entry) return {reader.metUnsupported() ? End::StoppedAtMethod : End::StoppedEarly, {}};
-    const Text& name = entry->name;
-    if (isUnsafeEntryName(name)) return {End::UnsafeName, name};
-    std::optional<EntryPath> path = entryPath(name, (entry->flags & flagUtf8Name) != 0);
-    if (!path) return {End::CannotWrite, name};
-    if (entry->dataStart + entry->compressedSize > roomEnd(survey, entry->localStart, directory->start))
-      return {End::Overlap, name};
+    if (!entry) return unreadable(reader);
+    const Text name = entryText(*entry);
+    std::optional<EntryPath> path;
+    if (const End placed = placeEntry(run, *entry, path); placed != End::Done) return {placed, name};
     // Others may fill the disk meanwhile: the room is looked at again as we go.
     if (bytesSinceCheck >= kRoomCheckBytes || entriesSinceCheck >= kRoomCheckEntries) {
       if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return {End::NoRoom, name};
@@ -920,11 +1014,11 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
     }
     const std::vector<FsPath>& components = path->components;
     if (isFolderEntry(entry->attributes)) {
-      if (extraction.openFolder(root, components, components.size(), true) < 0) return {End::CannotWrite, name};
+      if (writer.openFolder(root, components, components.size(), true) < 0) return {End::CannotWrite, name};
     } else if (!path->endsInName) {
       return {End::Unsupported, name};  // a file entry named like a folder ("a/") cannot be created as a file
-    } else if (!handing || !extraction.handOver(root, components, *entry, *handing)) {
-      End written = extraction.writeFile(root, components, *entry);
+    } else if (!handing || !writer.handOver(root, components, *entry, *handing)) {
+      End written = writer.writeFile(root, components, *entry);
       if (written != End::Done) return {written, name};
     }
     declaredLeft -= std::min(declaredLeft, entry->size + blockOverhead(1));
@@ -938,54 +1032,34 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
 
 }  // namespace
 
-namespace {
-
-ExtractOutcome extractFile(const Text& archive, const Text& targetFolder, unsigned threads, const EntryDone& entryDone,
-                           const RootArchiveHandover* handover) {
+ExtractOutcome extractArchiveWith(const Text& archive, const Text& targetFolder, const ExtractOptions& options) {
   using End = ExtractEnd;
-  if (archive.empty() || targetFolder.empty()) return {End::BadArgument, {}};
-  FsPath archivePath = toFsPath(archive);
+  if (targetFolder.empty() || (!options.inMemory && archive.empty())) return {End::BadArgument, {}};
   struct stat info {};
-  if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
-  const FsPath targetPath = toFsPath(targetFolder);
-  UniqueFd root;
-  if (openTarget(targetPath, root) < 0) return {End::NoTarget, {}};
-  UniqueFd source = openArchive(archivePath, info);
-  if (!source.valid()) return {End::NotArchive, {}};
-  return extractFrom({source.get(), nullptr, static_cast<std::uint64_t>(info.st_size)}, info, root.get(), targetPath,
-                     threads, entryDone, handover);
-}
-
-}  // namespace
-
-ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
-                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
-  return extractFile(archive, targetFolder, threads, entryDone, nullptr);
-}
-
-ExtractOutcome extractArchiveHandingOver(const Text& archive, const Text& targetFolder, unsigned threads,
-                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone,
-                                         const RootArchiveHandover& handover) {
-  return extractFile(archive, targetFolder, threads, entryDone, &handover);
-}
-
-ExtractOutcome extractArchiveExplainedFrom(const std::uint8_t* bytes, std::uint64_t size, const Text& targetFolder,
-                                           unsigned threads,
-                                           const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone) {
-  using End = ExtractEnd;
-  if (targetFolder.empty()) return {End::BadArgument, {}};
+  UniqueFd file;
+  if (!options.inMemory) {
+    const FsPath archivePath = toFsPath(archive);
+    if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
+    const FsPath targetPath = toFsPath(targetFolder);
+    UniqueFd root;
+    if (openTarget(targetPath, root) < 0) return {End::NoTarget, {}};
+    file = openArchive(archivePath, info);
+    if (!file.valid()) return {End::NotArchive, {}};
+    return extractFrom({file.get(), nullptr, static_cast<std::uint64_t>(info.st_size)}, info, root.get(), targetPath,
+                       options);
+  }
   const FsPath targetPath = toFsPath(targetFolder);
   UniqueFd root;
   if (openTarget(targetPath, root) < 0) return {End::NoTarget, {}};
   // No file of its own: device and inode 0 name no file that could be replaced.
-  struct stat info {};
-  info.st_size = static_cast<off_t>(size);
+  const std::span<const std::uint8_t> bytes = *options.inMemory;
+  info.st_size = static_cast<off_t>(bytes.size());
   static const std::uint8_t none = 0;
-  return extractFrom({-1, bytes ? bytes : &none, size}, info, root.get(), targetPath, threads, entryDone);
+  return extractFrom({-1, bytes.empty() ? &none : bytes.data(), bytes.size()}, info, root.get(), targetPath, options);
 }
 
 int extractArchive(const Text& archive, const Text& targetFolder) {
-  return extractResultCode(extractArchiveExplained(archive, targetFolder).end);
+  return extractResultCode(extractArchiveWith(archive, targetFolder, {}).end);
 }
 
 }  // namespace quillora

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
+#include <span>
 #include <vector>
 
 #include "project/paths.h"
@@ -23,30 +23,22 @@ enum class ExtractEnd {
   NotArchive,       // not a regular file, or the beginning or the directory unreadable
   Unsupported,      // a method, encryption or entry kind this reader does not handle
   UnsafeName,       // absolute, drive-relative or climbing out
+  NameTooLong,      // a name no folder of the target can hold
   Overlap,          // entries sharing bytes with each other or the directory
   SizeLies,         // data running past, or short of, the sizes the entry declares
   NoRoom,           // the target's file system would be left without its margin
   CannotWrite,      // a file or folder could not be created or written
   DataError,        // damaged compressed data or a wrong CRC-32
+  Cancelled,        // the caller asked to stop
 };
+
+// The reason as the user reads it ("数据校验错误"); empty for Done.
+Text extractEndReason(ExtractEnd end);
 
 struct ExtractOutcome {
   ExtractEnd end = ExtractEnd::Done;
-  Text entry;  // the entry that ended it, where one did
+  Text entry;  // the entry that ended it, where one did, as a text
 };
-
-// On workThreads() threads; the outcome is the one a single thread reaches.
-ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder);
-// The same, calling `entryDone` with the entries written of the entries in all
-// after each entry (from 0, before the first); with several threads, from theirs.
-ExtractOutcome extractArchiveExplained(const Text& archive, const Text& targetFolder,
-                                       const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone);
-ExtractOutcome extractArchiveExplainedOn(const Text& archive, const Text& targetFolder, unsigned threads,
-                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone = {});
-// The same from an archive held in memory, with every check and limit of the file path.
-ExtractOutcome extractArchiveExplainedFrom(const std::uint8_t* bytes, std::uint64_t size, const Text& targetFolder,
-                                           unsigned threads,
-                                           const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone = {});
 
 // Lets an unpack take the root files that are archives themselves in memory
 // rather than as files: the reader makes a folder of the entry's name where the
@@ -61,9 +53,22 @@ struct RootArchiveHandover {
   // all: the caller has emptied the folder, and the entry is written as a file.
   std::function<bool(const FsPath& name, const std::vector<std::uint8_t>& bytes)> take;
 };
-ExtractOutcome extractArchiveHandingOver(const Text& archive, const Text& targetFolder, unsigned threads,
-                                         const std::function<void(std::uint64_t done, std::uint64_t total)>& entryDone,
-                                         const RootArchiveHandover& handover);
+
+struct ExtractOptions {
+  unsigned threads = 0;  // 0: workThreads(); the outcome is the one a single thread reaches
+  // Entries written of the entries in all, after each entry (from 0, before
+  // the first); with several threads, from theirs, one call at a time.
+  std::function<void(std::uint64_t done, std::uint64_t total)> entryDone;
+  const RootArchiveHandover* handover = nullptr;
+  // Asked between entries, from the extraction's threads; true ends it with Cancelled.
+  std::function<bool()> cancelRequested;
+  // The archive's bytes, held in memory: then no file is read, and every
+  // check and limit of the file path still holds.
+  std::optional<std::span<const std::uint8_t>> inMemory;
+};
+
+ExtractOutcome extractArchiveWith(const Text& archive, const Text& targetFolder, const ExtractOptions& options);
+
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
 // it refused for safety.

@@ -25,16 +25,39 @@ std::uint32_t dosDateTime(std::int64_t unixSeconds) {
   return date << 16 | time;
 }
 
-std::int64_t unixFromDos(std::uint32_t dos) {
+std::int64_t localTimeOffset() {
+  const std::time_t now = std::time(nullptr);
   std::tm local{};
-  local.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
-  local.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
-  local.tm_mday = static_cast<int>((dos >> 16) & 0x1F);
-  local.tm_hour = static_cast<int>((dos >> 11) & 0x1F);
-  local.tm_min = static_cast<int>((dos >> 5) & 0x3F);
-  local.tm_sec = static_cast<int>(dos & 0x1F) * 2;
-  local.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&local));
+  return localtime_r(&now, &local) ? static_cast<std::int64_t>(local.tm_gmtoff) : 0;
+}
+
+namespace {
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+  year -= month <= 2;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+  const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+}  // namespace
+
+std::int64_t unixFromDos(std::uint32_t dos, std::int64_t localOffset) {
+  const std::int64_t year = static_cast<std::int64_t>((dos >> 25) & 0x7F) + 1980;
+  // Fields out of range count on, as mktime would count them.
+  const std::int64_t month = static_cast<std::int64_t>((dos >> 21) & 0x0F);
+  const std::int64_t monthFrom0 = month == 0 ? -1 : month - 1;
+  const std::int64_t yearShift = monthFrom0 < 0 ? -1 : monthFrom0 / 12;
+  const auto monthOfYear = static_cast<unsigned>(monthFrom0 - yearShift * 12) + 1;
+  const std::int64_t day = static_cast<std::int64_t>((dos >> 16) & 0x1F);
+  const std::int64_t days = daysFromCivil(year + yearShift, monthOfYear, 1) + day - 1;
+  const std::int64_t seconds = static_cast<std::int64_t>((dos >> 11) & 0x1F) * 3600 +
+                               static_cast<std::int64_t>((dos >> 5) & 0x3F) * 60 +
+                               static_cast<std::int64_t>(dos & 0x1F) * 2;
+  return days * 86400 + seconds - localOffset;
 }
 
 std::uint32_t clampedUnixTime(std::int64_t unixSeconds) {

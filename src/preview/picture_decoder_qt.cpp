@@ -59,6 +59,13 @@ QImage decodePictureWithAlpha(const ByteBlock& bytes) {
   return image;
 }
 
+QImage decodeDrawablePicture(const ByteBlock& bytes) {
+  if (!isWebpPicture(bytes)) return decodePictureWithAlpha(bytes);
+  QImage image = fromQtReader(bytes, "webp");
+  if (image.width() <= 0 || image.height() <= 0) return {};
+  return image;
+}
+
 QImage decodePicture(const ByteBlock& bytes) {
   QImage image = decodePictureWithAlpha(bytes);
   if (image.isNull()) return {};

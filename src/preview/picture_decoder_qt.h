@@ -11,6 +11,9 @@ namespace quillora {
 // no pixels. Transparency is kept as the file has it.
 QImage decodePictureWithAlpha(const ByteBlock& bytes);
 
+// The same, WebP included: a drawable's formats rather than a wallpaper's.
+QImage decodeDrawablePicture(const ByteBlock& bytes);
+
 // The same picture, opaque: each pixel keeps its own colour and nothing lets
 // what lies behind it through.
 QImage decodePicture(const ByteBlock& bytes);

@@ -1,5 +1,6 @@
 #include "preview/picture_format.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace quillora {
@@ -33,6 +34,11 @@ PictureFormat sniffPictureFormat(const ByteBlock& bytes) {
   if (startsWith(bytes, {0x00, 0x00, 0x02, 0x00})) return PictureFormat::Cursor;
   if (isPcx(bytes)) return PictureFormat::Pcx;
   return PictureFormat::None;
+}
+
+bool isWebpPicture(const ByteBlock& bytes) {
+  return bytes.size() >= 12 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF") &&
+         std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP");
 }
 
 }  // namespace quillora

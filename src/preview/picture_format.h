@@ -8,4 +8,7 @@ enum class PictureFormat { None, Jpeg, Png, Gif, Bmp, Icon, Cursor, Pcx };
 // Recognises a picture by its leading bytes alone.
 PictureFormat sniffPictureFormat(const ByteBlock& bytes);
 
+// WebP, a drawable's format and never a wallpaper's, by its RIFF header.
+bool isWebpPicture(const ByteBlock& bytes);
+
 }  // namespace quillora

@@ -15,7 +15,7 @@ PictureSurface::PictureSurface(QWidget* parent) : QWidget(parent) {
 
 int PictureSurface::createPicture(int x, int y) {
   const int id = ++lastId_;
-  objects_[id] = PictureObject{QPoint(x, y), QImage(), QImage()};
+  objects_[id] = PictureObject{QPoint(x, y), QImage(), QImage(), QImage()};
   update();
   return id;
 }
@@ -28,6 +28,15 @@ void PictureSurface::setPicture(int id, const ByteBlock& bytes) {
   auto found = objects_.find(id);
   if (found == objects_.end()) return;
   found->second.picture = decodePicture(bytes);
+  found->second.fitted = QImage();
+  update();
+}
+
+void PictureSurface::setDecodedPicture(int id, const QImage& detail, const QImage& overview) {
+  auto found = objects_.find(id);
+  if (found == objects_.end()) return;
+  found->second.picture = detail.isNull() ? overview : detail;
+  found->second.overview = overview.cacheKey() == found->second.picture.cacheKey() ? QImage() : overview;
   found->second.fitted = QImage();
   update();
 }
@@ -60,11 +69,12 @@ void PictureSurface::paintEvent(QPaintEvent*) {
       continue;
     }
     const QSize room = size() - QSize(object.position.x(), object.position.y());
-    const PictureFit fit = fitPicture(object.picture.width(), object.picture.height(), room.width(), room.height());
+    const QImage& whole = object.overview.isNull() ? object.picture : object.overview;
+    const PictureFit fit = fitPicture(whole.width(), whole.height(), room.width(), room.height());
     if (fit.width <= 0 || fit.height <= 0) continue;
     // Scaled once per size, not on every scroll step.
     if (object.fitted.size() != QSize(fit.width, fit.height))
-      object.fitted = object.picture.scaled(fit.width, fit.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      object.fitted = whole.scaled(fit.width, fit.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     painter.drawImage(object.position + QPoint(fit.x, fit.y), object.fitted);
   }
   if (!note_.isEmpty()) {

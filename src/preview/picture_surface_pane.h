@@ -18,6 +18,9 @@ class PictureSurface : public QWidget {
   struct PictureObject {
     QPoint position;
     QImage picture;  // null while the object has no picture
+    // The whole picture when it is larger than what picture holds, reduced;
+    // null when picture is the whole of it.
+    QImage overview;
     mutable QImage fitted;  // the picture scaled for fitting, made when drawn
   };
 
@@ -27,6 +30,9 @@ class PictureSurface : public QWidget {
   int createPicture(int x, int y);
   void destroyPicture(int id);  // an id that names no object does nothing
   void setPicture(int id, const ByteBlock& bytes);
+  // Pictures decoded elsewhere: the part drawn at its own size from the
+  // top-left corner, and the whole picture that fitting scales.
+  void setDecodedPicture(int id, const QImage& detail, const QImage& overview);
 
   const std::map<int, PictureObject>& objects() const { return objects_; }
   bool hasPicture(int id) const;

@@ -111,14 +111,24 @@ std::string convert(iconv_t cd, std::string_view in, bool keepUnreadable, bool f
   return out;
 }
 
+// A conversion descriptor keeps state between calls: each thread has its own,
+// or two unpacks (or an unpack's workers) converting at once would share one.
+struct Converter {
+  iconv_t cd;
+  Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+};
+
 iconv_t utf8ToSystem() {
-  static iconv_t cd = iconv_open("GB18030", "UTF-8");
-  return cd;
+  thread_local Converter converter("GB18030", "UTF-8");
+  return converter.cd;
 }
 
 iconv_t systemToUtf8() {
-  static iconv_t cd = iconv_open("UTF-8", "GB18030");
-  return cd;
+  thread_local Converter converter("UTF-8", "GB18030");
+  return converter.cd;
 }
 
 std::string_view upToZero(const ByteBlock& bytes) {

@@ -57,6 +57,11 @@ std::vector<ListedEntry> listFolder(const FsPath& folder) {
   return entries;
 }
 
+bool canListFolder(const FsPath& folder) {
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid();
+}
+
 EntryKind entryKind(const FsPath& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return EntryKind::Other;

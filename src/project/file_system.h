@@ -17,6 +17,9 @@ struct ListedEntry {
 
 // Entries in the order the file system lists them; empty when unreadable.
 std::vector<ListedEntry> listFolder(const FsPath& folder);
+// Whether the folder (a real one, not a link to one) can be listed: tells an
+// empty listing from an unreadable one.
+bool canListFolder(const FsPath& folder);
 
 EntryKind entryKind(const FsPath& path);  // of the entry itself, links not followed
 bool entryExists(const FsPath& path);     // anything at all, a dangling link included

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/unsaved_edits_commands.h"
 #include "app/window_layout_commands.h"
+#include "pictures/picture_commands.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
@@ -47,6 +48,7 @@ void refreshProject(MainWindow& window) {
   loadPreview(window);
   loadDescription(window);
   listStyleComponents(window);
+  syncPicturePage(window);
   window.状态条1窗格0->setText(toQString("当前工程："_text + window.state.projectName));
   layoutMainWindow(window);
   showWindowCaption(window);

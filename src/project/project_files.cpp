@@ -1,10 +1,6 @@
 #include "project/project_files.h"
 
 namespace quillora {
-namespace {
-const char* const kStyleValuesFileName = "theme_values.xml";
-}  // namespace
-
 Text descriptionPath(const Text& projectFolder) { return projectFolder + "/" + kDescriptionFileName; }
 
 FsPath descriptionFsPath(const FsPath& projectFolder) { return joinFsPath(projectFolder, kDescriptionFileName); }
@@ -13,7 +9,6 @@ Text wallpaperPath(const Text& projectFolder) {
   return projectFolder + "/wallpaper/default_wallpaper.jpg";
 }
 
-Text workFolder(const Text& projectFolder) { return joinPath(projectFolder, kWorkFolderName); }
 
 Text styleValuesPath(const Text& projectFolder, const Text& shownName) {
   return joinPath(joinPath(projectFolder, shownName), kStyleValuesFileName);
@@ -21,6 +16,14 @@ Text styleValuesPath(const Text& projectFolder, const Text& shownName) {
 
 FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
   return joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kStyleValuesFileName);
+}
+
+Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName) {
+  return joinPath(joinPath(joinPath(projectFolder, shownName), kNightFolderName), kStyleValuesFileName);
+}
+
+FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
+  return joinFsPath(joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kNightFolderName), kStyleValuesFileName);
 }
 
 }  // namespace quillora

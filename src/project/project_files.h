@@ -7,18 +7,20 @@
 namespace quillora {
 
 inline constexpr char kDescriptionFileName[] = "description.xml";
-// Exactly this name: "Temp" is an ordinary folder on a system that tells case apart.
-inline constexpr char kWorkFolderName[] = "temp";
+inline constexpr char kStyleValuesFileName[] = "theme_values.xml";
+// Inside a component: the values and pictures of its night mode.
+inline constexpr char kNightFolderName[] = "nightmode";
 
 Text descriptionPath(const Text& projectFolder);
 FsPath descriptionFsPath(const FsPath& projectFolder);
 // The default wallpaper the preview shows.
 Text wallpaperPath(const Text& projectFolder);
-// Where packing rebuilds the package; deleted when it is done.
-Text workFolder(const Text& projectFolder);
 // A component's theme_values.xml as the user sees it: the shown (lower-cased) name.
 Text styleValuesPath(const Text& projectFolder, const Text& shownName);
 // The same file as it is reached, built from the name as the folder was listed.
 FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
+// The component's nightmode/theme_values.xml, shown and as it is reached.
+Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName);
+FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
 
 }  // namespace quillora

@@ -117,10 +117,19 @@ DocumentFrame walkDocument(const Text& text, const std::vector<Token>& tokens, c
         sawDocumentType = true;
         keep(withoutForbidden(whole, token.begin, repairs));
         break;
-      case TokenKind::CData:
-        if (where == Inside) keep(mendPiece(whole, token.begin, repairs));
-        else repairs.note(token.begin, Flaw::MisplacedMarkup);
+      case TokenKind::CData: {
+        if (where != Inside) {
+          repairs.note(token.begin, Flaw::MisplacedMarkup);
+          break;
+        }
+        // Sections back to back are one piece: mending may split one in two.
+        std::size_t end = token.end;
+        while (t + 1 < count && tokens[static_cast<std::size_t>(t) + 1].kind == TokenKind::CData &&
+               tokens[static_cast<std::size_t>(t) + 1].begin == end)
+          end = tokens[static_cast<std::size_t>(++t)].end;
+        keep(mendPiece(std::string_view(text).substr(token.begin, end - token.begin), token.begin, repairs));
         break;
+      }
       case TokenKind::EndTag:
         if (t == rootEnd) where = Epilog;
         else repairs.note(token.begin, Flaw::StrayEndTag);  // it cannot be kept well-formed
@@ -157,14 +166,21 @@ DocumentFrame walkDocument(const Text& text, const std::vector<Token>& tokens, c
             repairs.note(token.begin, Flaw::UnclosedElement);
             break;
           }
-          Text attributes;
-          Repairs ignored;
-          if (!isXmlName(token.name) || !mendAttributes(tagText(text, token).substr(token.name.size()), attributes, ignored)) {
-            repairs.note(token.begin, Flaw::BrokenAttributes);
+          const Token& end = tokens[static_cast<std::size_t>(last)];
+          Repairs own;
+          Text element = mendPiece(std::string_view(text).substr(token.begin, end.end - token.begin), token.begin, own);
+          // Its start tag is no markup (a broken name or attributes, an end tag
+          // that is none): it gives way to what it holds, which is read on.
+          if (!isWholeElement(element)) {
+            Text attributes;
+            Repairs ignored;
+            const bool tagIsFine =
+                isXmlName(token.name) && mendAttributes(tagText(text, token).substr(token.name.size()), attributes, ignored);
+            repairs.note(token.begin, tagIsFine ? Flaw::UnclosedElement : Flaw::BrokenAttributes);
             break;
           }
-          const Token& end = tokens[static_cast<std::size_t>(last)];
-          keep(mendPiece(std::string_view(text).substr(token.begin, end.end - token.begin), token.begin, repairs));
+          repairs.add(own, 0);
+          keep(std::move(element));
           if (last == rootEnd) rootEnd = -1;
           t = last;
         }

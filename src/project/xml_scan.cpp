@@ -195,22 +195,6 @@ std::string_view trimBlank(std::string_view text) {
   return text.substr(0, end);
 }
 
-bool isPlainName(std::string_view name) {
-  if (name.empty() || !wholeCharacters(name)) return false;
-  for (std::size_t i = 0; i < name.size();) {
-    const unsigned char b = static_cast<unsigned char>(name[i]);
-    if (b & 0x80) {
-      // Neither byte of a two-byte character may be markup.
-      if (i + 1 < name.size() && std::string_view("<>/\"'=").find(name[i + 1]) != std::string_view::npos) return false;
-      i += 2;
-      continue;
-    }
-    if (!std::isalnum(b) && b != '-' && b != '_' && b != '.' && b != ':') return false;
-    ++i;
-  }
-  return true;
-}
-
 bool wholeCharacters(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) i += (static_cast<unsigned char>(text[i]) & 0x80) ? 2 : 1;
@@ -251,15 +235,6 @@ int keptElementEnd(const std::vector<Token>& tokens, int open) {
   if (token.selfClosing) return open;
   if (token.match == -1 || !innerTagsBalanced(tokens, open, token.match)) return -1;
   return token.match;
-}
-
-bool readRootTag(const Text& text, const Token& tag, Text& name, Text& attributes) {
-  const std::string_view after = tagText(text, tag).substr(tag.name.size());
-  std::vector<Attribute> parsed;
-  if (!isPlainName(tag.name) || !parseAttributes(after, parsed)) return false;
-  name = Text(tag.name);
-  attributes = Text(after);
-  return true;
 }
 
 }  // namespace quillora::xml

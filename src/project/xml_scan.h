@@ -35,10 +35,6 @@ bool innerTagsBalanced(const std::vector<Token>& tokens, int open, int close);
 // well-formed.
 int keptElementEnd(const std::vector<Token>& tokens, int open);
 
-// A root tag's name and the text after it, or false when the tag is broken
-// (a name that cannot be written back, attributes that are not well-formed).
-bool readRootTag(const Text& text, const Token& tag, Text& name, Text& attributes);
-
 // A start tag's text between its "<" and ">", without a closing "/".
 std::string_view tagText(const Text& text, const Token& tag);
 // Whether the text is only spaces, tabs and line breaks.
@@ -46,9 +42,6 @@ bool isBlank(std::string_view text);
 std::string_view trimBlank(std::string_view text);
 // Whether every lead byte has its second byte within the text.
 bool wholeCharacters(std::string_view text);
-// An element name that is written back as it stands: letters, digits, "-", "_",
-// "." and ":", and whole two-byte characters holding no markup.
-bool isPlainName(std::string_view name);
 
 struct Attribute {
   std::string_view name, value, whole;  // whole: name, "=", quoted value as written

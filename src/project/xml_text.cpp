@@ -201,8 +201,11 @@ bool goodInstruction(std::string_view whole) {
 
 // Which start and end tags are markup: proper tags, each start paired with the
 // nearest open one's end tag; tags left open inside a pair are characters.
-std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens, Mode mode) {
+// `partners`, when given: each paired start tag's end tag, else -1.
+std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens, Mode mode,
+                             std::vector<int>* partners = nullptr) {
   std::vector<bool> markup(tokens.size(), false);
+  if (partners) partners->assign(tokens.size(), -1);
   std::vector<std::size_t> open;
   for (std::size_t t = 0; t < tokens.size(); ++t) {
     const Token& token = tokens[t];
@@ -220,12 +223,30 @@ std::vector<bool> markupTags(const Text& text, const std::vector<Token>& tokens,
       for (std::size_t k = open.size(); k-- > 0;) {
         if (tokens[open[k]].name != token.name) continue;
         markup[open[k]] = markup[t] = true;
+        if (partners) (*partners)[open[k]] = static_cast<int>(t);
         open.resize(k);
         break;
       }
     }
   }
   return markup;
+}
+
+// A "]]>" in the text is split across two sections.
+Text wrapCdata(const Text& value) {
+  Text out = "<![CDATA[";
+  for (std::size_t i = 0; i < value.size();) {
+    if (value.compare(i, 3, "]]>") == 0) {
+      out += "]]]]><![CDATA[>";
+      i += 3;
+    } else {
+      // A two-byte character whose second byte is "]" is copied whole.
+      const std::size_t length = charLength(value, i);
+      out += value.substr(i, length);
+      i += length;
+    }
+  }
+  return out + "]]>";
 }
 
 // Nearly every value is plain text: nothing to decode, escape or mend.
@@ -303,7 +324,9 @@ Out scanContent(std::string_view raw, Mode mode, bool* wholeCdata = nullptr) {
       case TokenKind::Instruction: {
         Repairs repairs;
         const Text mended = withoutForbidden(whole, token.begin, repairs);
-        if (!goodInstruction(whole) || (mode == Mode::Typed && repairs.count > 0)) {
+        // Leaving a character out must not end it early.
+        if (!goodInstruction(whole) || (mode == Mode::Typed && repairs.count > 0) ||
+            mended.find("?>") != mended.size() - 2) {
           out.characters(whole, token.begin);
         } else {
           out.repairs.add(repairs, 0);
@@ -319,7 +342,7 @@ Out scanContent(std::string_view raw, Mode mode, bool* wholeCdata = nullptr) {
           const Text inner = withoutForbidden(whole.substr(9, whole.size() - 12), token.begin + 9, repairs);
           out.repairs.add(repairs, 0);
           out.shown += inner;
-          out.bytes += "<![CDATA[" + inner + "]]>";
+          out.bytes += wrapCdata(inner);  // a "]]>" made by leaving a character out is split
           out.brackets = 0;
         }
         break;
@@ -330,23 +353,6 @@ Out scanContent(std::string_view raw, Mode mode, bool* wholeCdata = nullptr) {
     }
   }
   return out;
-}
-
-// A "]]>" in the text is split across two sections.
-Text wrapCdata(const Text& value) {
-  Text out = "<![CDATA[";
-  for (std::size_t i = 0; i < value.size();) {
-    if (value.compare(i, 3, "]]>") == 0) {
-      out += "]]]]><![CDATA[>";
-      i += 3;
-    } else {
-      // A two-byte character whose second byte is "]" is copied whole.
-      const std::size_t length = charLength(value, i);
-      out += value.substr(i, length);
-      i += length;
-    }
-  }
-  return out + "]]>";
 }
 
 }  // namespace
@@ -465,14 +471,33 @@ Text writeAttributeValue(const Text& text) {
   return out;
 }
 
-bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs) {
+bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs, std::vector<Attribute>* kept) {
   std::vector<Attribute> attributes;
   if (!parseAttributes(afterName, attributes)) return false;
+  // Nearly always there is nothing to mend: then nothing is built.
+  const auto needsMending = [&] {
+    for (std::size_t k = 0; k < attributes.size(); ++k) {
+      const Attribute& a = attributes[k];
+      if (!isXmlName(a.name) || !isPlain(a.value)) return true;
+      for (std::size_t j = 0; j < k; ++j)
+        if (attributes[j].name == a.name) return true;
+    }
+    return false;
+  };
+  if (!needsMending()) {
+    mended = Text(afterName);
+    if (kept) *kept = std::move(attributes);
+    return true;
+  }
   Text out;
   const int before = repairs.count;
   std::vector<std::string_view> names;
+  std::size_t previousEnd = 0;
   for (const Attribute& a : attributes) {
     const std::size_t at = static_cast<std::size_t>(a.whole.data() - afterName.data());
+    // The white space before it as written: a tab after the name stays a tab.
+    const std::string_view gap = afterName.substr(previousEnd, at - previousEnd);
+    previousEnd = at + a.whole.size();
     if (!isXmlName(a.name)) {
       repairs.note(at, Flaw::BrokenAttributes);
       continue;
@@ -487,11 +512,28 @@ bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs) 
     const ReadText value = readAttributeValue(a.value);
     repairs.add(value.repairs, static_cast<std::size_t>(a.value.data() - afterName.data()));
     const char quote = a.whole.back();
-    out += ' ';
+    out += gap;
     out += value.repairs.count == 0 ? Text(a.whole) : Text(a.name) + "=" + quote + value.mended + quote;
   }
+  out += afterName.substr(previousEnd);
   mended = repairs.count == before ? Text(afterName) : out;
+  if (kept) {
+    kept->clear();
+    if (repairs.count == before) *kept = std::move(attributes);
+  }
   return true;
+}
+
+Text attributeText(std::string_view raw) { return isPlain(raw) ? Text(raw) : readAttributeValue(raw).text; }
+
+bool isWholeElement(std::string_view piece) {
+  const Text text(piece);
+  const std::vector<Token> tokens = tokenize(text);
+  std::vector<int> partners;
+  const std::vector<bool> markup = markupTags(text, tokens, Mode::Read, &partners);
+  if (tokens.empty() || tokens[0].kind != TokenKind::StartTag || !markup[0]) return false;
+  const int last = static_cast<int>(tokens.size()) - 1;
+  return tokens[0].selfClosing ? last == 0 : partners[0] == last;
 }
 
 Text mendPiece(std::string_view piece, std::size_t base, Repairs& repairs) {

@@ -11,8 +11,10 @@
 // itself; a CDATA section shows as its contents.
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "project/text.h"
+#include "project/xml_scan.h"
 
 namespace quillora::xml {
 
@@ -88,13 +90,19 @@ Text writeAttributeValue(const Text& text);
 
 // A tag's text after its name ("" or " a=\"1\" b='2'"), mended: values read
 // leniently, a repeated attribute or one without a proper name left out.
-// False when they are not attributes at all.
-bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs);
+// False when they are not attributes at all. With `kept`, the attributes as
+// parsed when nothing needed mending (they view `afterName`), else none.
+bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs,
+                    std::vector<Attribute>* kept = nullptr);
+// What an attribute's value reads as.
+Text attributeText(std::string_view raw);
 
 // A piece kept as it stands (an element with what it holds, a comment, an
 // instruction, text), mended.
 // Repairs are noted at offsets counted from `base`.
 Text mendPiece(std::string_view piece, std::size_t base, Repairs& repairs);
+// Whether the piece is one element, as markup, from its start tag to its end tag.
+bool isWholeElement(std::string_view piece);
 // Only the characters XML forbids left out: for declarations.
 Text withoutForbidden(std::string_view text, std::size_t base, Repairs& repairs);
 

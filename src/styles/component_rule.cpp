@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "package/package_layout.h"
 #include "project/file_system.h"
-#include "project/project_files.h"
 
 namespace quillora {
 
@@ -16,11 +16,12 @@ bool isResourceFolderName(const Text& lowerName) {
 }
 
 bool isVersionControlFolderName(const Text& listedName) {
-  return listedName == ".git" || listedName == ".svn" || listedName == ".hg";
+  const Text lower = textLower(listedName);
+  return lower == ".git" || lower == ".svn" || lower == ".hg";
 }
 
 bool isStyleComponentName(const Text& listedName) {
-  if (listedName == "." || listedName == ".." || listedName == kWorkFolderName) return false;
+  if (listedName == "." || listedName == "..") return false;
   if (isVersionControlFolderName(listedName)) return false;
   return !isResourceFolderName(textLower(listedName));
 }
@@ -29,9 +30,8 @@ std::vector<StyleComponentFolder> listStyleComponentFolders(const FsPath& projec
   std::vector<StyleComponentFolder> components;
   for (const ListedEntry& entry : listFolder(projectFolder)) {
     if (entry.kind != EntryKind::Folder) continue;
-    Text shown = fromFsName(entry.name);
-    if (!isStyleComponentName(shown)) continue;
-    components.push_back({entry.name, textLower(shown)});
+    if (!packsAsComponent(projectFolder, entry.name)) continue;
+    components.push_back({entry.name, textLower(fromFsName(entry.name))});
   }
   return components;
 }

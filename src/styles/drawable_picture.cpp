@@ -113,4 +113,10 @@ std::optional<FsPath> findDrawablePicture(const FsPath& componentFolder, const T
   return std::nullopt;
 }
 
+std::optional<FsPath> findDrawablePicture(const std::vector<FsPath>& folders, const Text& value) {
+  for (const FsPath& folder : folders)
+    if (auto picture = findDrawablePicture(folder, value)) return picture;
+  return std::nullopt;
+}
+
 }  // namespace quillora

@@ -1,6 +1,7 @@
 #pragma once
 // The picture file that a drawable value names inside its component.
 #include <optional>
+#include <vector>
 
 #include "project/paths.h"
 
@@ -15,5 +16,8 @@ namespace quillora {
 // disk. Symbolic links are never followed, so nothing outside the component is
 // found. Nothing for any other value (@android:drawable/..., @null, colours).
 std::optional<FsPath> findDrawablePicture(const FsPath& componentFolder, const Text& value);
+// The same in each folder in turn, the first that has the picture winning: a
+// night file's pictures are looked for in nightmode/ before the component.
+std::optional<FsPath> findDrawablePicture(const std::vector<FsPath>& folders, const Text& value);
 
 }  // namespace quillora

@@ -4,9 +4,9 @@
 
 namespace quillora {
 
-QPixmap drawableThumbnail(const FsPath& componentFolder, const Text& value, int side) {
+QPixmap drawableThumbnail(const std::vector<FsPath>& folders, const Text& value, int side) {
   if (side <= 0) return {};
-  const QImage thumbnail = pictureThumbnail(readDrawablePicture(componentFolder, value), side);
+  const QImage thumbnail = pictureThumbnail(readDrawablePicture(folders, value), side);
   return thumbnail.isNull() ? QPixmap() : QPixmap::fromImage(thumbnail);
 }
 

@@ -1,5 +1,7 @@
 #include "styles/entry_editing_commands.h"
 
+#include <string>
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "app/qt_text_qt.h"
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
+#include "styles/entry_identity.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_undo_qt.h"
 #include "styles/entry_window.h"
@@ -19,7 +22,8 @@
 namespace quillora {
 namespace {
 
-bool componentSelected(const MainWindow& window) { return window.页样式编辑()->组合框样式目录->currentIndex() != -1; }
+// An item with a values file of its own: not an archive still to expand.
+bool componentSelected(MainWindow& window) { return selectedStyleValuesFile(window).has_value(); }
 
 // A new dialog every time; it shows at once and the opener returns, while the
 // main window takes no input until it closes.
@@ -50,6 +54,14 @@ StyleEntry withTexts(StyleEntry entry, const Text& name, const Text& kind, const
   entry.value = value;
   entry.scope = scope;
   return entry;
+}
+
+// Names the row that already is this entry, as the list shows it.
+Text duplicateQuestion(const StyleEntry& row, int index) {
+  Text which = "第"_text + std::to_string(index + 1) + "行 "_text + row.kind;
+  if (!row.scope.empty()) which += " "_text + row.scope;
+  which += "，值 "_text + row.value;
+  return "发现重复条目"_text + row.name + "（"_text + which + "），是否更新原有条目？"_text;
 }
 
 void warnAndFocus(EntryWindow& dialog, const Text& text, QWidget* box) {
@@ -100,16 +112,16 @@ void commitStyleEntry(EntryWindow& dialog) {
   if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
 
   QTableView* list = dialog.owner.页样式编辑()->超级列表框样式条目;
-  const int found = findEntryRowByName(list, name);
   // Kept as typed: it is written back as the package attribute.
   const Text scope = fromQString(dialog.组合框作用范围->currentText());
+  const int found = findDuplicateEntry(entryRows(list), dialog.editedRow, StyleEntry{name, kind, value, scope});
   EntryChange change;
-  if (found != -1 && found != dialog.editedRow) {
-    const Text question = "发现重复条目"_text + name + "，是否更新原有条目？"_text;
-    if (!dialog.owner.dialogs.question(fromQString(dialog.windowTitle()), question, false)) return;
+  if (found != -1) {
+    const StyleEntry& other = entryRow(list, found);
+    if (!dialog.owner.dialogs.question(fromQString(dialog.windowTitle()), duplicateQuestion(other, found), false)) return;
     change.row = found;
-    change.before = entryRow(list, found);
-    change.after = withTexts(*change.before, change.before->name, kind, value, scope);  // keeps its own name
+    change.before = other;
+    change.after = withTexts(other, other.name, kind, value, scope);  // keeps its own name
   } else if (dialog.editedRow == -1) {
     change.row = entryRowCount(list);
     change.after = StyleEntry{name, kind, value, scope};

@@ -6,6 +6,7 @@
 #include "styles/colour_value.h"
 #include "styles/drawable_thumbnail_qt.h"
 #include "styles/style_value_check.h"
+#include "styles/style_value_kinds.h"
 
 namespace quillora {
 namespace {
@@ -56,12 +57,13 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       return int(columnAlignment(column));
     case SwatchRole: {
       if (column != ValueColumn) return QVariant();
-      const Text kind = textLower(row.kind);
-      if (kind == "drawable") {
+      const StyleValueKind* kind = findStyleValueKind(textLower(row.kind));
+      if (!kind) return QVariant();
+      if (kind->picture == ValuePicture::Thumbnail) {
         const QPixmap picture = thumbnail(row.value);
         return picture.isNull() ? QVariant() : QVariant(picture);
       }
-      if (kind != "color") return QVariant();
+      if (kind->picture != ValuePicture::Swatch) return QVariant();
       const std::optional<std::uint32_t> colour = parseColourValue(row.value);
       return colour ? QVariant(QColor::fromRgba(*colour)) : QVariant();
     }
@@ -97,10 +99,10 @@ bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
 }
 
 QPixmap EntryListModel::thumbnail(const Text& value) const {
-  if (componentFolder_.empty()) return {};
+  if (pictureFolders_.empty()) return {};
   auto found = thumbnails_.find(value);
   if (found == thumbnails_.end())
-    found = thumbnails_.emplace(value, drawableThumbnail(componentFolder_, value, ThumbnailSide)).first;
+    found = thumbnails_.emplace(value, drawableThumbnail(pictureFolders_, value, ThumbnailSide)).first;
   return found->second;
 }
 

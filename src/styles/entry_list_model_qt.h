@@ -42,9 +42,9 @@ class EntryListModel : public QAbstractTableModel {
 
   const std::vector<StyleEntry>& entries() const { return entries_; }
   const StyleEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
-  // The component folder whose pictures drawable values name; empty: none.
-  // Set before the rows of that component, which forget every thumbnail read.
-  void setComponentFolder(const FsPath& folder) { componentFolder_ = folder; }
+  // The folders whose pictures drawable values name, looked in first to last;
+  // empty: none. Set before the rows of that file, which forget every thumbnail read.
+  void setPictureFolders(std::vector<FsPath> folders) { pictureFolders_ = std::move(folders); }
   void replaceEntries(std::vector<StyleEntry> entries);
   int appendEntry(StyleEntry entry);
   void insertEntry(int row, StyleEntry entry);
@@ -62,7 +62,7 @@ class EntryListModel : public QAbstractTableModel {
   QPixmap thumbnail(const Text& value) const;
 
   std::vector<StyleEntry> entries_;
-  FsPath componentFolder_;
+  std::vector<FsPath> pictureFolders_;
   // By value: each picture is read once per component load, when first shown.
   mutable std::map<Text, QPixmap> thumbnails_;
 };

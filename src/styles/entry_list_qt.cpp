@@ -163,7 +163,9 @@ void setEntrySearchText(QTableView* list, const Text& text) {
   if (shown.isValid() && shown.model() == list->model()) list->selectRow(shown.row());
 }
 
-void setEntryComponentFolder(QTableView* list, const FsPath& folder) { entryModel(list)->setComponentFolder(folder); }
+void setEntryPictureFolders(QTableView* list, std::vector<FsPath> folders) {
+  entryModel(list)->setPictureFolders(std::move(folders));
+}
 
 QString entryCellToolTip(const QTableView* list, int viewRow, int column) {
   const QModelIndex index = list->model()->index(viewRow, column);

@@ -23,8 +23,9 @@ EntryListModel* entryModel(const QTableView* list);
 // The view's filter and sort; the search shows rows whose name or value holds it.
 EntryFilterModel* entryFilter(const QTableView* list);
 void setEntrySearchText(QTableView* list, const Text& text);
-// Where the pictures of drawable values are looked for; set before a component's rows.
-void setEntryComponentFolder(QTableView* list, const FsPath& folder);
+// Where the pictures of drawable values are looked for, first to last; set
+// before a file's rows.
+void setEntryPictureFolders(QTableView* list, std::vector<FsPath> folders);
 // The tooltip of a cell as the view shows it (row as shown), empty for none.
 QString entryCellToolTip(const QTableView* list, int viewRow, int column);
 

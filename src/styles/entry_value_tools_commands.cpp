@@ -17,6 +17,7 @@
 #include "styles/picked_colour_text.h"
 #include "styles/style_page.h"
 #include "styles/style_value_check.h"
+#include "styles/style_value_kinds.h"
 
 namespace quillora {
 namespace {
@@ -24,6 +25,12 @@ namespace {
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 Text kindOf(const EntryWindow& dialog) { return textLower(fromQString(dialog.组合框条目类型->currentText())); }
+
+// What the kind shows beside its value.
+ValuePicture pictureOf(const Text& kind) {
+  const StyleValueKind* found = findStyleValueKind(kind);
+  return found ? found->picture : ValuePicture::None;
+}
 Text valueOf(const EntryWindow& dialog) { return fromQString(dialog.编辑框条目值->text()); }
 
 // The value's colour over a checkerboard, so that its alpha shows; a value
@@ -59,9 +66,8 @@ void showWarning(EntryWindow& dialog, const Text& kind, const Text& value) {
 void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
   QLabel* label = dialog.标签图片;
   QImage picture;
-  if (kind == "drawable")
-    if (std::optional<FsPath> folder = selectedComponentFolder(dialog.owner))
-      picture = readDrawablePicture(*folder, value);
+  if (pictureOf(kind) == ValuePicture::Thumbnail)
+    picture = readDrawablePicture(selectedPictureFolders(dialog.owner), value);
   if (picture.isNull()) {
     label->clear();
     label->hide();
@@ -85,8 +91,9 @@ void pickEntryColour(EntryWindow& dialog) {
 void showEntryValueHints(EntryWindow& dialog) {
   const Text kind = kindOf(dialog);
   const Text value = valueOf(dialog);
-  dialog.动作选择颜色->setVisible(kind == "color");
-  if (kind == "color") dialog.动作选择颜色->setIcon(swatchIcon(parseColourValue(value)));
+  const bool swatch = pictureOf(kind) == ValuePicture::Swatch;
+  dialog.动作选择颜色->setVisible(swatch);
+  if (swatch) dialog.动作选择颜色->setIcon(swatchIcon(parseColourValue(value)));
   showWarning(dialog, kind, value);
   showPicture(dialog, kind, value);
 }

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
+#include "styles/style_value_kinds.h"
 
 namespace quillora {
 namespace {
@@ -36,8 +37,10 @@ EntryWindow::EntryWindow(MainWindow& window)
   标签1 = placed(new QLabel(QStringLiteral("条目名称："), this), "标签1", 8, 10, 64, 16);
   编辑框条目名称 = placed(new QLineEdit(this), "编辑框条目名称", 72, 8, 184, 20);
   标签2 = placed(new QLabel(QStringLiteral("条目类型："), this), "标签2", 8, 42, 64, 16);
-  组合框条目类型 = typedChoice(this, "组合框条目类型", 40,
-                               {"color", "integer", "string", "bool", "item", "dimen", "drawable"});
+  QStringList kinds;
+  for (std::string_view kind : dialogKindNames())
+    kinds << QString::fromLatin1(kind.data(), static_cast<qsizetype>(kind.size()));
+  组合框条目类型 = typedChoice(this, "组合框条目类型", 40, kinds);
   标签3 = placed(new QLabel(QStringLiteral("条 目 值："), this), "标签3", 8, 74, 64, 16);
   编辑框条目值 = placed(new QLineEdit(this), "编辑框条目值", 72, 72, 184, 20);
   标签4 = placed(new QLabel(QStringLiteral("作用范围："), this), "标签4", 8, 104, 64, 16);

@@ -20,7 +20,6 @@
 #include "app/unsaved_edits_commands.h"
 #include "app/widgets_qt.h"
 #include "project/encoding.h"
-#include "styles/component_rule.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_value_check.h"
 #include "styles/style_values_file.h"
@@ -40,6 +39,13 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮保存项目 = formButton(form, "按钮保存项目", "保存项目", 384, 27);
   标签样式文件 = placed(new DoubleClickLabel(form), "标签样式文件", 16, 56, 432, 16);
   标签样式文件->setTextFormat(Qt::PlainText);
+  按钮展开项目 = placed(new QPushButton(QStringLiteral("展开"), form), "按钮展开项目", 384, 53, 64, 22);
+  按钮展开项目->setToolTip(QStringLiteral("展开为同名目录，之后即可编辑"));
+  按钮创建夜间值 = placed(new QPushButton(QStringLiteral("创建夜间值"), form), "按钮创建夜间值", 368, 53, 80, 22);
+  按钮创建夜间值->setToolTip(QStringLiteral("复制日间的 theme_values.xml 到 nightmode 目录并打开"));
+  按钮展开项目->hide();
+  按钮创建夜间值->hide();
+  标签样式文件->installEventFilter(this);
   按钮刷新条目 = formButton(form, "按钮刷新条目", "刷新条目", 16, 80);
   按钮添加条目 = formButton(form, "按钮添加条目", "添加条目", 88, 80);
   按钮编辑条目 = formButton(form, "按钮编辑条目", "编辑条目", 160, 80);
@@ -59,7 +65,11 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
 }
 
 // The stack clears itself as it goes, and nothing around the page may hear it then.
-StylePage::~StylePage() { undoStack->blockSignals(true); }
+// Nor may the label's filter run on a page half taken down.
+StylePage::~StylePage() {
+  undoStack->blockSignals(true);
+  标签样式文件->removeEventFilter(this);
+}
 
 bool StylePage::hasUnsavedEdits() const { return !undoStack->isClean(); }
 
@@ -78,6 +88,7 @@ void StylePage::placeForm() {
   at(按钮刷新项目, 80 + selectorWidth + 7, 27);
   at(按钮保存项目, 80 + selectorWidth + 80, 27);
   at(标签样式文件, 16, 56);
+  placeItemActions();
   at(按钮刷新条目, 16, 80);
   at(按钮添加条目, 88, 80);
   at(按钮编辑条目, 160, 80);
@@ -86,7 +97,19 @@ void StylePage::placeForm() {
   fitToPageBottom(超级列表框样式条目, 表单区);
 }
 
+// The label's text stops short of whichever button is shown at its end.
+void StylePage::placeItemActions() {
+  const QRect label = 标签样式文件->geometry();
+  int room = 0;
+  for (QPushButton* button : {按钮展开项目, 按钮创建夜间值}) {
+    button->move(label.right() + 1 - button->width(), label.y() + (label.height() - button->height()) / 2);
+    if (!button->isHidden()) room = button->width() + 8;
+  }
+  if (标签样式文件->contentsMargins().right() != room) 标签样式文件->setContentsMargins(0, 0, room, 0);
+}
+
 bool StylePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == 标签样式文件 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeItemActions();
   // Escape in the search box clears it, as search boxes do.
   if (watched == 编辑框搜索条目 && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !编辑框搜索条目->text().isEmpty()) {
@@ -129,23 +152,30 @@ void focusEntrySearch(MainWindow& window) {
 namespace {
 
 struct SelectedFile {
-  Text shownPath;         // what the label and the messages show
-  FsPath fsPath;          // what reaches the file: built from the listed folder name
-  FsPath componentFolder;  // the folder that holds it
+  Text shownPath;  // what the label and the messages show
+  FsPath fsPath;   // what reaches the file: built from the listed folder name
+  std::vector<FsPath> pictureFolders;
 };
 
-// Nothing when no component is selected.
+// Nothing when no item is selected or the item has no file of its own.
 std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
-  const int index = selector->currentIndex();
-  if (index == -1) return std::nullopt;
-  const Text shown = fromQString(selector->itemText(index));
-  const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
+  const std::optional<ComponentItem> item = selectedComponentItem(window);
+  if (!item) return std::nullopt;
   const Text& project = window.state.projectFolder;
-  const FsPath listedName = listed.isEmpty() ? toFsPath(shown) : listed.toStdString();
-  // The path names the folder as it is on disk, not the lower-cased name.
-  return SelectedFile{styleValuesPath(project, fromFsName(listedName)), styleValuesFsPath(project, listedName),
-                      joinFsPath(toFsPath(project), listedName)};
+  std::optional<FsPath> file = componentValuesFile(project, *item);
+  if (!file) return std::nullopt;
+  return SelectedFile{componentValuesShownPath(project, *item), std::move(*file),
+                      componentPictureFolders(project, *item)};
+}
+
+// Only the button that acts on the item shown.
+void showItemActions(StylePage& page, const Text& project, const std::optional<ComponentItem>& item) {
+  const bool archive = item && item->kind == ComponentItemKind::Archive;
+  const bool dayOnly = item && item->kind == ComponentItemKind::Folder && !hasNightValues(project, *item);
+  page.按钮展开项目->setVisible(archive);
+  page.按钮创建夜间值->setVisible(dayOnly);
+  if (dayOnly) page.按钮创建夜间值->setEnabled(styleValuesFileExists(*componentValuesFile(project, *item)));
+  page.placeItemActions();
 }
 
 }  // namespace
@@ -157,34 +187,46 @@ void listStyleComponents(MainWindow& window) {
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
   page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
-  setEntryComponentFolder(page.超级列表框样式条目, FsPath());
+  setEntryPictureFolders(page.超级列表框样式条目, {});
   clearEntryRows(page.超级列表框样式条目);
   page.undoStack->clear();
   page.loadedIndex = -1;
   clearInvalidValuesStatus(window);
   page.loadedStyleValues = StyleValuesDocument{};
-  for (const StyleComponentFolder& component : listStyleComponentFolders(toFsPath(project))) {
-    const FsPath& listed = component.listedName;
-    selector->addItem(toQString(component.shownName), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
+  for (const ComponentItem& item : listComponentItems(toFsPath(project))) {
+    const FsPath& listed = item.listedName;
+    selector->addItem(toQString(componentItemText(item)), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
+    selector->setItemData(selector->count() - 1, static_cast<int>(item.kind), StylePage::ComponentKindRole);
   }
+  showItemActions(page, project, std::nullopt);
   // A combo box selects its first item by itself; the user has chosen nothing yet.
   selector->setCurrentIndex(-1);
 }
 
 void loadStyleValues(MainWindow& window) {
-  std::optional<SelectedFile> file = selectedStyleFile(window);
-  if (!file) return;
+  const std::optional<ComponentItem> item = selectedComponentItem(window);
+  if (!item) return;
   StylePage& page = *window.页样式编辑();
-  page.标签样式文件->setText(toQString("* 样式文件："_text + file->shownPath));
+  const Text& project = window.state.projectFolder;
+  std::optional<SelectedFile> file = selectedStyleFile(window);
+  const Text shownPath = componentValuesShownPath(project, *item);
+  if (item->kind == ComponentItemKind::Archive)
+    page.标签样式文件->setText(toQString("* 压缩的组件："_text + shownPath + "，展开后即可编辑"_text));
+  else if (item->kind == ComponentItemKind::Clash)
+    page.标签样式文件->setText(
+        toQString("* "_text + item->shownName + " 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"_text));
+  else
+    page.标签样式文件->setText(toQString("* 样式文件："_text + shownPath));
+  showItemActions(page, project, item);
   QTableView* list = page.超级列表框样式条目;
-  setEntryComponentFolder(list, file->componentFolder);
+  setEntryPictureFolders(list, file ? file->pictureFolders : std::vector<FsPath>());
   clearEntryRows(list);
   page.undoStack->clear();
   page.loadedIndex = page.组合框样式目录->currentIndex();
   page.loadedStyleValues = StyleValuesDocument{};
   QLabel* status = window.状态条1窗格1;
   clearInvalidValuesStatus(window);
-  if (!styleValuesFileExists(file->fsPath)) return;
+  if (!file || !styleValuesFileExists(file->fsPath)) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
   const int invalid = countInvalidStyleValues(document.entries);
   replaceEntryRows(list, std::move(document.entries));
@@ -228,10 +270,10 @@ bool saveStyleValues(MainWindow& window) {
 void chooseStyleComponent(MainWindow& window, int index) {
   StylePage& page = *window.页样式编辑();
   QComboBox* selector = page.组合框样式目录;
-  if (page.hasUnsavedEdits()) {
+  if (hasUnsavedEdits(window, EditedPages::Component)) {
     // Asked and saved with the component shown, not the one chosen.
     selector->setCurrentIndex(page.loadedIndex);
-    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Style)) return;
+    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Component)) return;
     selector->setCurrentIndex(index);
   }
   loadStyleValues(window);
@@ -241,13 +283,49 @@ void chooseStyleComponent(MainWindow& window, int index) {
 
 namespace quillora {
 
-std::optional<FsPath> selectedComponentFolder(MainWindow& window) {
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
-  const int index = selector->currentIndex();
-  if (index == -1) return std::nullopt;
+std::optional<ComponentItem> componentItemAt(const QComboBox* selector, int index) {
+  if (index < 0 || index >= selector->count()) return std::nullopt;
   const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
-  const FsPath name = listed.isEmpty() ? toFsPath(fromQString(selector->itemText(index))) : listed.toStdString();
-  return joinFsPath(toFsPath(window.state.projectFolder), name);
+  const Text shown = fromQString(selector->itemText(index));
+  ComponentItem item;
+  if (listed.isEmpty()) {
+    item.listedName = toFsPath(shown);
+    item.shownName = shown;
+    return item;
+  }
+  item.listedName = listed.toStdString();
+  item.shownName = textLower(fromFsName(item.listedName));
+  const QVariant kind = selector->itemData(index, StylePage::ComponentKindRole);
+  if (kind.isValid()) item.kind = static_cast<ComponentItemKind>(kind.toInt());
+  return item;
+}
+
+std::optional<ComponentItem> selectedComponentItem(MainWindow& window) {
+  QComboBox* selector = window.页样式编辑()->组合框样式目录;
+  return componentItemAt(selector, selector->currentIndex());
+}
+
+std::optional<FsPath> selectedStyleValuesFile(MainWindow& window) {
+  std::optional<SelectedFile> file = selectedStyleFile(window);
+  if (!file) return std::nullopt;
+  return file->fsPath;
+}
+
+std::vector<FsPath> selectedPictureFolders(MainWindow& window) {
+  std::optional<SelectedFile> file = selectedStyleFile(window);
+  return file ? file->pictureFolders : std::vector<FsPath>();
+}
+
+void relistAndChoose(MainWindow& window, ComponentItemKind kind, const FsPath& listedName) {
+  listStyleComponents(window);
+  QComboBox* selector = window.页样式编辑()->组合框样式目录;
+  for (int index = 0; index < selector->count(); ++index) {
+    const std::optional<ComponentItem> item = componentItemAt(selector, index);
+    if (item->kind != kind || item->listedName != listedName) continue;
+    selector->setCurrentIndex(index);
+    loadStyleValues(window);
+    return;
+  }
 }
 
 }  // namespace quillora

@@ -3,9 +3,11 @@
 // component's theme_values.xml loaded into the entry list and saved from it.
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "project/paths.h"
 
+#include "styles/component_list.h"
 #include "styles/style_values.h"
 
 class QComboBox;
@@ -27,10 +29,18 @@ class StylePage : public QWidget {
   ~StylePage() override;
 
   QLabel* 标签5 = nullptr;
-  QComboBox* 组合框样式目录 = nullptr;  // item data (Qt::UserRole): the listed folder name
+  // Item data: the listed folder or archive name (Qt::UserRole), the item's
+  // ComponentItemKind (ComponentKindRole).
+  QComboBox* 组合框样式目录 = nullptr;
+  static constexpr int ComponentKindRole = Qt::UserRole + 1;
   QPushButton* 按钮刷新项目 = nullptr;
   QPushButton* 按钮保存项目 = nullptr;
   DoubleClickLabel* 标签样式文件 = nullptr;
+  // At the right end of the label's row, each shown only for the item it acts
+  // on: an archive expands into a folder, a folder without night values gets
+  // them made from its day values.
+  QPushButton* 按钮展开项目 = nullptr;
+  QPushButton* 按钮创建夜间值 = nullptr;
   QPushButton* 按钮刷新条目 = nullptr;
   QPushButton* 按钮添加条目 = nullptr;
   QPushButton* 按钮编辑条目 = nullptr;
@@ -49,6 +59,8 @@ class StylePage : public QWidget {
   QUndoStack* undoStack = nullptr;
   int loadedIndex = -1;  // the selector item whose entries the list shows
   bool hasUnsavedEdits() const;
+  // Puts the item's buttons at the label's right end, the label's text short of them.
+  void placeItemActions();
 
  signals:
   void unsavedChanged();
@@ -72,8 +84,17 @@ bool saveStyleValues(MainWindow& window);
 // unsaved edits of the list shown are settled; cancelled, the selector goes
 // back to the component shown.
 void chooseStyleComponent(MainWindow& window, int index);
-// The selected component's folder as it is reached; nothing when none is selected.
-std::optional<FsPath> selectedComponentFolder(MainWindow& window);
+// The selector's item at the index as the list made it; nothing for -1.
+std::optional<ComponentItem> componentItemAt(const QComboBox* selector, int index);
+std::optional<ComponentItem> selectedComponentItem(MainWindow& window);
+// The values file the selected item edits, as it is reached; nothing when no
+// item is selected or the item has no file to edit (an archive, a clash).
+std::optional<FsPath> selectedStyleValuesFile(MainWindow& window);
+// Where the selected file's drawables are looked for, first to last; empty when none.
+std::vector<FsPath> selectedPictureFolders(MainWindow& window);
+// Refills the selector and chooses the item of that kind and listed name,
+// loading its file; nothing is chosen when it is not listed.
+void relistAndChoose(MainWindow& window, ComponentItemKind kind, const FsPath& listedName);
 // Ctrl+F: the style page comes to the front with its search box focused.
 void focusEntrySearch(MainWindow& window);
 // The status pane's count of values that do not suit their kinds.

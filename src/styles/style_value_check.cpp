@@ -5,23 +5,10 @@
 #include <string_view>
 
 #include "styles/colour_value.h"
+#include "styles/style_value_kinds.h"
 
 namespace quillora {
 namespace {
-
-struct KindForm {
-  std::string_view kind;
-  std::array<std::string_view, 3> referenceTypes;  // empty slots unused
-  const char* wrongReference;
-};
-
-const KindForm kForms[] = {
-    {"color", {"color"}, "颜色只能引用 @color/ 或 ?attr/"},
-    {"dimen", {"dimen"}, "尺寸只能引用 @dimen/ 或 ?attr/"},
-    {"integer", {"integer"}, "整数只能引用 @integer/ 或 ?attr/"},
-    {"bool", {"bool"}, "布尔值只能引用 @bool/ 或 ?attr/"},
-    {"drawable", {"drawable", "mipmap", "color"}, "drawable 只能引用 @drawable/、@mipmap/、@color/ 或 ?attr/"},
-};
 
 const char* const kColourReason = "颜色应为 #RGB、#ARGB、#RRGGBB、#AARRGGBB 或 @color/ 引用";
 
@@ -110,37 +97,38 @@ std::optional<Text> checkInteger(std::string_view value) {
   return std::nullopt;
 }
 
-std::optional<Text> checkLiteral(std::string_view kind, const Text& value) {
-  if (kind == "color") {
-    if (parseColourValue(value)) return std::nullopt;
-    return Text(kColourReason);
-  }
-  if (kind == "dimen") return checkDimen(value);
-  if (kind == "integer") return checkInteger(value);
-  if (kind == "bool") {
-    for (std::string_view known : {"true", "false", "TRUE", "FALSE", "True", "False"})
-      if (value == known) return std::nullopt;
-    return Text("布尔值应为 true 或 false");
-  }
-  // drawable: a colour paints the whole drawable.
+}  // namespace
+
+std::optional<Text> checkColourLiteral(const Text& value) {
+  if (parseColourValue(value)) return std::nullopt;
+  return Text(kColourReason);
+}
+
+std::optional<Text> checkDimenLiteral(const Text& value) { return checkDimen(value); }
+
+std::optional<Text> checkIntegerLiteral(const Text& value) { return checkInteger(value); }
+
+std::optional<Text> checkBoolLiteral(const Text& value) {
+  for (std::string_view known : {"true", "false", "TRUE", "FALSE", "True", "False"})
+    if (value == known) return std::nullopt;
+  return Text("布尔值应为 true 或 false");
+}
+
+std::optional<Text> checkDrawableLiteral(const Text& value) {
+  // A colour paints the whole drawable.
   if (parseColourValue(value)) return std::nullopt;
   if (value[0] == '#') return Text(kColourReason);
   return Text("drawable 应为图片引用（如 @drawable/x）或颜色");
 }
 
-}  // namespace
-
 std::optional<Text> checkStyleValue(const Text& kind, const Text& value) {
-  const Text lowerKind = textLower(kind);
-  const KindForm* form = nullptr;
-  for (const KindForm& candidate : kForms)
-    if (candidate.kind == lowerKind) form = &candidate;
-  if (!form) return std::nullopt;
+  const StyleValueKind* form = findStyleValueKind(textLower(kind));
+  if (!form || !form->checkLiteral) return std::nullopt;
   if (value.empty()) return Text("值为空");
   if (isSpace(value.front()) || isSpace(value.back())) return Text("值的首尾有空白");
   if (value[0] == '@' || value[0] == '?') {
     if (value == "@null") {
-      if (form->kind == "drawable") return std::nullopt;
+      if (form->takesNull) return std::nullopt;
       return Text("@null 只能用于 drawable");
     }
     std::optional<Reference> reference = parseReference(value);
@@ -150,7 +138,7 @@ std::optional<Text> checkStyleValue(const Text& kind, const Text& value) {
       if (!type.empty() && type == reference->type) return std::nullopt;
     return Text(form->wrongReference);
   }
-  return checkLiteral(form->kind, value);
+  return form->checkLiteral(value);
 }
 
 int countInvalidStyleValues(const std::vector<StyleEntry>& entries) {

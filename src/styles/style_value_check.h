@@ -14,6 +14,13 @@ namespace quillora {
 // (string, item, kinds of the user's own). The kind's letter case does not matter.
 std::optional<Text> checkStyleValue(const Text& kind, const Text& value);
 
+// The literal forms of the kinds that have one (the kinds' table names them).
+std::optional<Text> checkColourLiteral(const Text& value);
+std::optional<Text> checkDimenLiteral(const Text& value);
+std::optional<Text> checkIntegerLiteral(const Text& value);
+std::optional<Text> checkBoolLiteral(const Text& value);
+std::optional<Text> checkDrawableLiteral(const Text& value);
+
 // How many entries checkStyleValue finds fault with.
 int countInvalidStyleValues(const std::vector<StyleEntry>& entries);
 

@@ -1,24 +1,13 @@
 #include "styles/style_values.h"
 
-#include <array>
-
 #include "project/xml_document.h"
 #include "project/xml_scan.h"
+#include "styles/style_value_kinds.h"
 
 namespace quillora {
 namespace {
 
 using xml::Token;
-
-// In the order they are tested.
-constexpr std::array<const char*, 7> kAcceptedKinds = {"color", "integer", "string", "bool",
-                                                       "item",  "drawable", "dimen"};
-
-bool isAcceptedKind(const Text& kind) {
-  for (const char* accepted : kAcceptedKinds)
-    if (kind == accepted) return true;
-  return false;
-}
 
 const char* const kDefaultRoot = "MIUI_Theme_Values";
 
@@ -46,20 +35,20 @@ bool readEntryTag(std::string_view tagView, std::size_t base, StyleEntry& entry,
   const int space = textFind(tag, " ");
   if (space <= 1) return false;
   entry.kind = textLower(textLeft(tag, space - 1));
-  if (!isAcceptedKind(entry.kind)) return false;
+  if (!findStyleValueKind(entry.kind)) return false;
   // The name ends at the first space; a tab or line break before it makes it no entry.
   const std::string_view afterKind = tagView.substr(static_cast<std::size_t>(space - 1));
   Text mended;
   xml::Repairs own;
-  const bool wellFormed = xml::mendAttributes(afterKind, mended, own);
+  std::vector<xml::Attribute> attributes;
+  const bool wellFormed = xml::mendAttributes(afterKind, mended, own, &attributes);
   repairs.add(own, base + static_cast<std::size_t>(space - 1));
   if (!wellFormed) {
     repairs.note(base, xml::Flaw::BrokenAttributes);
     entry.writtenName = xml::readAttributeValue(looseName(tag, space)).mended;
     entry.writtenScope = xml::readAttributeValue(looseScope(tag)).mended;
   } else {
-    std::vector<xml::Attribute> attributes;
-    xml::parseAttributes(mended, attributes);
+    if (own.count > 0) xml::parseAttributes(mended, attributes);
     for (const xml::Attribute& a : attributes) {
       if (a.name == "name") {
         entry.writtenName = Text(a.value);
@@ -71,8 +60,8 @@ bool readEntryTag(std::string_view tagView, std::size_t base, StyleEntry& entry,
       }
     }
   }
-  entry.name = xml::readAttributeValue(entry.writtenName).text;
-  entry.scope = xml::readAttributeValue(entry.writtenScope).text;
+  entry.name = xml::attributeText(entry.writtenName);
+  entry.scope = xml::attributeText(entry.writtenScope);
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "app/application_qt.h"
 #include "app/dialogs_qt.h"
 #include "app/main_window.h"
+#include "app/version.h"
 #include "app/widgets_qt.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
@@ -146,7 +147,7 @@ TEST(Keyboard, CtrlSSavesThePageShown) {
   f.list()->setFocus();
   QTest::keyClick(f.list(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(test::readBytes(f.project / "alpha/theme_values.xml").find("a1"), std::string::npos);
-  EXPECT_EQ(f->windowTitle(), "Quillora V0.2.1 - Ocean");
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean");
 }
 
 TEST(PageLayout, ThePagesFitBelowTheirTabBarAtEverySize) {

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/version.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct WindowFixture : test::TestWindow {
 TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   WindowFixture f;
   MainWindow& w = *f.window;
-  EXPECT_EQ(w.windowTitle(), "Quillora V0.2.1");
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Quillora V") + kProgramVersion);
   EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
   EXPECT_EQ(w.normalGeometry().size(), QSize(1024, 730));
   // The first window shows no page: the style page waits until it is asked for,
@@ -100,9 +101,10 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   EXPECT_EQ(w.页基本信息()->标签基本信息, f.find<DoubleClickLabel>("标签基本信息"));
   EXPECT_TRUE(w.分组框预览()->isHidden());
   EXPECT_TRUE(w.分组框编辑()->isHidden());
-  EXPECT_EQ(w.选择夹1()->count(), 2);
+  EXPECT_EQ(w.选择夹1()->count(), 3);
   EXPECT_EQ(w.选择夹1()->tabText(0), "基本信息");
   EXPECT_EQ(w.选择夹1()->tabText(1), "样式编辑");
+  EXPECT_EQ(w.选择夹1()->tabText(2), "图片");
   EXPECT_EQ(w.选择夹1()->currentIndex(), 0);
   EXPECT_FALSE(w.页样式编辑()->组合框样式目录->isEditable());
   EXPECT_EQ(w.页样式编辑()->组合框样式目录->currentIndex(), -1);
@@ -176,7 +178,7 @@ TEST(MainWindowCommands, AboutCreditsTheProject) {
   const test::ShownBox& box = f.fake.shown[0];
   EXPECT_EQ(box.kind, "information");
   EXPECT_EQ(box.caption, "关于"_text);
-  EXPECT_EQ(box.text.rfind("Quillora V0.2.1\r\n\r\n", 0), 0u);
+  EXPECT_EQ(box.text.rfind(std::string("Quillora V") + kProgramVersion + "\r\n\r\n", 0), 0u);
   EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 3);
   EXPECT_NE(box.text.find("Quillora"_text, 16), Text::npos);
 }

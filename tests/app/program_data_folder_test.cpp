@@ -42,6 +42,20 @@ TEST(ProgramDataFolder, AWritableProgramFolderKeepsEverythingBesideTheProgram) {
   EXPECT_FALSE(fs::exists(home.path() / "data"));
 }
 
+// Root can write the packaged program's folder, yet must not.
+TEST(ProgramDataFolder, ASharedProgramFolderIsNeverWrittenEvenWhenItCouldBe) {
+  KeptVariables kept;
+  ScratchFolder program;
+  ScratchFolder home;
+  test::writeBytes(program.path() / kSharedProgramFolderMark, "");
+  setVariable("HOME", home.text());
+  setVariable("XDG_DATA_HOME", "");
+  const Text folder = programDataFolder(program.text());
+  EXPECT_EQ(folder, home / ".local/share/quillora");
+  deployExtractor(folder, "/usr/bin/unzip");
+  EXPECT_EQ(std::distance(fs::directory_iterator(program.path()), {}), 1) << "nothing beside the mark";
+}
+
 TEST(ProgramDataFolder, AReadOnlyProgramFolderFallsBackToTheUsersDataFolder) {
   KeptVariables kept;
   ScratchFolder scratch;

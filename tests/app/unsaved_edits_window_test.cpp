@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/version.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
 #include "project/description_page.h"
@@ -89,19 +90,19 @@ struct Fixture : test::TestWindow {
 
 TEST(UnsavedEdits, TheCaptionNamesTheProjectAndStarsUnsavedEdits) {
   Fixture f;
-  EXPECT_EQ(f->windowTitle(), "Quillora V0.2.1 - Ocean");
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean");
   f.basic().编辑框主题名称->setText("Sea");
-  EXPECT_EQ(f->windowTitle(), "Quillora V0.2.1 - Ocean *");
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean *");
   f.basic().编辑框主题名称->setText("Ocean");
-  EXPECT_EQ(f->windowTitle(), "Quillora V0.2.1 - Ocean") << "back to what the file holds";
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean") << "back to what the file holds";
 
   f.choose("alpha");
   f.deleteRow(0);
   EXPECT_TRUE(f.style().hasUnsavedEdits());
-  EXPECT_EQ(f->windowTitle(), "Quillora V0.2.1 - Ocean *");
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean *");
   f.style().按钮保存项目->click();
   EXPECT_FALSE(f.style().hasUnsavedEdits());
-  EXPECT_EQ(f->windowTitle(), "Quillora V0.2.1 - Ocean");
+  EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean");
   EXPECT_EQ(f.asked(), 0);
 }
 

@@ -28,6 +28,7 @@
 
 #include "app/application_qt.h"
 #include "app/main_window.h"
+#include "app/version.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
 #include "package/zip_writer.h"
@@ -350,7 +351,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   EXPECT_TRUE(askedText.contains("com.android.contacts")) << askedText.toStdString();
   EXPECT_EQ(selectorAfterCancel, "com.android.contacts") << "取消 keeps the selector";
   EXPECT_EQ(afterCancel, QStringList({"header_bg=#ff00ff00", "row_height=48dp", "accent_color=#ff336699"}));
-  EXPECT_EQ(window.windowTitle(), "Quillora V0.2.1 - Red");
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Red");
   EXPECT_FALSE(std::filesystem::exists(project + "/temp"));
   EXPECT_EQ(replaceQuestion, QString::fromUtf8("Red工程已经存在，是否替换原有工程？"));
   EXPECT_EQ(cancelStatus, QString::fromUtf8("用户取消"));

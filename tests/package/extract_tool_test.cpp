@@ -66,7 +66,7 @@ TEST_F(ExtractToolTest, PathsReachTheToolUntrimmedAsSingleArgumentsWithoutAShell
   writeBytes(archive, smallArchive());
   std::string folderText = (scratch.path() / "").string() + " 主题 `touch pwned2`\u3000 ";
   std::string folderOnDisk = (scratch.path() / "").string() + utf8(u8" 主题 `touch pwned2`\u3000 ");
-  EXPECT_TRUE(extractWithTool(archive, folderText, program.string()));
+  EXPECT_EQ(extractWithTool(archive, folderText, program.string()), ToolEnd::Done);
   EXPECT_EQ(recordedArguments(), (std::vector<std::string>{"-o", "-qq", archive, "-d", folderOnDisk}));
   EXPECT_EQ(readBytes(program / "record.stdout"), "/dev/null\n");
   EXPECT_EQ(readBytes(program / "record.stderr"), "/dev/null\n");
@@ -84,7 +84,7 @@ TEST_F(ExtractToolTest, TheToolRunsWithoutATerminalAndWithAFileSizeLimit) {
            "grep 'Max file size' /proc/$$/limits | awk '{print $4}' > \"$record.limit\"\n");
   std::string archive = scratch / "any.zip";
   writeBytes(archive, smallArchive());
-  EXPECT_TRUE(extractWithTool(archive, (scratch / "target"), program.string()));
+  EXPECT_EQ(extractWithTool(archive, (scratch / "target"), program.string()), ToolEnd::Done);
   EXPECT_EQ(readBytes(program / "record.session"), readBytes(program / "record.pid")) << "a session leader";
   EXPECT_EQ(readBytes(program / "record.tty"), "no\n");
   EXPECT_EQ(readBytes(program / "record.limit"), "5000\n") << "the largest declared size";
@@ -118,15 +118,15 @@ TEST_F(ExtractToolTest, WhatTheToolLeavesIsMadeOrdinary) {
   EXPECT_EQ(readBytes(outside / "keep.txt"), "keep") << "only the links go, not what they point at";
 }
 
-TEST_F(ExtractToolTest, AMissingToolOrArchiveDoesNothing) {
+TEST_F(ExtractToolTest, AMissingToolOrArchiveDoesNothingAndFails) {
   fs::path target = scratch.path() / "target";
-  EXPECT_TRUE(extractWithTool(scratch / "any.zip", target.string(), program.string()));
+  EXPECT_EQ(extractWithTool(scratch / "any.zip", target.string(), program.string()), ToolEnd::Failed);
   writeBytes(scratch / "any.zip", smallArchive());
-  EXPECT_TRUE(extractWithTool(scratch / "any.zip", target.string(), program.string()));
+  EXPECT_EQ(extractWithTool(scratch / "any.zip", target.string(), program.string()), ToolEnd::Failed);
   EXPECT_FALSE(fs::exists(target));
   fakeTool();
   ASSERT_EQ(::mkfifo((scratch / "fifo.zip").c_str(), 0600), 0);
-  EXPECT_TRUE(extractWithTool(scratch / "fifo.zip", target.string(), program.string()));
+  EXPECT_EQ(extractWithTool(scratch / "fifo.zip", target.string(), program.string()), ToolEnd::Failed);
   EXPECT_FALSE(fs::exists(program / "record.args")) << "the tool never runs on what is not a file";
 }
 
@@ -143,7 +143,7 @@ TEST_F(ExtractToolTest, TheToolNeverFillsTheDisk) {
   declared.method = 8;
   std::string tooBig = scratch / "big.zip";
   writeBytes(tooBig, buildArchive({declared}));
-  EXPECT_FALSE(extractWithTool(tooBig, (disk / "t1").string(), program.string()));
+  EXPECT_EQ(extractWithTool(tooBig, (disk / "t1").string(), program.string()), ToolEnd::NoRoom);
   EXPECT_FALSE(fs::exists(program / "record.args")) << "not started";
 
   // A lying archive: small declared sizes, and a tool that writes far more,
@@ -152,12 +152,12 @@ TEST_F(ExtractToolTest, TheToolNeverFillsTheDisk) {
   writeBytes(lying, smallArchive());
   fakeTool("head -c 120000 /dev/zero > \"$5/one\"\n");
   fs::create_directories(disk / "t2");
-  EXPECT_TRUE(extractWithTool(lying, (disk / "t2").string(), program.string()));
+  EXPECT_EQ(extractWithTool(lying, (disk / "t2").string(), program.string()), ToolEnd::Done);
   EXPECT_LE(fs::file_size(disk / "t2/one"), 5000u);
   fs::remove_all(disk / "t2");
   fakeTool("i=0; while [ $i -lt 300 ]; do head -c 4000 /dev/zero > \"$5/p$i\" 2>/dev/null; i=$((i+1)); done\n");
   fs::create_directories(disk / "t2");
-  EXPECT_FALSE(extractWithTool(lying, (disk / "t2").string(), program.string()));
+  EXPECT_EQ(extractWithTool(lying, (disk / "t2").string(), program.string()), ToolEnd::NoRoom);
 }
 
 // An archive of another tool in a method our reader lacks, with an encrypted
@@ -175,10 +175,10 @@ TEST_F(ExtractToolTest, TheRealToolTakesOverWhatTheBuiltInReaderDoesNotSupport) 
                                   "zip -q -P pw " + shellQuoted(archive) + " secret.txt");
   ASSERT_EQ(made.exitCode, 0) << made.output;
   fs::path target = scratch.path() / "target";
-  const ExtractOutcome outcome = extractArchiveExplained(archive, target.string());
+  const ExtractOutcome outcome = extractArchiveWith(archive, target.string(), {});
   ASSERT_TRUE(toolMayTakeOver(outcome.end)) << static_cast<int>(outcome.end);
 
-  EXPECT_TRUE(extractWithTool(archive, target.string(), program.string()));
+  EXPECT_EQ(extractWithTool(archive, target.string(), program.string()), ToolEnd::Failed) << "the encrypted entry stays out";
   std::map<std::string, std::string> tree = treeOf(target);
   tree.erase("secret.txt");  // skipped without its password, or left empty
   EXPECT_EQ(tree, (std::map<std::string, std::string>{{"description.xml", "<theme/>"},

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/headless_verbs.h"
 #include "package/pack.h"
 #include "package/unpack.h"
 #include "package/zip_test_support.h"
@@ -166,57 +168,71 @@ std::string wholePackage() {
                          {"com.android.contacts", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}});
 }
 
+// The status of a package that did not come out whole.
+Text failed(const std::string& entry, const Text& reason) { return "解包失败：" + entry + "：" + reason; }
+const Text kUnsafe = "不安全的文件名";
+const Text kCannotWrite = "无法写入";
+
 std::vector<Row> rows() {
   const std::string m = marker();
   return {
-      // Traversal, in every spelling the tool or our reader might meet.
-      {"../x", "Red.mtz", hostile({{"../" + m, "escaped"}}), 1, "", true},
-      {"a/../../x", "Red.mtz", hostile({{"a/../../" + m, "escaped"}}), 1, "", true},
-      {"..\\x", "Red.mtz", hostile({{"..\\" + m, "escaped"}}), 1, "", true},
-      {"a\\..\\..\\x", "Red.mtz", hostile({{"a\\..\\..\\" + m, "escaped"}}), 1, "", true},
-      {"./../x", "Red.mtz", hostile({{"./../" + m, "escaped"}}), 1, "", true},
-      {"a name ending in ..", "Red.mtz", hostile({{m + "/..", "escaped"}, {m + "/../..", "escaped"}}), 1, "", true},
-      {"a folder entry ending in ..", "Red.mtz", hostile({{m + "/../../", "", kFolder}}), 1, "", true},
+      // Traversal, in every spelling the tool or our reader might meet: the
+      // package is refused whole, and the tool never gets it.
+      {"../x", "Red.mtz", hostile({{"../" + m, "escaped"}}), 0, failed("../" + m, kUnsafe), true},
+      {"a/../../x", "Red.mtz", hostile({{"a/../../" + m, "escaped"}}), 0, failed("a/../../" + m, kUnsafe), true},
+      {"..\\x", "Red.mtz", hostile({{"..\\" + m, "escaped"}}), 0, failed("..\\" + m, kUnsafe), true},
+      {"a\\..\\..\\x", "Red.mtz", hostile({{"a\\..\\..\\" + m, "escaped"}}), 0, failed("a\\..\\..\\" + m, kUnsafe),
+       true},
+      {"./../x", "Red.mtz", hostile({{"./../" + m, "escaped"}}), 0, failed("./../" + m, kUnsafe), true},
+      {"a name ending in ..", "Red.mtz", hostile({{m + "/..", "escaped"}, {m + "/../..", "escaped"}}), 0,
+       failed(m + "/..", kUnsafe), true},
+      {"a folder entry ending in ..", "Red.mtz", hostile({{m + "/../../", "", kFolder}}), 0,
+       failed(m + "/../../", kUnsafe), true},
       {"mixed separators", "Red.mtz",
-       hostile({{"a/..\\../" + m, "escaped"}, {"..\\../" + m + "2", "escaped"}, {"../..\\" + m + "3", "escaped"}}), 1,
-       "", true},
-      {"climbing to the root", "Red.mtz", hostile({{climb(40) + m, "escaped"}}), 1, "", true},
-      {"into another project", "Red.mtz", hostile({{"../Other/description.xml", "hijacked"}}), 1, ""},
+       hostile({{"a/..\\../" + m, "escaped"}, {"..\\../" + m + "2", "escaped"}, {"../..\\" + m + "3", "escaped"}}), 0,
+       failed("a/..\\../" + m, kUnsafe), true},
+      {"climbing to the root", "Red.mtz", hostile({{climb(40) + m, "escaped"}}), 0, failed(climb(40) + m, kUnsafe),
+       true},
+      {"into another project", "Red.mtz", hostile({{"../Other/description.xml", "hijacked"}}), 0,
+       failed("../Other/description.xml", kUnsafe)},
       {"backslashes in an archive made on Windows", "Red.mtz",
        hostile({{"..\\" + m, "escaped"}, {"a\\..\\..\\" + m + "2", "escaped"}, {"..\\..\\..\\..\\" + m + "3", "e"}},
                true),
-       1, "", true},
+       0, failed("..\\" + m, kUnsafe), true},
       // Absolute names and drive letters.
-      {"/abs", "Red.mtz", hostile({{"/" + m, "escaped"}}), 1, "", true},
-      {"\\abs", "Red.mtz", hostile({{"\\" + m, "escaped"}}), 1, "", true},
+      {"/abs", "Red.mtz", hostile({{"/" + m, "escaped"}}), 0, failed("/" + m, kUnsafe), true},
+      {"\\abs", "Red.mtz", hostile({{"\\" + m, "escaped"}}), 0, failed("\\" + m, kUnsafe), true},
       {"the sentinel's absolute path", "Red.mtz",
-       [](const World& w) { return withDescription({{w.sentinel.string(), "overwritten"}}); }, 1, ""},
-      {"C:x", "Red.mtz", hostile({{"C:" + m, "escaped"}}), 1, "", true},
-      {"C:\\x", "Red.mtz", hostile({{"C:\\" + m, "escaped"}}), 1, "", true},
-      {"c:/x", "Red.mtz", hostile({{"c:/" + m, "escaped"}}), 1, "", true},
-      {"C:\\x made on Windows", "Red.mtz", hostile({{"C:\\" + m, "escaped"}}, true), 1, "", true},
-      // Symbolic links: alone, and with entries below them.
+       [](const World& w) { return withDescription({{w.sentinel.string(), "overwritten"}}); }, 0, ""},
+      {"C:x", "Red.mtz", hostile({{"C:" + m, "escaped"}}), 0, failed("C:" + m, kUnsafe), true},
+      {"C:\\x", "Red.mtz", hostile({{"C:\\" + m, "escaped"}}), 0, failed("C:\\" + m, kUnsafe), true},
+      {"c:/x", "Red.mtz", hostile({{"c:/" + m, "escaped"}}), 0, failed("c:/" + m, kUnsafe), true},
+      {"C:\\x made on Windows", "Red.mtz", hostile({{"C:\\" + m, "escaped"}}, true), 0, failed("C:\\" + m, kUnsafe),
+       true},
+      // Symbolic links: a link entry is written as a plain file, so nothing
+      // can be written below it and the package does not come out whole.
       {"a link to a folder outside, then a file below it", "Red.mtz",
        [m](const World& w) {
          return withDescription({{"l", w.outside.string(), kLink}, {"l/" + m, "escaped"}});
        },
-       1, ""},
+       0, failed("l/" + m, kCannotWrite)},
       {"a relative link outside, then a file below it", "Red.mtz",
-       hostile({{"l", "../../../../outside", kLink}, {"l/" + m, "escaped"}, {"l/keep.txt", "overwritten"}}), 1, ""},
+       hostile({{"l", "../../../../outside", kLink}, {"l/" + m, "escaped"}, {"l/keep.txt", "overwritten"}}), 0,
+       failed("l/" + m, kCannotWrite)},
       {"a link, a folder below it and a file in that", "Red.mtz",
        [m](const World& w) {
          return withDescription({{"l", w.outside.string(), kLink}, {"l/sub/", "", kFolder}, {"l/sub/" + m, "e"}});
        },
-       1, ""},
+       0, failed("l/sub/", kCannotWrite)},
       {"a link alone", "Red.mtz", [](const World& w) { return withDescription({{"l", w.outside.string(), kLink}}); },
        1, ""},
-      // Our reader writes a link entry as a plain file, and the unsafe name after
-      // it does not hand the package to the tool, which would make the link.
+      // The unsafe name after the link does not hand the package to the tool,
+      // which would make the link.
       {"description.xml a link to a file outside, then an unsafe name", "Red.mtz",
        [m](const World& w) {
          return buildArchive({{"description.xml", w.sentinel.string(), kLink}, {"../" + m, "escaped"}});
        },
-       1, "", true},
+       0, failed("../" + m, kUnsafe), true},
       // Component archives that are hostile themselves.
       {"a component archive with traversal", "Red.mtz",
        hostile({{"com.evil", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"},
@@ -225,19 +241,19 @@ std::vector<Row> rows() {
                                              {"/" + m + "2", "escaped"},
                                              {"..\\" + m + "3", "escaped"},
                                              {climb(40) + m + "4", "escaped"}})}}),
-       1, "", true},
+       0, failed("com.evil/../" + m, kUnsafe), true},
       {"a component archive with a link and a file below it", "Red.mtz",
        [m](const World& w) {
          return withDescription(
              {{"com.evil", buildArchive({{"l", w.outside.string(), kLink}, {"l/" + m, "escaped"}})}});
        },
-       1, ""},
+       0, failed("com.evil/l/" + m, kCannotWrite)},
       {"a component archive cut short", "Red.mtz",
        [](const World&) {
          const std::string component = buildArchive({{"theme_values.xml", std::string(300, 'v')}});
          return withDescription({{"com.cut", component.substr(0, component.size() / 2)}});
        },
-       1, ""},
+       0, failed("com.cut", "解压工具无法解出")},
       // Packages cut short.
       {"a package cut in half", "Red.mtz",
        [](const World&) {
@@ -250,7 +266,7 @@ std::vector<Row> rows() {
          const std::string whole = wholePackage();
          return whole.substr(0, whole.size() - 1);
        },
-       0, kNoDescription},
+       0, failed("Red.mtz", "条目头部损坏")},
       {"a package of four bytes", "Red.mtz", [](const World&) { return std::string("PK\x03\x04", 4); }, 0,
        kNoDescription},
       // Bombs and names that packing would misread.
@@ -270,10 +286,10 @@ std::vector<Row> rows() {
          put(12, static_cast<std::uint32_t>(directory.size()), 4);
          return out;
        },
-       0, kNoDescription},
+       0, failed("Red.mtz", "条目数据相互重叠")},
+      // Packing works outside the project: a folder of this name is the author's like any other.
       {"a component named Temp", "Red.mtz",
-       hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 0,
-       "组件名无效，非法的mtz文件：Temp"},
+       hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 1, ""},
       {"a description.xml that is an archive", "Red.mtz",
        [](const World&) { return buildArchive({{"description.xml", buildArchive({{"a", "a"}})}}); }, 0,
        kNoDescription},
@@ -335,7 +351,9 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
       if (result == 0) {
         // A refused package, or a No, changes nothing at all, not even inside.
         EXPECT_EQ(after, before);
-        EXPECT_EQ(w.statuses.back(), earlier == Earlier::AnsweredNo && validName ? kCancelled : row.failure);
+        // The sentinel's path is only known per run.
+        const Text failure = row.failure.empty() ? failed(w.sentinel.string(), kUnsafe) : row.failure;
+        EXPECT_EQ(w.statuses.back(), earlier == Earlier::AnsweredNo && validName ? kCancelled : failure);
         EXPECT_EQ(w.state.projectFolder, "/old/project");
         continue;
       }
@@ -362,6 +380,79 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
   }
 }
 
+// Packages damaged part-way, through the headless verb: each fails whole, on
+// exit code 1 with the entry and the reason, and leaves no project, or the
+// earlier one exactly as it was, and nothing of its own in the themes folder.
+TEST(HostilePackages, ADamagedPackageFailsWholeAndKeepsTheEarlierProject) {
+  ASSERT_TRUE(fs::exists("/usr/bin/unzip")) << "the extractor tool (Debian package unzip) must be installed";
+  std::vector<EntrySpec> wallpapers;
+  for (int i = 1; i <= 80; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "wallpaper/w%02d.jpg", i);
+    EntrySpec e = test::fileEntry(name, test::noise(3000, static_cast<unsigned>(i)), i % 2 ? 0 : 8);
+    if (i == 41) e.crc = 1;
+    wallpapers.push_back(e);
+  }
+  EntrySpec lying = test::fileEntry("fonts/a.ttf", std::string(1 << 20, '\0'));
+  lying.size = 1000;
+  std::string longName;  // 100 characters: 200 bytes in the code page, 300 on disk
+  for (int i = 0; i < 100; ++i) longName += "长";
+  // A component whose folder entry has no folder attributes: only the tool takes it.
+  const std::string forTheTool = buildArchive({test::folderEntry("a/", 0), test::fileEntry("a/x.xml", "<x/>")});
+  std::vector<EntrySpec> toolComponents;
+  for (int i = 0; i < 65; ++i) toolComponents.push_back({"com.tool" + std::to_string(100 + i), forTheTool});
+
+  struct Case {
+    const char* what;
+    std::vector<EntrySpec> entries;  // after description.xml
+    std::string entry;               // the entry named, or its beginning where threads decide
+    Text reason;
+    bool exactEntry = true;
+  };
+  const std::vector<Case> cases = {
+      {"a CRC-32 error in the 41st of 80 wallpapers", wallpapers, "wallpaper/w41.jpg", "数据校验错误"},
+      {"an entry inflating far past its declared size", {{"fonts/b.ttf", "b"}, lying, {"fonts/c.ttf", "c"}},
+       "fonts/a.ttf", "条目大小与数据不符"},
+      {"a name too long for the disk", {{"wallpaper/a.jpg", "a"}, {"wallpaper/" + longName, "long"}},
+       "wallpaper/" + longName, "文件名过长"},
+      {"a name climbing out", {{"wallpaper/a.jpg", "a"}, {"../x", "x"}, {"wallpaper/b.jpg", "b"}}, "../x",
+       "不安全的文件名"},
+      {"more components for the tool than it may take", toolComponents, "com.tool1", "需要解压工具的组件超过64个",
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const bool earlier : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (earlier ? ", over a project" : ""));
+      ScratchFolder dir;
+      const fs::path program = test::makeProgramFolder(dir.path() / "prog"), themes = program / "themes";
+      if (earlier) writeTree(themes / "Red", kOldProject);
+      const Tree before = treeOf(themes);
+      writeBytes(dir.path() / "Red.mtz", withDescription(c.entries));
+
+      std::ostringstream out, err;
+      const int code = unpackVerb(text(dir.path() / "Red.mtz"), text(program), Text(), true, out, err);
+
+      EXPECT_EQ(code, exitFailure);
+      const std::string said = err.str();
+      const std::string prefix = textToUtf8("解包失败：" + c.entry), suffix = textToUtf8("：" + c.reason) + "\n";
+      EXPECT_TRUE(c.exactEntry ? said == prefix + suffix
+                               : said.rfind(prefix, 0) == 0 && said.size() > suffix.size() &&
+                                     said.compare(said.size() - suffix.size(), suffix.size(), suffix) == 0)
+          << said;
+      EXPECT_EQ(treeOf(themes), before);
+    }
+  }
+  // The same entries, whole, make a project.
+  ScratchFolder dir;
+  const fs::path program = test::makeProgramFolder(dir.path() / "prog");
+  std::vector<EntrySpec> whole = wallpapers;
+  whole[40].crc.reset();
+  writeBytes(dir.path() / "Red.mtz", withDescription(whole));
+  std::ostringstream out, err;
+  EXPECT_EQ(unpackVerb(text(dir.path() / "Red.mtz"), text(program), Text(), true, out, err), exitSuccess) << err.str();
+  EXPECT_EQ(treeOf(program / "themes/Red/wallpaper").size(), 80u);
+}
+
 // Links in a project being packed: none of them brings what it points at into
 // the package, and packing changes nothing outside the project.
 TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
@@ -369,6 +460,7 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
   struct Case {
     const char* what;
     std::function<void(const fs::path& project, const fs::path& outside)> links;
+    bool packs = true;  // false: packing refuses, and says why
   };
   const Case cases[] = {
       {"links inside resource and component folders, and folders that are links",
@@ -380,9 +472,8 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
          fs::create_symlink(outside, project / "fonts");
          fs::create_symlink(outside, project / "com.linked");
        }},
-      // The work folder is emptied before packing: through a link that would
-      // delete the folder outside.
-      {"a work folder that is a link to a folder outside",
+      // Once the name of the work folder: a link by it is left as it is.
+      {"a folder named temp that is a link to a folder outside",
        [](const fs::path& project, const fs::path& outside) { fs::create_symlink(outside, project / "temp"); }},
       // FAULT: packProject copies description.xml with copyFile, which follows a
       // link, so the contents of the file it points at go into the package.
@@ -390,7 +481,8 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
        [](const fs::path& project, const fs::path& outside) {
          fs::remove(project / "description.xml");
          fs::create_symlink(outside / "secret.txt", project / "description.xml");
-       }},
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -406,7 +498,13 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
     Tree before = treeOf(dir.path());
 
     AppState state{text(project), "Red", "", 480, 800, 0};
-    packProject(text(package), state, PackContext{});
+    const PackOutcome outcome = packProjectExplained(text(package), state, PackContext{});
+    if (!c.packs) {
+      EXPECT_EQ(outcome.end, PackEnd::NotAFile);
+      EXPECT_EQ(outcome.path, text(project / "description.xml"));
+      EXPECT_EQ(treeOf(dir.path()), before);
+      continue;
+    }
 
     ASSERT_TRUE(fs::exists(package));
     // Every entry, and every entry of every component archive in it.
@@ -425,10 +523,9 @@ TEST(HostilePackages, PackingNeverFollowsALinkOutOfTheProject) {
           << name;
     EXPECT_TRUE(names.count("wallpaper/default_wallpaper.jpg") && names.count("com.android.contacts"));
 
-    // Nothing changed but the new package and the work folder, which is gone.
+    // Nothing changed but the new package.
     Tree after = treeOf(dir.path());
     after.erase("out/Red.mtz");
-    before.erase("themes/Red/temp@");
     EXPECT_EQ(after, before);
     EXPECT_EQ(readBytes(outside / "secret.txt"), secret);
   }

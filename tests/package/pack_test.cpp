@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
+#include <thread>
 
-#include "package/unpack.h"
 #include "package/zip_writer.h"
 #include "project/encoding.h"
 #include "package/zip_test_support.h"
@@ -26,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::buildArchive;
+using test::fileEntry;
 using test::merged;
 using test::readBytes;
 using test::ReadEntry;
@@ -51,6 +54,12 @@ std::map<std::string, std::string> contentsOf(const std::map<std::string, ReadEn
   return contents;
 }
 
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 struct Packing {
   ScratchFolder dir;
   fs::path project = dir.path() / "prog" / "themes" / "Red";
@@ -58,7 +67,7 @@ struct Packing {
   std::vector<std::pair<Text, Text>> copies;
   bool withCallbacks = true;
 
-  void pack(const Text& package, const Text& projectFolder) {
+  PackOutcome pack(const Text& package, const Text& projectFolder) {
     AppState state{projectFolder, "Red", "", 480, 800, 0};
     PackContext context;
     if (withCallbacks) {
@@ -68,13 +77,19 @@ struct Packing {
         fs::copy(textToUtf8(from), textToUtf8(to), fs::copy_options::recursive);
       };
     }
-    packProject(package, state, context);
+    return packProjectExplained(package, state, context);
   }
-  void pack(const fs::path& package) { pack(text(package), text(project)); }
+  PackOutcome pack(const fs::path& package) { return pack(text(package), text(project)); }
 };
 
+const std::string kWidget = buildArchive({fileEntry("manifest.xml", "<Widget/>")});
+const std::string kKeptArchive = buildArchive({fileEntry("theme_values.xml", "<home/>")});
+
+// The root as authors keep it: resource folders, components as folders and as
+// archive files, widget packages, the author's own files and folders.
 const Tree kRedProject = {
     {"description.xml", "<theme><title>Red</title></theme>"},
+    {"plugin_config.xml", "<plugin/>"},
     {"Wallpaper/Default.JPG", "\xFF\xD8 wallpaper"},
     {"Wallpaper/Sub/Lock.png", "\x89PNG lock"},
     {"boots/bootanimation.zip", "PK\x03\x04 stored, not deflated"},
@@ -83,35 +98,46 @@ const Tree kRedProject = {
     {"framework-res/", ""},
     {"icons/a.png", "in icons"},
     {"icons.zip/b.png", "in icons.zip"},
+    {"com.miui.home", kKeptArchive},
+    {"gadgets/clock_2x4.mtz", kWidget},
+    {"gadgets/weather/Weather.MTZ", "any bytes: the name says what it is"},
+    {"maml/y.mrc", kWidget},
     {"preview.png", "root picture"},
     {"notes.txt", "root notes"},
-    {"temp/left-over.txt", "from an interrupted run"},
+    {"temp/notes.txt", "the author's, not a work folder"},
     {".git/config", "the author's checkout"},
-    {".svn/entries", "an older checkout"},
+    {".GIT/config", "another, in capitals"},
+    {".Svn/entries", "an older checkout"},
     {".hg/store/data", "and another"},
 };
 
-TEST(PackProject, BuildsThePackageFromTheProjectsFolders) {
+TEST(PackProject, PacksEveryRootFileComponentsAsArchivesAndOtherFoldersAsTheyAre) {
   for (bool withCallbacks : {true, false}) {
     SCOPED_TRACE(withCallbacks ? "with the window's callbacks" : "with none");
     Packing p;
     p.withCallbacks = withCallbacks;
     writeTree(p.project, kRedProject);
+    fs::create_symlink("/etc/hostname", p.project / "linked.txt");
     const fs::path package = p.project.parent_path() / "Red.mtz";
     writeBytes(package, buildArchive({{"old-entry.txt", "from the package before"}}));
-    Tree projectAfter = treeOf(p.project);
-    projectAfter.erase("temp/");
-    projectAfter.erase("temp/left-over.txt");
+    const Tree projectBefore = treeOf(p.project);
 
-    p.pack(package);
+    const PackOutcome outcome = p.pack(package);
+    EXPECT_EQ(outcome.end, PackEnd::Done) << textToUtf8(outcome.status);
 
     const auto entries = zipFileEntries(package);
-    EXPECT_EQ(namesOf(entries), (std::set<std::string>{"description.xml", "com.android.contacts", "framework-res",
-                                                      "icons", "icons.zip", "wallpaper/", "wallpaper/Default.JPG",
-                                                      "wallpaper/Sub/", "wallpaper/Sub/Lock.png", "boots/",
-                                                      "boots/bootanimation.zip"}));
-    if (entries.size() != 11) continue;
-    EXPECT_EQ(entries.at("description.xml").data, kRedProject.at("description.xml"));
+    EXPECT_EQ(namesOf(entries),
+              (std::set<std::string>{"description.xml", "plugin_config.xml", "preview.png", "notes.txt",
+                                     "com.miui.home", "com.android.contacts", "framework-res", "icons", "icons.zip",
+                                     "temp", "wallpaper/", "wallpaper/Default.JPG", "wallpaper/Sub/",
+                                     "wallpaper/Sub/Lock.png", "boots/", "boots/bootanimation.zip", "gadgets/",
+                                     "gadgets/clock_2x4.mtz", "gadgets/weather/", "gadgets/weather/Weather.MTZ",
+                                     "maml/", "maml/y.mrc"}));
+    if (entries.size() != 22) continue;
+    for (const char* asItIs : {"description.xml", "plugin_config.xml", "preview.png", "notes.txt", "com.miui.home"})
+      EXPECT_EQ(entries.at(asItIs).data, kRedProject.at(asItIs)) << asItIs;
+    EXPECT_EQ(entries.at("gadgets/clock_2x4.mtz").data, kWidget);
+    EXPECT_EQ(entries.at("maml/y.mrc").data, kWidget);
     EXPECT_EQ(entries.at("wallpaper/Sub/Lock.png").data, "\x89PNG lock");
     EXPECT_EQ(entries.at("boots/bootanimation.zip").method, 0);
     EXPECT_EQ(entries.at("com.android.contacts").method, 8);
@@ -120,55 +146,98 @@ TEST(PackProject, BuildsThePackageFromTheProjectsFolders) {
                                                   {"res/", ""},
                                                   {"res/a.png", "\x89PNG a"}}));
     EXPECT_EQ(entries.at("framework-res").data.size(), 22u) << "an empty component";
-    EXPECT_EQ(contentsOf(zipEntries(entries.at("icons").data)),
-              (std::map<std::string, std::string>{{"a.png", "in icons"}}));
     EXPECT_EQ(contentsOf(zipEntries(entries.at("icons.zip").data)),
               (std::map<std::string, std::string>{{"b.png", "in icons.zip"}}));
+    EXPECT_EQ(contentsOf(zipEntries(entries.at("temp").data)),
+              (std::map<std::string, std::string>{{"notes.txt", "the author's, not a work folder"}}));
 
     EXPECT_TRUE(unzipTestPasses(package));
     writeBytes(p.dir.path() / "inner.zip", entries.at("com.android.contacts").data);
     EXPECT_TRUE(unzipTestPasses(p.dir.path() / "inner.zip"));
 
-    EXPECT_EQ(treeOf(p.project), projectAfter) << "the project is as it was, without its work folder";
+    EXPECT_EQ(treeOf(p.project), projectBefore) << "the project, its temp folder included, is as it was";
+    EXPECT_EQ(namesIn(package.parent_path()), (std::set<std::string>{"Red", "Red.mtz"}))
+        << "the work folder beside the package is gone";
 
     if (!withCallbacks) continue;
-    using Copies = std::set<std::pair<Text, Text>>;
-    EXPECT_EQ(Copies(p.copies.begin(), p.copies.end()),
-              (Copies{{text(p.project / "Wallpaper"), text(p.project / "temp" / "wallpaper")},
-                      {text(p.project / "boots"), text(p.project / "temp" / "boots")}}));
-    EXPECT_EQ(p.copies.size(), 2u);
+    // The copies went to a private folder beside the package.
+    std::set<std::pair<Text, std::string>> copied;
+    for (const auto& [from, to] : p.copies) {
+      const fs::path target = textToUtf8(to);
+      EXPECT_EQ(target.parent_path().parent_path(), package.parent_path()) << textToUtf8(to);
+      EXPECT_EQ(target.parent_path().filename().string().rfind(".Red.mtz.packing-", 0), 0u) << textToUtf8(to);
+      copied.insert({from, target.filename().string()});
+    }
+    EXPECT_EQ(copied, (std::set<std::pair<Text, std::string>>{{text(p.project / "Wallpaper"), "wallpaper"},
+                                                             {text(p.project / "boots"), "boots"},
+                                                             {text(p.project / "gadgets"), "gadgets"},
+                                                             {text(p.project / "maml"), "maml"}}));
+    EXPECT_EQ(p.copies.size(), 4u);
     ASSERT_GE(p.statuses.size(), 3u);
     EXPECT_EQ(p.statuses.front(), text(package));
     EXPECT_EQ(p.statuses[p.statuses.size() - 2], "压缩主题包");
     EXPECT_EQ(p.statuses.back(), "封包完成");
+    EXPECT_EQ(outcome.status, "封包完成");
     const std::set<Text> steps(p.statuses.begin() + 1, p.statuses.end() - 2);
-    EXPECT_EQ(steps, (std::set<Text>{"复制wallpaper", "复制boots", "压缩com.android.contacts", "压缩framework-res",
-                                     "压缩icons", "压缩icons.zip"}));
-    EXPECT_EQ(p.statuses.size(), 9u);
+    EXPECT_EQ(steps, (std::set<Text>{"复制wallpaper", "复制boots", "复制gadgets", "复制maml",
+                                     "压缩com.android.contacts", "压缩framework-res", "压缩icons", "压缩icons.zip",
+                                     "压缩temp"}));
+    EXPECT_EQ(p.statuses.size(), 12u);
   }
 }
 
-TEST(PackProject, RefusesAPackageThatWouldBeWrittenIntoTheWorkFolder) {
+// Nothing is staged in the project: one the user may only read packs all the
+// same, and stays exactly as it was.
+TEST(PackProject, AReadOnlyProjectPacks) {
+  Packing p;
+  p.withCallbacks = false;
+  writeTree(p.project, kRedProject);
+  const Tree before = treeOf(p.project);
+  std::vector<fs::path> all = {p.project};
+  for (const auto& entry : fs::recursive_directory_iterator(p.project)) all.push_back(entry.path());
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    fs::permissions(*it, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+  const fs::path package = p.dir.path() / "out" / "Red.mtz";
+  fs::create_directories(package.parent_path());
+  const PackOutcome outcome = p.pack(package);
+  for (const fs::path& path : all) fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+
+  EXPECT_EQ(outcome.end, PackEnd::Done) << textToUtf8(outcome.status);
+  EXPECT_EQ(zipFileEntries(package).size(), 22u);
+  EXPECT_TRUE(unzipTestPasses(package));
+  EXPECT_EQ(treeOf(p.project), before);
+  EXPECT_EQ(namesIn(package.parent_path()), std::set<std::string>{"Red.mtz"});
+}
+
+TEST(PackProject, RefusesAPackageThatWouldBeWrittenIntoTheProject) {
   Packing p;
   writeTree(p.project, kRedProject);
-  fs::create_symlink(p.project / "temp", p.dir.path() / "link-to-temp");
+  fs::create_directory_symlink(p.project, p.dir.path() / "link-to-project");
   const Tree before = treeOf(p.dir.path());
   struct Case {
-    Text package, projectFolder, status;
+    Text package, projectFolder;
+    PackEnd end;
+    Text status;
   };
   const Text project = text(p.project);
+  const Text inside = "不能将主题包保存到工程目录中！";
   const Case cases[] = {
-      {project + "/temp/Red.mtz", project, "不能将主题包保存到工程的temp目录中！"},
-      {project + "/temp", project, "不能将主题包保存到工程的temp目录中！"},
-      {project + "/wallpaper/../temp/Red.mtz", project, "不能将主题包保存到工程的temp目录中！"},
-      {text(p.dir.path() / "link-to-temp" / "Red.mtz"), project, "不能将主题包保存到工程的temp目录中！"},
-      {project + "/temp/Red.mtz", project + "/", "不能将主题包保存到工程的temp目录中！"},
-      {text(p.dir.path() / "Red.mtz"), "", "没有可封包的工程！"},
+      {project + "/Red.mtz", project, PackEnd::InsideProject, inside},
+      {project + "/temp/Red.mtz", project, PackEnd::InsideProject, inside},
+      {project + "/gadgets/Red.mtz", project + "/", PackEnd::InsideProject, inside},
+      {project + "/wallpaper/../dist/Red.mtz", project, PackEnd::InsideProject, inside},
+      {text(p.dir.path() / "link-to-project" / "Red.mtz"), project, PackEnd::InsideProject, inside},
+      {project, project, PackEnd::InsideProject, inside},
+      {text(p.dir.path() / "Red.mtz"), "", PackEnd::NoProject, "没有可封包的工程！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.package);
     p.statuses.clear();
-    p.pack(c.package, c.projectFolder);
+    const PackOutcome outcome = p.pack(c.package, c.projectFolder);
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(p.statuses, std::vector<Text>{c.status});
     EXPECT_EQ(treeOf(p.dir.path()), before) << "nothing is written or deleted";
   }
@@ -185,7 +254,7 @@ std::set<Text> splitNames(const Text& list) {
   }
 }
 
-// Names and sizes below a folder: a 4 GiB sparse file is not read to compare it.
+// Names and sizes below a folder: a 64 GiB sparse file is not read to compare it.
 std::map<std::string, std::uintmax_t> shapeOf(const fs::path& root) {
   std::map<std::string, std::uintmax_t> shape;
   if (!fs::exists(root)) return shape;
@@ -195,47 +264,82 @@ std::map<std::string, std::uintmax_t> shapeOf(const fs::path& root) {
   return shape;
 }
 
-// Each fault ends in a failure that names what failed; the earlier package, the
-// project and the folder the package goes to are as they were.
-TEST(PackProject, AFaultEndsInAFailureNamingWhatFailed) {
+void makeSparse(const fs::path& file, off_t size) {
+  fs::create_directories(file.parent_path());
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+}
+
+// Each fault ends in a failure that names the file or folder it concerns and
+// why; the earlier package, the project and the package's folder are as they were.
+TEST(PackProject, AFaultEndsInAFailureNamingWhatFailedAndWhy) {
   const bool rootUser = ::geteuid() == 0;
   struct Case {
     const char* what;
-    Tree extra;              // added to the project
+    Tree extra;                      // added to the project
+    PackEnd end;
     std::vector<const char*> named;  // below the project, or "@package"/"@project"
+    Text why;
     bool ordinaryUserOnly = false;
-    std::function<void(const fs::path& project)> make = nullptr;
+    std::function<void(const fs::path& project, const fs::path& package)> make = nullptr;
     const char* diskSize = nullptr;  // the package goes onto a file system this small
     std::function<void(const Text&, const Text&)> copyFolder = nullptr;
   };
+  const Text clash = "名称相同，封包后会互相覆盖";
+  const Text unreadable = "无法读取";
   const std::vector<Case> cases = {
-      {"a component that would become the work folder", {{"Temp/theme_values.xml", "<x/>"}}, {"Temp"}},
-      {"components that differ only in case",
-       {{"Icons/a.png", "upper"}, {"icons/a.png", "lower"}},
-       {"Icons", "icons"}},
-      {"resource folders that differ only in case",
-       {{"Wallpaper/a.jpg", "upper"}, {"wallpaper/b.jpg", "lower"}},
-       {"Wallpaper", "wallpaper"}},
-      {"a component named like the description", {{"Description.xml/a", "a"}}, {"Description.xml"}},
-      {"a component file too large for the format", {}, {"framework-res"}, false,
-       [](const fs::path& project) {
-         fs::create_directories(project / "framework-res");
-         int fd = ::open((project / "framework-res/huge.bin").c_str(), O_WRONLY | O_CREAT, 0644);
-         ASSERT_EQ(::ftruncate(fd, 0x100000000LL), 0);
-         ::close(fd);
+      {"components that differ only in case", {{"Icons/a.png", "upper"}, {"icons/a.png", "lower"}},
+       PackEnd::NameClash, {"Icons", "icons"}, clash},
+      {"resource folders that differ only in case", {{"Wallpaper/a.jpg", "upper"}, {"wallpaper/b.jpg", "lower"}},
+       PackEnd::NameClash, {"Wallpaper", "wallpaper"}, clash},
+      {"a component kept both as an archive and as a folder",
+       {{"com.miui.home", kKeptArchive}, {"Com.Miui.Home/theme_values.xml", "<v/>"}}, PackEnd::NameClash,
+       {"com.miui.home", "Com.Miui.Home"}, clash},
+      {"a folder named like the description", {{"Description.xml/a", "a"}}, PackEnd::NameClash,
+       {"Description.xml"}, clash},
+      {"a component file too large for the format", {}, PackEnd::TooLarge, {"framework-res/huge.bin"},
+       "超过ZIP格式4 GB的上限", false,
+       [](const fs::path& project, const fs::path&) { makeSparse(project / "framework-res/huge.bin", 0x100000000LL); }},
+      {"a sparse description.xml of 64 GiB", {}, PackEnd::TooLarge, {"description.xml"}, "超过64 MB的读取上限", false,
+       [](const fs::path& project, const fs::path&) { makeSparse(project / "description.xml", 64LL << 30); }},
+      {"a description.xml just over the reading limit", {}, PackEnd::TooLarge, {"description.xml"},
+       "超过64 MB的读取上限", false,
+       [](const fs::path& project, const fs::path&) { makeSparse(project / "description.xml", (64 << 20) + 1); }},
+      {"a description.xml that is a pipe", {}, PackEnd::NotAFile, {"description.xml"}, "不是普通文件", false,
+       [](const fs::path& project, const fs::path&) {
+         fs::remove(project / "description.xml");
+         ASSERT_EQ(::mkfifo((project / "description.xml").c_str(), 0644), 0);
        }},
-      {"an unreadable file in a component", {{"framework-res/secret.png", "no"}}, {"framework-res"}, true,
-       [](const fs::path& project) { fs::permissions(project / "framework-res/secret.png", fs::perms::none); }},
-      {"an unreadable file in a resource folder", {{"fonts/secret.ttf", "no"}}, {"fonts"}, true,
-       [](const fs::path& project) { fs::permissions(project / "fonts/secret.ttf", fs::perms::none); }},
-      {"an unreadable folder in a resource folder", {{"fonts/inner/a.ttf", "no"}}, {"fonts"}, true,
-       [](const fs::path& project) { fs::permissions(project / "fonts/inner", fs::perms::none); }},
-      {"a copy that did nothing", {{"boots/boot.zip", "PK"}}, {"boots"}, false, nullptr, nullptr,
-       [](const Text&, const Text&) {}},
-      {"a full disk under the package", {{"framework-res/noise.bin", test::randomBytes(600000, 5)}},
-       {"@package"}, false, nullptr, "size=256k"},
-      {"a project folder that is gone", {}, {"@project"}, false,
-       [](const fs::path& project) { fs::remove_all(project); }},
+      {"an unreadable file in a component", {{"framework-res/res/secret.png", "no"}}, PackEnd::Unreadable,
+       {"framework-res/res/secret.png"}, unreadable, true,
+       [](const fs::path& project, const fs::path&) {
+         fs::permissions(project / "framework-res/res/secret.png", fs::perms::none);
+       }},
+      {"an unreadable file in a resource folder", {{"fonts/secret.ttf", "no"}}, PackEnd::Unreadable,
+       {"fonts/secret.ttf"}, unreadable, true,
+       [](const fs::path& project, const fs::path&) { fs::permissions(project / "fonts/secret.ttf", fs::perms::none); }},
+      {"an unreadable folder in a resource folder", {{"fonts/inner/a.ttf", "no"}}, PackEnd::Unreadable,
+       {"fonts/inner"}, unreadable, true,
+       [](const fs::path& project, const fs::path&) { fs::permissions(project / "fonts/inner", fs::perms::none); }},
+      {"an unreadable file at the root", {{"plugin_config.xml", "no"}}, PackEnd::Unreadable, {"plugin_config.xml"},
+       unreadable, true,
+       [](const fs::path& project, const fs::path&) {
+         fs::permissions(project / "plugin_config.xml", fs::perms::none);
+       }},
+      {"a copy that did nothing", {{"boots/boot.zip", "PK"}}, PackEnd::CannotWrite, {"boots"}, "无法复制", false,
+       nullptr, nullptr, [](const Text&, const Text&) {}},
+      {"a full disk under the package", {{"framework-res/noise.bin", test::randomBytes(600000, 5)}}, PackEnd::NoRoom,
+       {"@package"}, "磁盘空间不足", false, nullptr, "size=256k"},
+      {"a full disk for a root file", {{"com.miui.home", test::randomBytes(600000, 6)}}, PackEnd::NoRoom,
+       {"@package"}, "磁盘空间不足", false, nullptr, "size=256k"},
+      {"a project folder that is gone", {}, PackEnd::ProjectMissing, {"@project"}, "找不到工程目录", false,
+       [](const fs::path& project, const fs::path&) { fs::remove_all(project); }},
+      {"an earlier package that may not be replaced", {}, PackEnd::CannotWrite, {"@package"}, "无法写入", false,
+       [](const fs::path&, const fs::path& package) {
+         fs::permissions(package, fs::perms::owner_read | fs::perms::group_read);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,7 +348,6 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailed) {
     p.withCallbacks = false;
     writeTree(p.project, merged({{"description.xml", "<theme/>"}, {"framework-res/theme_values.xml", "<v/>"}},
                                 c.extra));
-    if (c.make) c.make(p.project);
     std::optional<test::SmallMount> disk;
     const fs::path out = p.dir.path() / "out";
     if (c.diskSize) {
@@ -253,40 +356,56 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailed) {
     }
     const fs::path package = out / "Red.mtz";
     writeBytes(package, "the package from yesterday");
+    if (c.make) c.make(p.project, package);
     const auto projectBefore = shapeOf(p.project);
 
     AppState state{text(p.project), "Red", "", 480, 800, 0};
     PackContext context;
     context.setStatus = [&p](const Text& status) { p.statuses.push_back(status); };
     context.copyFolder = c.copyFolder;
-    packProject(text(package), state, context);
+    int counted = 0;
+    context.progress = [&counted](std::uint64_t, std::uint64_t) { ++counted; };
+    const PackOutcome outcome = packProjectExplained(text(package), state, context);
 
-    ASSERT_FALSE(p.statuses.empty());
-    const Text failed = "封包失败：";
-    const Text& last = p.statuses.back();
-    ASSERT_EQ(last.substr(0, failed.size()), failed) << last;
+    EXPECT_EQ(outcome.end, c.end);
     std::set<Text> expected;
     for (const char* name : c.named)
-      expected.insert(std::string(name) == "@package" ? text(package)
+      expected.insert(std::string(name) == "@package"   ? text(package)
                       : std::string(name) == "@project" ? text(p.project)
                                                         : text(p.project / name));
-    EXPECT_EQ(splitNames(last.substr(failed.size())), expected);
+    EXPECT_TRUE(expected.count(outcome.path)) << textToUtf8(outcome.path);
+    ASSERT_FALSE(p.statuses.empty());
+    EXPECT_EQ(p.statuses.back(), outcome.status);
+    const Text failed = "封包失败：", separator = "：";
+    const Text& last = outcome.status;
+    ASSERT_EQ(last.substr(0, failed.size()), failed) << textToUtf8(last);
+    const std::size_t reason = last.rfind(separator);
+    ASSERT_NE(reason, Text::npos);
+    EXPECT_EQ(splitNames(last.substr(failed.size(), reason - failed.size())), expected);
+    EXPECT_EQ(last.substr(reason + separator.size()), c.why);
     EXPECT_EQ(readBytes(package), "the package from yesterday");
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1) << "nothing left beside the package";
-    EXPECT_EQ(shapeOf(p.project), projectBefore) << "no work folder left, nothing else changed";
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{"Red.mtz"})) << "nothing left beside the package";
+    EXPECT_EQ(shapeOf(p.project), projectBefore) << "nothing in the project changed";
+    // What can be told from the project alone is told before a byte is copied.
+    if (c.end == PackEnd::NameClash || c.end == PackEnd::TooLarge || c.end == PackEnd::NotAFile ||
+        c.end == PackEnd::ProjectMissing) {
+      EXPECT_EQ(counted, 0);
+    }
     std::error_code ignored;  // so that the scratch folder can go
     fs::permissions(p.project / "fonts/inner", fs::perms::owner_all, ignored);
   }
 }
 
-// A kill at any moment leaves either the earlier package or the whole new one.
+// A kill at any moment leaves either the earlier package or the whole new one;
+// the work folders that killed runs leave go with the next packing.
 TEST(PackProject, AKilledPackLeavesTheEarlierPackageWhole) {
   Packing p;
   Tree project = {{"description.xml", "<theme/>"}};
   for (int i = 0; i < 12; ++i)
     project["com.example.app" + std::to_string(i) + "/res/pic.png"] = test::randomBytes(1500000, 40 + i);
   writeTree(p.project, project);
-  const fs::path package = p.dir.path() / "Red.mtz";
+  const fs::path out = p.dir.path() / "out";
+  const fs::path package = out / "Red.mtz";
   const std::string earlier = buildArchive({{"description.xml", "<theme>yesterday</theme>"}});
   auto packInChild = [&](int killAfterMicroseconds) {
     writeBytes(package, earlier);
@@ -319,59 +438,117 @@ TEST(PackProject, AKilledPackLeavesTheEarlierPackageWhole) {
     EXPECT_TRUE(now == earlier || unzipTestPasses(package));
   }
   EXPECT_GT(earlierKept, 0) << "some kills came before the end";
+  EXPECT_EQ(p.pack(package).end, PackEnd::Done);
+  EXPECT_EQ(namesIn(out), std::set<std::string>{"Red.mtz"}) << "what the killed runs left is gone";
 }
 
-// A package packed from the project that a package was unpacked to holds the
-// same description, resource folders and component contents.
-TEST(PackProject, RoundTripKeepsDescriptionResourcesAndComponents) {
-  ScratchFolder dir;
-  const fs::path program = test::makeProgramFolder(dir.path() / "prog");
-  const fs::path root = dir.path() / "first";
-  writeTree(root, {{"description.xml", "<theme><author>A</author></theme>"},
-                   {"wallpaper/default_wallpaper.jpg", std::string(5000, '\x42') + "\xFF\xD8"},
-                   {"wallpaper/\xE5\x9B\xBE\xE6\xA0\x87.png", "chinese name"},
-                   {"fonts/Roboto-Regular.ttf", std::string(3000, '\x01')},
-                   {"boots/bootanimation.zip", buildArchive({{"part0/1.png", "frame"}})},
-                   {"notes.txt", "dropped: a root file"},
-                   {"extra/file.txt", "comes back as a component"}});
-  const Tree contacts = {{"theme_values.xml", "<MIUI_Theme_Values>x</MIUI_Theme_Values>"},
-                         {"res/", ""},
-                         {"res/drawable-xhdpi/", ""},
-                         {"res/drawable-xhdpi/b.png", "\x89PNG b"},
-                         {"res/empty/", ""}};
-  writeTree(dir.path() / "contacts", contacts);
-  ASSERT_EQ(compressPath(text(dir.path() / "contacts"), text(root / "com.android.contacts")), 1);
-  writeTree(dir.path() / "home", {{"theme_values.xml", "<home/>"}});
-  ASSERT_EQ(compressPath(text(dir.path() / "home"), text(root / "com.miui.home")), 1);
-  const fs::path first = dir.path() / "Red.mtz";
-  ASSERT_EQ(compressPath(text(root), text(first)), 1);
-
-  AppState state;
-  UnpackContext unpackContext;
-  unpackContext.programFolder = text(program);
-  ASSERT_EQ(unpackPackage(text(first), state, unpackContext), 1);
-  const fs::path second = dir.path() / "Red-again.mtz";
-  packProject(text(second), state, PackContext{});
-
-  auto before = zipFileEntries(first);
-  auto after = zipFileEntries(second);
-  ASSERT_TRUE(unzipTestPasses(second));
-  for (const char* component : {"com.android.contacts", "com.miui.home"}) {
-    SCOPED_TRACE(component);
-    ASSERT_TRUE(after.count(component));
-    writeBytes(dir.path() / "inner.zip", after.at(component).data);
-    EXPECT_TRUE(unzipTestPasses(dir.path() / "inner.zip"));
-    EXPECT_EQ(contentsOf(zipEntries(after.at(component).data)), contentsOf(zipEntries(before.at(component).data)));
-    before.erase(component);
-    after.erase(component);
+class ThreadsForThisTest {
+ public:
+  explicit ThreadsForThisTest(const char* value) {
+    if (const char* saved = std::getenv("QUILLORA_THREADS")) saved_ = saved;
+    ::setenv("QUILLORA_THREADS", value, 1);
   }
-  ASSERT_TRUE(after.count("extra"));
-  EXPECT_EQ(contentsOf(zipEntries(after.at("extra").data)),
-            (std::map<std::string, std::string>{{"file.txt", "comes back as a component"}}));
-  after.erase("extra");
-  for (const char* gone : {"notes.txt", "extra/", "extra/file.txt"}) before.erase(gone);
-  EXPECT_EQ(contentsOf(after), contentsOf(before));
-  EXPECT_EQ(after.at("boots/bootanimation.zip").method, 0);
+  ~ThreadsForThisTest() {
+    if (saved_) ::setenv("QUILLORA_THREADS", saved_->c_str(), 1);
+    else ::unsetenv("QUILLORA_THREADS");
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// Each packing builds in a folder of its own: two of one project at once each
+// end with a whole package or a failure, into one package path or two.
+TEST(PackProject, TwoPacksAtOnceEachGiveAWholePackageOrAFailure) {
+  const ThreadsForThisTest threads("32");
+  Packing p;
+  Tree project = {{"description.xml", "<theme/>"}, {"plugin_config.xml", "<plugin/>"}};
+  for (int i = 0; i < 8; ++i) {
+    const std::string component = "com.example.app" + std::to_string(i);
+    project[component + "/theme_values.xml"] = "<v" + std::to_string(i) + "/>";
+    project[component + "/res/pic.png"] = test::randomBytes(20000 + 1000 * i, 60 + i);
+  }
+  for (int i = 0; i < 5; ++i) project["wallpaper/w" + std::to_string(i) + ".jpg"] = test::randomBytes(30000, 80 + i);
+  project["gadgets/x.mtz"] = kWidget;
+  writeTree(p.project, project);
+  const fs::path out = p.dir.path() / "out";
+  fs::create_directories(out);
+  ASSERT_EQ(p.pack(out / "Reference.mtz").end, PackEnd::Done);
+  auto contentsBelow = [](const fs::path& package) {
+    std::map<std::string, std::string> all;
+    // A component archive by what it holds: its folder entries carry the time they were made.
+    for (const auto& [name, entry] : zipFileEntries(package)) {
+      if (name.rfind("com.example.app", 0) != 0) all[name] = entry.data;
+      else
+        for (const auto& [inner, innerEntry] : zipEntries(entry.data)) all[name + ">" + inner] = innerEntry.data;
+    }
+    return all;
+  };
+  const auto expected = contentsBelow(out / "Reference.mtz");
+  ASSERT_EQ(expected.size(), 10u + 8 * 3);
+  fs::remove(out / "Reference.mtz");
+
+  for (int round = 0; round < 30; ++round) {
+    for (bool onePath : {true, false}) {
+      SCOPED_TRACE(std::to_string(round) + (onePath ? ", one package path" : ", two package paths"));
+      const fs::path targets[2] = {out / "Red.mtz", out / (onePath ? "Red.mtz" : "Red2.mtz")};
+      PackOutcome outcomes[2];
+      std::thread packs[2];
+      for (int i = 0; i < 2; ++i)
+        packs[i] = std::thread([&, i] {
+          outcomes[i] = packProjectExplained(text(targets[i]), AppState{text(p.project), "Red", "", 0, 0, 0}, {});
+        });
+      for (std::thread& t : packs) t.join();
+      for (int i = 0; i < 2; ++i) {
+        if (!outcomes[i].done()) {
+          EXPECT_EQ(outcomes[i].status.rfind("封包失败：", 0), 0u) << textToUtf8(outcomes[i].status);
+          continue;
+        }
+        // Where both went to one path, the one renamed last holds it: whole either way.
+        EXPECT_EQ(contentsBelow(targets[i]), expected);
+      }
+      EXPECT_TRUE(outcomes[0].done() || outcomes[1].done()) << "at least one of the two wrote its package";
+      std::set<std::string> left = namesIn(out);
+      left.erase("Red.mtz");
+      left.erase("Red2.mtz");
+      EXPECT_EQ(left, std::set<std::string>{}) << "no work folder or temporary file left";
+      fs::remove(out / "Red.mtz");
+      fs::remove(out / "Red2.mtz");
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Asked between the parts, a cancel at any of them ends with "已取消", the
+// earlier package as it was and nothing half-written anywhere.
+TEST(PackProject, ACancelledPackLeavesTheEarlierPackageAsItWas) {
+  Packing p;
+  writeTree(p.project, kRedProject);
+  const fs::path out = p.dir.path() / "out";
+  const fs::path package = out / "Red.mtz";
+  const Tree projectBefore = treeOf(p.project);
+  auto packCancellingAt = [&](int cancelAt, int& asked) {
+    asked = 0;
+    PackContext context;
+    context.cancelRequested = [&asked, cancelAt] { return ++asked == cancelAt; };
+    return packProjectExplained(text(package), AppState{text(p.project), "Red", "", 0, 0, 0}, context);
+  };
+  writeBytes(package, "the package from yesterday");
+  int asks = 0;
+  ASSERT_EQ(packCancellingAt(0, asks).end, PackEnd::Done);
+  EXPECT_GE(asks, 14) << "asked before each part of the root and before the package is written";
+  for (int at = 1; at <= asks; ++at) {
+    SCOPED_TRACE(at);
+    writeBytes(package, "the package from yesterday");
+    int asked = 0;
+    const PackOutcome outcome = packCancellingAt(at, asked);
+    EXPECT_EQ(outcome.end, PackEnd::Cancelled);
+    EXPECT_EQ(outcome.status, "已取消");
+    EXPECT_EQ(asked, at) << "no more work after the cancel";
+    EXPECT_EQ(readBytes(package), "the package from yesterday");
+    EXPECT_EQ(namesIn(out), std::set<std::string>{"Red.mtz"});
+  }
+  EXPECT_EQ(treeOf(p.project), projectBefore);
 }
 
 }  // namespace

@@ -274,10 +274,14 @@ TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
     progress(0, 3);
     progress(3, 3);
   };
-  pack->pipeline = [&](const Text&, const AppState&, const PackContext& c) { steps(c.setStatus, c.progress); };
+  pack->pipeline = [&](const Text&, const AppState&, const PackContext& c) {
+    steps(c.setStatus, c.progress);
+    // No package was written, so the label keeps the last step.
+    return PackOutcome{PackEnd::CannotWrite, "第二步"_text, {}};
+  };
   unpack->pipeline = [&](const Text&, AppState&, const UnpackContext& c) {
     steps(c.setStatus, c.progress);
-    return 0;
+    return UnpackResult{UnpackOutcome::NoDescription, "第二步"_text, {}};
   };
   for (QDialog* dialog : {static_cast<QDialog*>(pack), static_cast<QDialog*>(unpack)}) {
     SCOPED_TRACE(dialog->windowTitle().toStdString());
@@ -336,7 +340,7 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing
     context.setStatus("第二步"_text);
     state.projectFolder = w.programDir / "themes/Red";
     state.projectName = "Red";
-    return 1;
+    return UnpackResult{};
   };
   QPointer<UnpackWindow> watched = dialog;
   PaintCounter painted;

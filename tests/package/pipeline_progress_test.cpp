@@ -76,7 +76,7 @@ const Tree kProject = {
     {"com.android.contacts/theme_values.xml", std::string(5000, 'v')},
     {"com.android.contacts/res/drawable-xhdpi/a.png", std::string(900, 'a')},
     {"framework-res/theme_values.xml", "<MIUI_Theme_Values/>"},
-    {"notes.txt", "not packed"},
+    {"notes.txt", "packed as it is"},
 };
 
 TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
@@ -98,8 +98,8 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   packProject(text(package), AppState{text(project), "Red", "", 480, 800, 0}, context);
   ASSERT_EQ(report.status(), "封包完成");
 
-  // Everything packed but description.xml and the root's other files, while the work folder is built.
-  const std::uint64_t packed = fileBytes(project) - kProject.at("description.xml").size() - kProject.at("notes.txt").size();
+  // Every file of the project is packed, the root's too, while the work folder is built.
+  const std::uint64_t packed = fileBytes(project);
   const std::vector<std::uint64_t> totals = report.stepTotals();
   ASSERT_EQ(totals.size(), 2u);
   EXPECT_EQ(totals[0], packed);
@@ -128,7 +128,8 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   // Then the package: every file of the work folder, whose component archives
   // are smaller than their folders.
   const std::uint64_t written = totals[1];
-  const std::uint64_t archives = 70000 + 3000 + kProject.at("description.xml").size();
+  const std::uint64_t archives =
+      70000 + 3000 + kProject.at("description.xml").size() + kProject.at("notes.txt").size();
   EXPECT_GT(written, archives);
   EXPECT_LT(written, archives + 5000 + 900);
   EXPECT_EQ(report.counts.back().done, written);
@@ -187,8 +188,9 @@ TEST(PipelineProgress, TheZipCallsCountEveryFileAndEntry) {
   const std::optional<ArchivePlan> plan = planArchive(text(dir.path() / "a.zip"));
   ASSERT_TRUE(plan);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-  ASSERT_EQ(extractArchiveExplained(text(dir.path() / "a.zip"), text(dir.path() / "out"),
-                                    [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); })
+  ExtractOptions counting;
+  counting.entryDone = [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
+  ASSERT_EQ(extractArchiveWith(text(dir.path() / "a.zip"), text(dir.path() / "out"), counting)
                 .end,
             ExtractEnd::Done);
   ASSERT_EQ(calls.size(), plan->entries + 1);

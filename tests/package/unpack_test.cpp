@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -49,6 +51,7 @@ struct Unpacking {
   std::vector<Text> statuses, questions;
   std::deque<bool> answers;
   bool withCallbacks = true;
+  std::function<bool()> cancel;
   AppState state{"/old/project", "Old", "", 480, 800, 0};
 
   Unpacking() {
@@ -68,6 +71,7 @@ struct Unpacking {
         return yes;
       };
     }
+    context.cancelRequested = cancel;
     return unpackPackage(package, state, context);
   }
 
@@ -267,14 +271,17 @@ TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
   struct Case {
     const char* what;
     std::vector<test::EntrySpec> entries;
-    Text named;  // the entry the status names; empty when the package is sound
+    Text named;  // the entry the status names; empty when none is named; "-" when the package is sound
+    std::vector<const char*> made = {};  // what a sound package gives
   };
   const std::vector<Case> cases = {
-      {"an archive named Temp", {{"Temp", component}}, "Temp"},
-      {"a folder named temp", {{"temp/", "", 0x41C00010}, {"temp/a", "a"}}, "temp"},
       {"two archives differing in case", {{"com.Android.contacts", component}, {"com.android.contacts", component}}, ""},
       {"an archive and a folder differing in case", {{"Fonts/a.ttf", "f"}, {"fonts", component}}, ""},
-      {"names that differ by a space at the end", {{"com.android.contacts", component}, {"com.android.contacts ", component}}, "-"},
+      {"names that differ by a space at the end", {{"com.android.contacts", component}, {"com.android.contacts ", component}},
+       "-", {"com.android.contacts/theme_values.xml", "com.android.contacts /theme_values.xml"}},
+      // Packing works outside the project: these names are the author's like any other.
+      {"an archive named Temp", {{"Temp", component}}, "-", {"Temp/theme_values.xml"}},
+      {"a folder named temp", {{"temp/", "", 0x41C00010}, {"temp/a", "a"}}, "-", {"temp/a"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,8 +293,7 @@ TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
     if (std::string(c.named) == "-") {
       // Every byte of a name is kept: these are two components, side by side.
       ASSERT_EQ(result, 1);
-      EXPECT_TRUE(fs::exists(u.themes / "Red/com.android.contacts/theme_values.xml"));
-      EXPECT_TRUE(fs::exists(u.themes / "Red/com.android.contacts /theme_values.xml"));
+      for (const char* made : c.made) EXPECT_TRUE(fs::exists(u.themes / "Red" / made)) << made;
       continue;
     }
     EXPECT_EQ(result, 0);
@@ -355,25 +361,72 @@ TEST(UnpackPackage, LeftoversOfInterruptedUnpacksAreCleanedUp) {
 }
 
 // Many components in a method our reader lacks start the tool a bounded
-// number of times; components it refused for safety never start it.
-TEST(UnpackPackage, RefusedComponentsDoNotStartTheToolEachTime) {
-  Unpacking u;
-  fs::remove(u.program / "unzip");
-  // A folder per run: the tool may write no file larger than the largest entry.
-  writeBytes(u.program / "unzip", "#!/bin/sh\nmkdir \"$(dirname \"$0\")/runs/$$\"\n");
-  fs::create_directories(u.program / "runs");
-  fs::permissions(u.program / "unzip", fs::perms::owner_all);
-  std::vector<test::EntrySpec> entries = {{"description.xml", "<theme/>"}};
-  for (int i = 0; i < 300; ++i) entries.push_back({"unsafe" + std::to_string(i), buildArchive({{"../x", "x"}})});
-  std::string odd = buildArchive({{"a.txt", "a"}});
-  odd[8] = 12;  // method 12 in the local header
-  odd[odd.find("PK\x01\x02", 0, 4) + 10] = 12;  // and in the central one
-  for (int i = 0; i < 300; ++i) entries.push_back({"odd" + std::to_string(i), odd});
-  writeBytes(u.downloads / "Red.mtz", buildArchive(entries));
-  ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
-  const auto count = std::distance(fs::directory_iterator(u.program / "runs"), fs::directory_iterator());
-  EXPECT_GT(count, 0);
-  EXPECT_LE(count, 64);
+// number of times, and one more fails the package; a component refused for
+// safety never starts it.
+TEST(UnpackPackage, TheToolRunsABoundedNumberOfTimesAndNeverOnARefusal) {
+  const std::string odd = [] {
+    std::string archive = buildArchive({{"a.txt", "a"}});
+    archive[8] = 12;                                  // method 12 in the local header
+    archive[archive.find("PK\x01\x02", 0, 4) + 10] = 12;  // and in the central one
+    return archive;
+  }();
+  struct Case {
+    const char* what;
+    std::string component;
+    Text reason;
+    long runs;
+  };
+  const Case cases[] = {
+      {"unsafe names", buildArchive({{"../x", "x"}}), "不安全的文件名", 0},
+      {"a method the reader lacks", odd, "需要解压工具的组件超过64个", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unpacking u;
+    fs::remove(u.program / "unzip");
+    // A folder per run: the tool may write no file larger than the largest entry.
+    writeBytes(u.program / "unzip", "#!/bin/sh\nmkdir \"$(dirname \"$0\")/runs/$$\"\n");
+    fs::create_directories(u.program / "runs");
+    fs::permissions(u.program / "unzip", fs::perms::owner_all);
+    std::vector<test::EntrySpec> entries = {{"description.xml", "<theme/>"}};
+    for (int i = 0; i < 100; ++i) entries.push_back({"c" + std::to_string(100 + i), c.component});
+    writeBytes(u.downloads / "Red.mtz", buildArchive(entries));
+    ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
+    const Text& status = u.statuses.back();
+    EXPECT_EQ(status.rfind("解包失败：c1", 0), 0u) << status;
+    EXPECT_EQ(status.substr(status.size() - c.reason.size()), c.reason) << status;
+    EXPECT_EQ(std::distance(fs::directory_iterator(u.program / "runs"), fs::directory_iterator()), c.runs);
+    EXPECT_FALSE(fs::exists(u.program / "themes/Red"));
+  }
+}
+
+// A cancel at any point, in the package's entries, its components or just
+// before the install, leaves no trace and the earlier project as it was.
+TEST(UnpackPackage, ACancelledUnpackLeavesTheEarlierProjectAndNothingElse) {
+  std::atomic<int> asked{0};
+  {
+    Unpacking u;
+    writeTree(u.themes / "Red", {{"description.xml", "<title>Old</title>"}, {"notes.txt", "mine"}});
+    u.richPackage(u.downloads / "Red.mtz");
+    u.answers = {true};
+    u.cancel = [&asked] { return ++asked < 0; };
+    ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 1);
+  }
+  ASSERT_GT(asked.load(), 3);
+  for (const int at : {0, 1, asked.load() / 2, asked.load() - 1}) {
+    SCOPED_TRACE("cancelled at check " + std::to_string(at));
+    Unpacking u;
+    writeTree(u.themes / "Red", {{"description.xml", "<title>Old</title>"}, {"notes.txt", "mine"}});
+    u.richPackage(u.downloads / "Red.mtz");
+    const Tree before = treeOf(u.themes);
+    u.answers = {true};
+    std::atomic<int> checks{0};
+    u.cancel = [&checks, at] { return checks++ >= at; };
+    EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
+    EXPECT_EQ(u.statuses.back(), "已取消");
+    EXPECT_EQ(treeOf(u.themes), before);
+    EXPECT_EQ(u.state.projectFolder, "/old/project");
+  }
 }
 
 // A FIFO chosen as the package is no package, and nothing waits for a writer.

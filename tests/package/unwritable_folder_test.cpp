@@ -43,7 +43,8 @@ TEST(UnwritableFolder, UnpackIntoAReadOnlyProgramFolder) {
       EXPECT_EQ(unpackPackage(package, state, context), 0);
     });
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), answer ? "未找到description.xml，非法的mtz文件！" : "用户取消") << answer;
+    // The folder that cannot be made is named, not the sound package blamed.
+    EXPECT_EQ(statuses.back(), answer ? "无法创建目录：" + (dir / "program") + "/themes" : Text("用户取消")) << answer;
     EXPECT_TRUE(state.projectFolder.empty());
     EXPECT_EQ(readBytes(dir.path() / "program/themes/Old/description.xml"), "mine");
     EXPECT_EQ(readBytes(dir.path() / "program/themes/Old/notes.txt"), "keep me");
@@ -67,9 +68,10 @@ TEST(UnwritableFolder, PackIntoAReadOnlyFolderLeavesTheEarlierPackage) {
   context.setStatus = [&statuses](const Text& s) { statuses.push_back(s); };
   packProject(dir / "out/Red.mtz", state, context);
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "封包失败：" + dir / "out/Red.mtz");
+  EXPECT_EQ(statuses.back(), "封包失败：" + dir / "out/Red.mtz" + "：无法写入");
   EXPECT_EQ(readBytes(dir.path() / "out/Red.mtz"), "the package from yesterday");
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Red/temp"));
+  EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(dir.path() / "Red"), {}), 3)
+      << "the project holds what it held";
 }
 
 }  // namespace

@@ -87,10 +87,10 @@ TEST(ZipHandover, OnlyLoneRootArchivesWithinTheLimitsAreHandedOver) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const fs::path byFile = scratch.path() / ("file" + std::to_string(threads));
     const fs::path handing = scratch.path() / ("handing" + std::to_string(threads));
-    const ExtractOutcome plain = extractArchiveExplainedOn(archive.string(), byFile.string(), threads);
+    const ExtractOutcome plain = extractArchiveWith(archive.string(), byFile.string(), test::onThreads(threads));
     Handing h(handing);
     const ExtractOutcome outcome =
-        extractArchiveHandingOver(archive.string(), handing.string(), threads, {}, h.options);
+        extractArchiveWith(archive.string(), handing.string(), test::onThreads(threads, &h.options));
     EXPECT_EQ(outcome.end, plain.end);
     EXPECT_EQ(outcome.entry, plain.entry);
     EXPECT_EQ(h.taken, (std::set<std::string>{"deflated", "described"}));
@@ -113,11 +113,16 @@ TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
     std::set<std::string> refuse;
   };
   const std::vector<Case> cases = {
-      {"a damaged archive", {fileEntry("a.txt", "a"), wrongCrc, fileEntry("b.txt", "b"), fileEntry("after", inner("x"))}, {}},
+      {"a damaged archive",
+       {fileEntry("a.txt", "a"), wrongCrc, fileEntry("b.txt", "b"), fileEntry("after", inner("x"))},
+       {}},
       {"a stream cut short", {cutShort, fileEntry("later", inner("l"))}, {}},
-      {"an unsafe name after one taken", {fileEntry("first", inner("f")), fileEntry("b.txt", "b"), fileEntry("../x", "x")}, {}},
+      {"an unsafe name after one taken",
+       {fileEntry("first", inner("f")), fileEntry("b.txt", "b"), fileEntry("../x", "x")},
+       {}},
       {"taken ones after an unsafe name",
-       {fileEntry("a.txt", "a"), fileEntry("../x", "x"), fileEntry("one", inner("1")), fileEntry("two", inner("2"))}, {}},
+       {fileEntry("a.txt", "a"), fileEntry("../x", "x"), fileEntry("one", inner("1")), fileEntry("two", inner("2"))},
+       {}},
       {"declined", {fileEntry("no", inner("no")), fileEntry("yes", inner("yes"))}, {"no"}},
   };
   for (const Case& c : cases) {
@@ -129,11 +134,11 @@ TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
       const fs::path handing = scratch.path() / "handing";
       fs::remove_all(byFile);
       fs::remove_all(handing);
-      const ExtractOutcome plain = extractArchiveExplainedOn(archive.string(), byFile.string(), threads);
+      const ExtractOutcome plain = extractArchiveWith(archive.string(), byFile.string(), test::onThreads(threads));
       Handing h(handing);
       h.refuse = c.refuse;
       const ExtractOutcome outcome =
-          extractArchiveHandingOver(archive.string(), handing.string(), threads, {}, h.options);
+          extractArchiveWith(archive.string(), handing.string(), test::onThreads(threads, &h.options));
       EXPECT_EQ(outcome.end, plain.end);
       EXPECT_EQ(outcome.entry, plain.entry);
       EXPECT_EQ(treeOf(handing), handedOver(treeOf(byFile), h.taken));
@@ -147,14 +152,16 @@ TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
 TEST(ZipHandover, TheBudgetBoundsTheBytesHeldAtOnce) {
   ScratchFolder scratch;
   std::vector<EntrySpec> entries;
-  for (int i = 0; i < 24; ++i) entries.push_back(fileEntry("c" + std::to_string(i), inner(std::to_string(i), 20 << 10)));
+  for (int i = 0; i < 24; ++i)
+    entries.push_back(fileEntry("c" + std::to_string(i), inner(std::to_string(i), 20 << 10)));
   const fs::path archive = scratch.path() / "in.zip";
   writeBytes(archive, buildArchive(entries));
   const fs::path byFile = scratch.path() / "file";
-  ASSERT_EQ(extractArchiveExplainedOn(archive.string(), byFile.string(), 1).end, ExtractEnd::Done);
+  ASSERT_EQ(extractArchiveWith(archive.string(), byFile.string(), test::onThreads(1)).end, ExtractEnd::Done);
   Handing h(scratch.path() / "handing");
   h.options.budget = 50 << 10;  // two at a time
-  ASSERT_EQ(extractArchiveHandingOver(archive.string(), h.target.string(), 8, {}, h.options).end, ExtractEnd::Done);
+  ASSERT_EQ(extractArchiveWith(archive.string(), h.target.string(), test::onThreads(8, &h.options)).end,
+            ExtractEnd::Done);
   EXPECT_LE(h.mostInFlight.load(), h.options.budget);
   EXPECT_FALSE(h.taken.empty());
   EXPECT_EQ(treeOf(h.target), handedOver(treeOf(byFile), h.taken));

@@ -201,5 +201,51 @@ INSTANTIATE_TEST_SUITE_P(
                            1, true}),
     [](const ::testing::TestParamInfo<Peer>& info) { return info.param.name; });
 
+// Chinese names from tools that mark UTF-8 their own way. Info-ZIP's zip on
+// Linux stores the locale's UTF-8 and marks nothing; the Unicode Path field
+// (0x7075) carries a UTF-8 name beside a header name in another encoding,
+// and counts only while its CRC-32 is that of the header's name.
+TEST(ZipForeignNames, InfoZipNamesAndTheUnicodePathFieldGiveUtf8Names) {
+  if (!havePeer("zip") || !havePeer("python3")) GTEST_SKIP() << "zip or python3 is not installed";
+  ScratchFolder scratch;
+  const fs::path source = scratch.path() / "theme";
+  const Tree tree = {{utf8(u8"中文组件/"), ""},
+                     {utf8(u8"中文组件/主题.xml"), "<MIUI_Theme_Values/>"},
+                     {utf8(u8"壁纸/"), ""},
+                     {utf8(u8"壁纸/默认.jpg"), "jpeg"}};
+  writeTree(source, tree);
+  const std::string zipped = scratch / "zipped.zip";
+  CommandResult made =
+      runCommand("cd " + shellQuoted(source.string()) + " && LC_ALL=C.UTF-8 zip -q -r " + shellQuoted(zipped) + " .");
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  EXPECT_EQ(extractArchive(zipped, scratch / "from-zip"), 1);
+  EXPECT_EQ(treeOf(scratch.path() / "from-zip"), tree);
+
+  // The header names are UTF-8 bytes under a Windows host and no flag, so
+  // without the field they read as code-page bytes.
+  const std::string script =
+      "import sys, zipfile, zlib\n"
+      "name = '\\u4e2d\\u6587\\u7ec4\\u4ef6/\\u4e3b\\u9898.xml'.encode('utf-8')\n"
+      "for path, crc in ((sys.argv[1], zlib.crc32(name)), (sys.argv[2], zlib.crc32(name) ^ 1)):\n"
+      "    info = zipfile.ZipInfo('x' * len(name))\n"
+      "    info.create_system = 0\n"
+      "    field = bytes([1]) + crc.to_bytes(4, 'little') + name\n"
+      "    info.extra = (0x7075).to_bytes(2, 'little') + len(field).to_bytes(2, 'little') + field\n"
+      "    with zipfile.ZipFile(path, 'w') as z:\n"
+      "        z.writestr(info, b'<MIUI_Theme_Values/>')\n"
+      "    data = open(path, 'rb').read().replace(b'x' * len(name), name)\n"
+      "    open(path, 'wb').write(data)\n";
+  writeBytes(scratch.path() / "make.py", script);
+  const std::string marked = scratch / "marked.zip", wrongCrc = scratch / "wrong-crc.zip";
+  made = runCommand("python3 " + shellQuoted(scratch / "make.py") + " " + shellQuoted(marked) + " " +
+                    shellQuoted(wrongCrc));
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  EXPECT_EQ(extractArchive(marked, scratch / "marked"), 1);
+  EXPECT_EQ(treeOf(scratch.path() / "marked"),
+            (Tree{{utf8(u8"中文组件/"), ""}, {utf8(u8"中文组件/主题.xml"), "<MIUI_Theme_Values/>"}}));
+  EXPECT_EQ(extractArchive(wrongCrc, scratch / "wrong-crc"), 1);
+  EXPECT_EQ(treeOf(scratch.path() / "wrong-crc").count(utf8(u8"中文组件/主题.xml")), 0u) << "a stale field is ignored";
+}
+
 }  // namespace
 }  // namespace quillora::test

@@ -30,7 +30,8 @@ const std::size_t kLarge = 2 * WriteRing::entriesFrom + 3 * WriteRing::slotSize 
 std::string styleText(std::size_t n, int seed) {
   std::string s;
   for (int i = 0; s.size() < n; ++i)
-    s += "<dimen name=\"d_" + std::to_string((i * 37 + seed) % 1499) + "\">" + std::to_string(i % 400) + "dip</dimen>\r\n";
+    s += "<dimen name=\"d_" + std::to_string((i * 37 + seed) % 1499) + "\">" + std::to_string(i % 400) +
+         "dip</dimen>\r\n";
   return s.substr(0, n);
 }
 
@@ -49,7 +50,7 @@ class ZipLargeEntryTest : public ::testing::Test {
     const fs::path target = scratch.path() / folder;
     fs::remove_all(target);
     Extracted e;
-    e.outcome = extractArchiveExplainedOn(archive, target.string(), threads);
+    e.outcome = extractArchiveWith(archive, target.string(), test::onThreads(threads));
     e.tree = treeOf(target);
     return e;
   }
@@ -62,8 +63,10 @@ class ZipLargeEntryTest : public ::testing::Test {
     const std::string bytes = readBytes(archive);
     const fs::path fromMemory = scratch.path() / "memory";
     fs::remove_all(fromMemory);
-    const ExtractOutcome memory = extractArchiveExplainedFrom(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                              bytes.size(), fromMemory.string(), 8);
+    const ExtractOutcome memory = extractArchiveWith(
+        "", fromMemory.string(),
+        test::inMemory(
+            8, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
     for (const auto& [what, end, name, tree] :
          {std::tuple{"from the file", many.outcome.end, many.outcome.entry, many.tree},
           std::tuple{"from memory", memory.end, memory.entry, treeOf(fromMemory)}}) {
@@ -114,16 +117,18 @@ TEST_F(ZipLargeEntryTest, ArchivesOfOurWriterAndOfInfoZipExtractAsOnOneThread) {
     SCOPED_TRACE(level);
     const std::string theirs = scratch / "theirs.zip";
     fs::remove(theirs);
-    ASSERT_EQ(runCommand("cd " + shellQuoted(tree.string()) + " && zip -q -r " + level + " " + shellQuoted(theirs) + " .")
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        runCommand("cd " + shellQuoted(tree.string()) + " && zip -q -r " + level + " " + shellQuoted(theirs) + " .")
+            .exitCode,
+        0);
     EXPECT_TRUE(sameEveryWay(theirs).tree == expected);
   }
 }
 
 TEST_F(ZipLargeEntryTest, AFaultInALargeEntryEndsItAsOnOneThread) {
   std::string damaged = rawDeflate(text);
-  for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = static_cast<char>(~damaged[i]);
+  for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i)
+    damaged[i] = static_cast<char>(~damaged[i]);
   EntrySpec wrongCrc = fileEntry("big/text.xml", text, 8), wrongStoredCrc = fileEntry("big/noise.bin", noise, 0);
   wrongCrc.crc = wrongStoredCrc.crc = 7;
   EntrySpec broken = fileEntry("big/text.xml", text, 8);

@@ -15,11 +15,12 @@ namespace fs = std::filesystem;
 
 std::vector<std::pair<std::string, std::string>> hostileArchives() {
   auto around = [](EntrySpec middle) {
-    return buildArchive({fileEntry("before.txt", "b"), fileEntry("more.txt", noise(20000, 9)), middle, fileEntry("after.txt", "a")});
+    return buildArchive(
+        {fileEntry("before.txt", "b"), fileEntry("more.txt", noise(20000, 9)), middle, fileEntry("after.txt", "a")});
   };
   std::vector<std::pair<std::string, std::string>> cases = {
-      {"a sound tree", buildArchive({folderEntry("d/"), fileEntry("d/x.txt", noise(40000, 1)), fileEntry("y.txt", "y", 0),
-                                     fileEntry("e/f/z.txt", noise(30000, 2))})},
+      {"a sound tree", buildArchive({folderEntry("d/"), fileEntry("d/x.txt", noise(40000, 1)),
+                                     fileEntry("y.txt", "y", 0), fileEntry("e/f/z.txt", noise(30000, 2))})},
       {"nothing at all", std::string()},
       {"no end record", buildArchive({fileEntry("a.txt", "a"), fileEntry("b.txt", "b")}).substr(0, 60)},
       {"entries sharing one header", sharingOneHeader(300)},
@@ -59,9 +60,11 @@ TEST(ZipMemorySource, GivesTheTreesAndRefusalsOfTheFilePath) {
       fs::create_directories(fromFile.parent_path() / "outside");
       fs::create_directories(fromMemory.parent_path() / "outside");
       writeBytes(archive, bytes);
-      const ExtractOutcome byFile = extractArchiveExplainedOn(archive.string(), fromFile.string(), threads);
-      const ExtractOutcome byMemory = extractArchiveExplainedFrom(
-          reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), fromMemory.string(), threads);
+      const ExtractOutcome byFile = extractArchiveWith(archive.string(), fromFile.string(), test::onThreads(threads));
+      const ExtractOutcome byMemory = extractArchiveWith(
+          "", fromMemory.string(),
+          test::inMemory(threads, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                                bytes.size())));
       EXPECT_EQ(byMemory.end, byFile.end);
       EXPECT_EQ(byMemory.entry, byFile.entry);
       EXPECT_EQ(treeOf(fromMemory.parent_path()), treeOf(fromFile.parent_path()));
@@ -75,12 +78,20 @@ TEST(ZipMemorySource, AnArchiveInMemoryNeedsATargetAndGivesItsEntries) {
   ScratchFolder scratch;
   const std::string bytes = buildArchive({fileEntry("a/b.txt", noise(5000, 4)), fileEntry("c.txt", "c", 0)});
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  EXPECT_EQ(extractArchiveExplainedFrom(data, bytes.size(), "", 1).end, ExtractEnd::BadArgument);
-  EXPECT_EQ(extractArchiveExplainedFrom(nullptr, 0, (scratch.path() / "t").string(), 1).end, ExtractEnd::NotArchive);
+  EXPECT_EQ(extractArchiveWith("", "", test::inMemory(1, std::span<const std::uint8_t>(data, bytes.size()))).end,
+            ExtractEnd::BadArgument);
+  EXPECT_EQ(
+      extractArchiveWith("", (scratch.path() / "t").string(), test::inMemory(1, std::span<const std::uint8_t>())).end,
+      ExtractEnd::NotArchive);
   writeBytes(scratch.path() / "file", "");
-  EXPECT_EQ(extractArchiveExplainedFrom(data, bytes.size(), (scratch.path() / "file" / "t").string(), 1).end,
+  EXPECT_EQ(extractArchiveWith("", (scratch.path() / "file" / "t").string(),
+                               test::inMemory(1, std::span<const std::uint8_t>(data, bytes.size())))
+                .end,
             ExtractEnd::NoTarget);
-  ASSERT_EQ(extractArchiveExplainedFrom(data, bytes.size(), (scratch.path() / "t").string(), 2).end, ExtractEnd::Done);
+  ASSERT_EQ(extractArchiveWith("", (scratch.path() / "t").string(),
+                               test::inMemory(2, std::span<const std::uint8_t>(data, bytes.size())))
+                .end,
+            ExtractEnd::Done);
   EXPECT_EQ(readBytes(scratch.path() / "t" / "c.txt"), "c");
   EXPECT_EQ(fs::file_size(scratch.path() / "t" / "a" / "b.txt"), 5000u);
 }

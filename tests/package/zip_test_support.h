@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@
 #include "support/zip_bytes.h"
 
 namespace quillora::test {
+
+// Options of the reader's one entry point as the tests use them.
+inline ExtractOptions onThreads(unsigned threads, const RootArchiveHandover* handover = nullptr) {
+  ExtractOptions options;
+  options.threads = threads;
+  options.handover = handover;
+  return options;
+}
+inline ExtractOptions inMemory(unsigned threads, std::span<const std::uint8_t> bytes) {
+  ExtractOptions options = onThreads(threads);
+  options.inMemory = bytes;
+  return options;
+}
 
 // Names on disk are UTF-8, while plain literals in the tests are system-code-page texts.
 inline std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }

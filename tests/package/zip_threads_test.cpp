@@ -194,8 +194,8 @@ TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
     const fs::path one = scratch.path() / "one", many = scratch.path() / "many";
     fs::remove_all(one);
     fs::remove_all(many);
-    const ExtractOutcome sequential = extractArchiveExplainedOn(archive, one.string(), 1);
-    const ExtractOutcome parallel = extractArchiveExplainedOn(archive, many.string(), 8);
+    const ExtractOutcome sequential = extractArchiveWith(archive, one.string(), test::onThreads(1));
+    const ExtractOutcome parallel = extractArchiveWith(archive, many.string(), test::onThreads(8));
     EXPECT_EQ(sequential.end, ExtractEnd::Done);
     EXPECT_EQ(parallel.end, ExtractEnd::Done);
     EXPECT_GT(treeOf(one).size(), 60u);
@@ -227,8 +227,8 @@ TEST_F(ZipThreadsTest, AFaultAmongManyEntriesEndsTheExtractionWhereOneThreadEnds
     const fs::path one = scratch.path() / "one", many = scratch.path() / "many";
     fs::remove_all(one);
     fs::remove_all(many);
-    const ExtractOutcome sequential = extractArchiveExplainedOn(archive, one.string(), 1);
-    const ExtractOutcome parallel = extractArchiveExplainedOn(archive, many.string(), 8);
+    const ExtractOutcome sequential = extractArchiveWith(archive, one.string(), test::onThreads(1));
+    const ExtractOutcome parallel = extractArchiveWith(archive, many.string(), test::onThreads(8));
     EXPECT_EQ(sequential.end, end);
     EXPECT_EQ(parallel.end, end);
     EXPECT_EQ(parallel.entry, sequential.entry);

@@ -3,15 +3,19 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "app/main_window.h"
 #include "preview/picture_fit.h"
@@ -210,7 +214,11 @@ class PreviewPane : public ::testing::Test {
     state.projectFolder = folder;
     loadPreview(*window);
     layoutMainWindow(*window);
+    settle();
   }
+
+  // The picture is decoded on a worker; the surface shows it once it is back.
+  void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !window->分组框预览()->loading(); }, 10000)); }
 
   PictureSurface& surface() { return *window->分组框预览()->动画框1; }
   QScrollBar& bar() { return *window->分组框预览()->纵向滚动条1; }
@@ -443,6 +451,113 @@ TEST_F(PreviewPane, WheelOverTheSurfaceAndUserScrollingMoveIt) {
   EXPECT_EQ(surface().y(), -77);
   bar().setRange(0, 20);
   EXPECT_EQ(surface().y(), -77);
+}
+
+// A PNG whose header claims a size (its CRC made right) over one pixel of data.
+ByteBlock pngClaiming(int w, int h) {
+  ByteBlock png = encoded(filled(1, 1, qRgb(0, 0, 0)), "png");
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  };
+  put32(16, static_cast<std::uint32_t>(w));
+  put32(20, static_cast<std::uint32_t>(h));
+  put32(29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
+  return png;
+}
+
+TEST_F(PreviewPane, APictureBeyondTheMemoryBoundSaysItIsTooLarge) {
+  const ByteBlock huge = pngClaiming(30000, 30000);
+  show(project("huge", &huge));
+  EXPECT_FALSE(surface().hasPicture(state.previewPicture));
+  EXPECT_EQ(surface().note(), "壁纸过大，无法显示");
+  EXPECT_GT(notePixels(grabbed(surface())), 20);
+}
+
+// Larger than any surface: the corner shows at its own size, and fitting
+// shows the whole picture, not only the corner kept.
+TEST_F(PreviewPane, AVeryLargeWallpaperShowsItsCornerAndFitsWhole) {
+  QImage picture(4400, 2200, QImage::Format_RGB32);
+  const QRgb left = qRgb(200, 0, 0), right = qRgb(0, 0, 200);
+  picture.fill(left);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 2200; x < picture.width(); ++x) picture.setPixel(x, y, right);
+  const ByteBlock jpeg = encoded(picture, "jpeg", 95);
+  show(project("wide", &jpeg));
+  const QImage corner = grabbed(surface());
+  for (QPoint at : {QPoint(0, 0), QPoint(479, 799)}) {
+    EXPECT_NEAR(qRed(corner.pixel(at)), 200, 24) << "unscaled, the surface is all of the left half";
+    EXPECT_LT(qBlue(corner.pixel(at)), 24);
+  }
+
+  window->菜单适应窗口->trigger();
+  const QImage fitted = grabbed(surface());
+  // 4400 by 2200 fits 480 by 800 as 480 by 240, centred at 280.
+  EXPECT_NEAR(qRed(fitted.pixel(100, 400)), 200, 24);
+  EXPECT_NEAR(qBlue(fitted.pixel(380, 400)), 200, 24) << "the right half is in the fitted picture";
+  EXPECT_EQ(hex(fitted.pixel(240, 100)), hex(grey()));
+  window->菜单适应窗口->trigger();
+}
+
+TEST_F(PreviewPane, TheSelectorShowsTheLockScreenAndPreviewPictures) {
+  const ByteBlock wallpaper = encoded(filled(10, 10, qRgb(255, 0, 0)), "png");
+  const Text folder = project("many", &wallpaper);
+  const std::filesystem::path root(folder);
+  auto write = [&](const std::string& name, const ByteBlock& bytes) {
+    test::writeBytes(root / name, std::string(bytes.begin(), bytes.end()));
+  };
+  // The PNG lock wallpaper loses to a JPEG one; the preview pictures come by
+  // name, in either letter case; other files are no preview pictures.
+  write("wallpaper/default_lock_wallpaper.png", encoded(filled(10, 10, qRgb(9, 9, 9)), "png"));
+  write("wallpaper/default_lock_wallpaper.jpg", encoded(filled(10, 10, qRgb(0, 255, 0)), "jpeg", 100));
+  write("preview/preview_b.jpg", encoded(filled(10, 10, qRgb(0, 0, 255)), "jpeg", 100));
+  write("preview/PREVIEW_A.PNG", ByteBlock{'n', 'o', 'p', 'e'});
+  write("preview/notes.txt", ByteBlock{'x'});
+  write("preview/preview_c.gif", redGif());
+  show(folder);
+  QComboBox& selector = *window->分组框预览()->组合框预览图片;
+  QStringList items;
+  for (int i = 0; i < selector.count(); ++i) items << selector.itemText(i);
+  EXPECT_EQ(items, QStringList({"壁纸", "锁屏壁纸", "preview/PREVIEW_A.PNG", "preview/preview_b.jpg"}));
+  EXPECT_EQ(selector.currentIndex(), 0);
+  EXPECT_GE(selector.x() + selector.width(), 0);
+  EXPECT_FALSE(selector.isHidden());
+
+  // PageDown and PageUp step through them, with the focus anywhere in the group.
+  auto key = [&](int code) {
+    surface().setFocus();
+    QTest::keyClick(&surface(), static_cast<Qt::Key>(code));
+    settle();
+  };
+  struct Step {
+    int key;
+    int index;
+    QRgb colour;
+    const char* note;
+  };
+  for (const Step& step : std::vector<Step>{{Qt::Key_PageDown, 1, qRgb(0, 255, 0), ""},
+                                           {Qt::Key_PageDown, 2, grey(), "无法显示preview/PREVIEW_A.PNG"},
+                                           {Qt::Key_PageDown, 3, qRgb(0, 0, 255), ""},
+                                           {Qt::Key_PageDown, 3, qRgb(0, 0, 255), ""},
+                                           {Qt::Key_PageUp, 2, grey(), "无法显示preview/PREVIEW_A.PNG"}}) {
+    key(step.key);
+    EXPECT_EQ(selector.currentIndex(), step.index);
+    EXPECT_EQ(surface().note(), QString::fromUtf8(step.note)) << step.index;
+    const QRgb shown = grabbed(surface()).pixel(5, 5);
+    EXPECT_NEAR(qGreen(shown), qGreen(step.colour), 8) << step.index;
+    EXPECT_NEAR(qBlue(shown), qBlue(step.colour), 8) << step.index;
+  }
+  // Choosing in the selector shows that one; a new open starts at the wallpaper again.
+  selector.setCurrentIndex(0);
+  emit selector.activated(0);
+  settle();
+  EXPECT_EQ(hex(grabbed(surface()).pixel(5, 5)), hex(qRgb(255, 0, 0)));
+
+  std::filesystem::remove(root / "wallpaper" / "default_lock_wallpaper.jpg");
+  std::filesystem::remove(root / "wallpaper" / "default_lock_wallpaper.png");
+  show(folder);
+  key(Qt::Key_PageDown);
+  EXPECT_EQ(surface().note(), "锁屏壁纸不存在");
+  EXPECT_TRUE(surface().objects().empty());
 }
 
 }  // namespace

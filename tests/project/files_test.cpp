@@ -157,7 +157,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
 
 TEST(WriteFiles, AnotherUsersFileIsNeverReplaced) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
-  ScratchFolder dir;
+  ScratchFolder dir{test::ReachableByAnyUser{}};
   const std::filesystem::path folder = dir.path() / "shared";
   std::filesystem::create_directories(folder);
   ::chmod(folder.c_str(), 0777);  // anyone may create and rename here
@@ -172,7 +172,7 @@ TEST(WriteFiles, AnotherUsersFileIsNeverReplaced) {
 
 // Where no new file can be renamed into place, the file is rewritten in place.
 TEST(WriteFiles, HardLinksAndUnwritableFoldersAreWrittenInPlace) {
-  ScratchFolder dir;
+  ScratchFolder dir{test::ReachableByAnyUser{}};
   const std::filesystem::path folder = dir.path() / "folder";
   std::filesystem::create_directories(folder);
   const std::string file = (folder / "theme_values.xml").string();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
@@ -207,6 +209,7 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_EQ(w->分组框预览()->动画框1->size(), QSize(480, 800));
   EXPECT_TRUE(w->分组框预览()->纵向滚动条1->isEnabled());
 
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->分组框预览()->loading(); }, 10000)) << "the wallpaper is decoded";
   const QImage grab = w->grab().toImage();
   // The wallpaper's top-left corner shows at the surface's origin.
   const QPoint origin = w->分组框预览()->动画框1->mapTo(w.window.get(), QPoint(2, 2));

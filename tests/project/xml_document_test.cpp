@@ -75,6 +75,12 @@ TEST(XmlDocument, FragmentsWalkAsPinned) {
       {"a root named with a character no reader takes", "<t\x84\x31\xA4\x37" "e><k/></t\x84\x31\xA4\x37" "e>", "", "", "",
        "[<k/>]", "", 1, Flaw::BrokenRootTag},
       {"a text left blank by mending", "<r>\x01<k/></r>", "r", "", "", "[<k/>]", "", 1, Flaw::ForbiddenCharacter},
+      {"a kept element with a broken start tag", "<r><s a=1><k/></s></r>", "r", "", "", "[<k/>]", "", 2,
+       Flaw::BrokenAttributes},
+      {"a kept element closed by an end tag that is none", "<r><s a=\"1\">x</s b></r>", "r", "", "", "[x]", "", 2,
+       Flaw::UnclosedElement},
+      {"a kept element that mending would make two", "<r><s>in<s g></n</s></s></r>", "r", "", "", "[in]", "", 5,
+       Flaw::UnclosedElement},
       {"a repeated root attribute", "<r a=\"1\" a=\"2\"/>", "r a=\"1\"", "", "", "", "", 1, Flaw::RepeatedAttribute},
   };
   for (const Case& c : cases) {

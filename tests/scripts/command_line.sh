@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
+# Labels: fast unprivileged
 # The command line without a display: pack and unpack, their statuses on
-# standard output, failures on standard error, the exit codes, and the themes
-# folder an unwritable program folder falls back to. Runs as root and again as
-# an ordinary user.
-#   tests/scripts/command_line.sh BUILD_DIR
+# standard output, each failure once on standard error with its reason, the
+# exit codes, the window commands without a display, and the themes folder an
+# unwritable program folder falls back to. Runs as root and again as an
+# ordinary user, from a copy that user can reach wherever the checkout lies.
+#   tests/scripts/command_line.sh BUILD_DIR [VERSION]
 set -euo pipefail
 build=$(cd "${1:?usage: command_line.sh BUILD_DIR}" && pwd)
 program="$build/program/quillora"
+version=${2:-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")}
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM XDG_DATA_HOME
 trap 'echo "stopped at line $LINENO"' ERR
 
@@ -23,6 +26,13 @@ run() {
 }
 expect_rc() { [[ $rc -eq $1 ]] || fail "$2: exit $rc, wanted $1 (stdout: $out; stderr: $err)"; }
 has() { grep -qxF -- "$2" <<< "$1"; }
+# A failure: the exit code, and its one line on standard error and nowhere else.
+expect_failure() {  # RC LINE WHAT
+  expect_rc "$1" "$3"
+  [[ "$err" == "$2" ]] || fail "$3: standard error is not the one line '$2': $err"
+  has "$out" "$2" && fail "$3: the failure is on standard output too: $out"
+  return 0
+}
 
 # A package as Info-ZIP makes one: a component archive zipped from inside its
 # folder, resource folders, and a root file that is no archive.
@@ -45,13 +55,53 @@ body() {
 
   run --help
   expect_rc 0 "--help"
-  grep -q "pack PROJECT_FOLDER PACKAGE.mtz" <<< "$out" || fail "--help names the pack verb: $out"
+  for line in "用法：quillora [FILE]" "选项：" "参数：" "不打开窗口的命令（不需要图形显示）：" \
+              "  quillora pack PROJECT_FOLDER PACKAGE.mtz" \
+              "  quillora unpack [--themes DIR] [--replace] [--keep] PACKAGE.mtz"; do
+    has "$out" "$line" || fail "--help lacks '$line': $out"
+  done
+  for option in --themes --replace --keep; do
+    grep -qE "^    $option( |$)" <<< "$out" || fail "--help lists $option under unpack: $out"
+  done
+  grep -qi 'usage:\|options:\|arguments:' <<< "$out" && fail "English headings in --help: $out"
   run --version
   expect_rc 0 "--version"
-  [[ "$out" == "Quillora 0.2.1" ]] || fail "--version: $out"
+  [[ "$out" == "Quillora $version" ]] || fail "--version: $out, wanted Quillora $version"
   run unpack --help
   expect_rc 0 "unpack --help"
-  grep -q -- "--replace" <<< "$out" || fail "unpack --help names --replace: $out"
+  has "$out" "用法：quillora unpack [--themes DIR] [--replace] [--keep] PACKAGE.mtz" || fail "unpack --help: $out"
+  run pack --help
+  has "$out" "  PROJECT_FOLDER  要封包的工程目录（其中要有description.xml）" || fail "pack --help: $out"
+
+  # Bad usage says what was wrong in Chinese, once, on standard error.
+  local -a usage_lines=(
+    "unpack $work/Red.mtz --bogus|quillora unpack：未知选项 --bogus（用法见 quillora unpack --help）"
+    "unpack $work/Red.mtz --themes|quillora unpack：选项 --themes 缺少值 DIR（用法见 quillora unpack --help）"
+    "unpack $work/Red.mtz --replace=yes|quillora unpack：选项 --replace 不带值（用法见 quillora unpack --help）"
+    "pack $work/fixture/tree|quillora pack：缺少参数 PACKAGE.mtz（用法见 quillora pack --help）"
+    "pack a b c d|quillora pack：多余的参数 c d（用法见 quillora pack --help）"
+    "unpack $work/Red.mtz --replace --keep|quillora unpack：--replace 与 --keep 不能同时使用（用法见 quillora unpack --help）"
+    "--bogus|quillora：未知选项 --bogus（用法见 quillora --help）"
+  )
+  for row in "${usage_lines[@]}"; do
+    # shellcheck disable=SC2086
+    run ${row%%|*}
+    expect_failure 2 "${row#*|}" "bad usage '${row%%|*}'"
+  done
+
+  # The window commands without a display, and a FILE that is not there whatever the display.
+  local no_display="quillora：没有图形显示，无法打开窗口。No display: try xvfb-run -a quillora, or the headless verbs quillora pack / quillora unpack."
+  run
+  expect_failure 1 "$no_display" "the window without a display"
+  DISPLAY= WAYLAND_DISPLAY= run "$work/Red.mtz"
+  expect_failure 1 "$no_display" "a package in the window without a display"
+  run "$work/missing.mtz"
+  expect_failure 1 "quillora：找不到文件：$work/missing.mtz" "the window on a missing file"
+  DISPLAY=:0 run "$work/missing.mtz"
+  expect_failure 1 "quillora：找不到文件：$work/missing.mtz" "a missing file, said before the display is needed"
+  # A display that is named but not there: the program's own line, not the toolkit's abort.
+  DISPLAY=:9 XAUTHORITY=/nonexistent run
+  expect_failure 1 "$no_display" "an unreachable display"
 
   local -a usage_cases=(
     "pack"
@@ -85,18 +135,17 @@ body() {
     fail "the component archive became a folder"
   [[ ! -e "$themes/Red/com.android.contactstmp.zip" ]] || fail "the temporary archive is left"
 
-  # The replace question: No unless --replace.
+  # An existing project is kept unless --replace; keeping it is no unpack, so exit 1.
   printf 'edited' > "$themes/Red/notes.txt"
   for keep in "" "--keep"; do
     run unpack "$work/Red.mtz" --themes "$themes" $keep
-    expect_rc 1 "unpack over a project ($keep)"
-    has "$out" "Red工程已经存在，是否替换原有工程？否" || fail "the question and its answer: $out"
-    has "$err" "用户取消" || fail "the cancellation on standard error: $err"
-    [[ "$(cat "$themes/Red/notes.txt")" == edited ]] || fail "No kept the project"
+    expect_failure 1 "工程已经存在，保留原有工程，没有解包：$themes/Red（要替换它，加 --replace）" "unpack over a project ($keep)"
+    [[ -z "$out" ]] || fail "nothing was done, nothing to say on standard output: $out"
+    [[ "$(cat "$themes/Red/notes.txt")" == edited ]] || fail "the project was kept"
   done
   run unpack "$work/Red.mtz" "--themes=$themes" --replace
   expect_rc 0 "unpack --replace"
-  has "$out" "Red工程已经存在，是否替换原有工程？是" || fail "the question answered Yes: $out"
+  [[ "$(head -1 <<< "$out")" == "替换已有的工程：$themes/Red" ]] || fail "--replace says so first: $out"
   [[ "$(cat "$themes/Red/notes.txt")" == notes ]] || fail "--replace replaced the project"
 
   # Names and statuses in UTF-8, whatever the locale.
@@ -111,46 +160,81 @@ body() {
 
   printf '\x89PNG\r\n\x1a\n' > "$work/x.mtz"
   run unpack "$work/x.mtz" --themes "$themes"
-  expect_rc 1 "unpack a picture"
-  has "$err" "未找到description.xml，非法的mtz文件！" || fail "invalid package message: $err"
+  expect_failure 1 "未找到description.xml，非法的mtz文件！" "unpack a picture"
   [[ ! -e "$themes/x" ]] || fail "the invalid package's folder is left"
+  run unpack "$themes/Red/description.xml" --themes "$work/other-themes"
+  expect_failure 1 "未找到description.xml，非法的mtz文件！" "unpack a description.xml"
+  has "$out" "正在解压description.xml" || fail "the status names the file given: $out"
   run unpack "$work/missing.mtz" --themes "$themes"
-  expect_rc 1 "unpack a missing package"
-  [[ -n "$err" ]] || fail "a missing package says so"
+  expect_failure 1 "找不到主题包：$work/missing.mtz" "unpack a missing package"
+  printf 'x' > "$work/file"
+  run unpack "$work/Red.mtz" --themes "$work/file/themes"
+  expect_failure 1 "无法创建目录：$work/file/themes（$work/file不是目录）" "a themes folder under a file"
+  run unpack "$work/Red.mtz" --themes "$work/new/deeper/themes"
+  expect_rc 0 "a themes folder made with the folders above it"
 
   # Packing the unpacked project, with a version-control folder in it.
   local project="$themes/Red"
   mkdir -p "$project/.git/objects" "$project/Framework-Res"
   printf 'ref: refs/heads/main' > "$project/.git/HEAD"
   printf '<MIUI_Theme_Values/>' > "$project/Framework-Res/theme_values.xml"
+  ln -s "$project/wallpaper" "$project/linked"
   run pack "$project" "$work/out.mtz"
   expect_rc 0 "pack"
   [[ -z "$err" ]] || fail "pack wrote to standard error: $err"
-  [[ "$(head -1 <<< "$out")" == "$work/out.mtz" && "$(tail -1 <<< "$out")" == "封包完成" ]] || fail "pack statuses: $out"
+  [[ "$(head -2 <<< "$out")" == "不封包（链接和特殊文件不进主题包）：linked
+$work/out.mtz" && "$(tail -1 <<< "$out")" == "封包完成" ]] || fail "pack statuses: $out"
+  rm "$project/linked"
   has "$out" "压缩framework-res" || fail "component status: $out"
   has "$out" "复制wallpaper" || fail "resource status: $out"
   local entries
   entries=$(unzip -Z1 "$work/out.mtz" | sort | tr '\n' ' ')
-  [[ "$entries" == "com.android.contacts description.xml framework-res wallpaper/ wallpaper/default_wallpaper.jpg " ]] ||
+  [[ "$entries" == "com.android.contacts description.xml framework-res notes.txt wallpaper/ wallpaper/default_wallpaper.jpg " ]] ||
     fail "package entries: $entries"
   unzip -tq "$work/out.mtz" > /dev/null || fail "unzip -t of the package"
 
-  mkdir -p "$work/bare"
-  run pack "$work/bare" "$work/bare.mtz"
-  expect_rc 1 "pack a folder without description.xml"
-  [[ -n "$err" && ! -e "$work/bare.mtz" ]] || fail "no package from a folder without description.xml"
+  run pack "$project/com.android.contacts" "$work/component.mtz"
+  expect_failure 1 "工程中没有description.xml，不能封包：$project/com.android.contacts" "pack a component folder"
+  [[ -z "$out" && ! -e "$work/component.mtz" ]] || fail "no package from a folder without description.xml"
   run pack "$work/gone" "$work/gone.mtz"
-  expect_rc 1 "pack a missing folder"
+  expect_failure 1 "找不到工程目录：$work/gone" "pack a missing folder"
+  run pack "$project" "$work/nonexistent_dir/x.mtz"
+  expect_failure 1 "封包失败：$work/nonexistent_dir/x.mtz：目录不存在" "pack into a folder that is not there"
+  [[ "$out" == "$work/nonexistent_dir/x.mtz" ]] || fail "nothing was packed before the missing folder was found: $out"
+  mkdir -p "$project/temp"
   run pack "$project" "$project/temp/inside.mtz"
-  expect_rc 1 "pack into the work folder"
-  [[ -n "$err" ]] || fail "packing into the work folder says why"
+  expect_failure 1 "不能将主题包保存到工程目录中！" "pack into the project"
+  [[ -z "$out" ]] || fail "packing into the project did nothing: $out"
+  rmdir "$project/temp"
+
+  # Two raw names that decode to the same text each reach their own entry.
+  local odd="$work/p"$'\xff' other="$work/p"$'\xfe'
+  cp -r "$project" "$odd"
+  run pack "$odd" "$other"
+  expect_rc 0 "pack between two names that are not UTF-8"
+  { [[ -f "$other" ]] && unzip -tq "$other" > /dev/null; } || fail "the package went to its own name"
+  [[ -d "$odd" && -f "$odd/description.xml" ]] || fail "the project stayed a project"
+
+  # A themes folder that cannot be made is named, not the package blamed.
+  printf 'x' > "$work/afile"
+  run unpack "$work/Red.mtz" --themes "$work/afile/themes"
+  expect_failure 1 "无法创建目录：$work/afile/themes（$work/afile不是目录）" "unpack into a folder that cannot be made"
 
   if [[ $(id -u) -ne 0 ]]; then
     mkdir -p "$work/locked"
     chmod 555 "$work/locked"
     run pack "$project" "$work/locked/out.mtz"
-    expect_rc 1 "pack into a folder that cannot be written"
-    has "$err" "封包失败：$work/locked/out.mtz" || fail "unwritable package message: $err"
+    expect_failure 1 "封包失败：$work/locked/out.mtz：无法写入" "pack into a folder that cannot be written"
+    run unpack "$work/Red.mtz" --themes "$work/locked/themes"
+    expect_failure 1 "无法创建目录：$work/locked/themes（没有权限）" "a themes folder that cannot be made"
+    cp "$work/Red.mtz" "$work/secret.mtz"
+    chmod 000 "$work/secret.mtz"
+    run unpack "$work/secret.mtz" --themes "$themes"
+    expect_failure 1 "无法读取主题包：$work/secret.mtz（没有权限）" "a package that cannot be read"
+    chmod 000 "$project/description.xml"
+    run pack "$project" "$work/unread.mtz"
+    expect_failure 1 "封包失败：$project/description.xml：无法读取" "a description.xml that cannot be read"
+    chmod 644 "$project/description.xml"
     mkdir -p "$work/keep"
     cp "$work/out.mtz" "$work/keep/kept.mtz"
     chmod 444 "$work/keep/kept.mtz"
@@ -181,20 +265,31 @@ if [[ -n "${QUILLORA_COMMAND_LINE_AS_USER:-}" ]]; then
   exit 0
 fi
 
-scratch=$(mktemp -d "${QUILLORA_TEST_TMP:-/tmp}/command_line.sh-XXXXXX")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/command_line.sh-XXXXXX")
 mkdir -p "$scratch/root" "$scratch/user"
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 
 body "$scratch/root"
+
+# scripts/run without a display says so before it installs or builds anything.
+run_rc=0
+run_err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$(dirname "$0")/../../scripts/run" 2>&1 > /dev/null) ||
+  run_rc=$?
+[[ $run_rc -eq 1 && "$run_err" == "scripts/run：没有图形显示，无法打开窗口。No display: try xvfb-run -a scripts/run, or the headless verbs quillora pack / quillora unpack." ]] ||
+  fail "scripts/run without a display: exit $run_rc, $run_err"
+
 if [[ $(id -u) -eq 0 ]]; then
-  # Root passes every permission check; the same again as nobody.
+  # Root passes every permission check; the same again as nobody, from a copy
+  # of this script and the program that nobody can reach (the checkout may lie in /root).
+  mkdir -p "$scratch/copy/program"
+  cp "$0" "$scratch/copy/command_line.sh"
+  cp "$program" "$scratch/copy/program/quillora"
+  chmod -R a+rX "$scratch/copy"
   chmod 777 "$scratch/user"
   chmod 755 "$scratch"
-  set +e
   QUILLORA_COMMAND_LINE_AS_USER="$scratch/user" setpriv --reuid=65534 --regid=65534 --clear-groups \
-    env HOME="$scratch/user" bash "$0" "$build"
-  [[ $? -eq 0 ]] || failures=$((failures + 1))
-  set -e
+    env HOME="$scratch/user" bash "$scratch/copy/command_line.sh" "$scratch/copy" "$version" ||
+    failures=$((failures + 1))
 fi
 [[ $failures -eq 0 ]] || { echo "$failures failures"; exit 1; }
 echo "command line: all cases passed"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: fast
 # Everything built from the core alone links no Qt library.
 set -euo pipefail
 build=$1

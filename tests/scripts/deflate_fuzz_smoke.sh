@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
-# Builds the parallel deflate's fuzz target and runs it for a short while: any
+# Labels: fuzz
+# Runs the parallel deflate's fuzz target for a short while: any
 # input whose parallel stream differs from zlib's single stream fails.
 #   tests/scripts/deflate_fuzz_smoke.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=${1:?usage: deflate_fuzz_smoke.sh BUILD_DIR [SECONDS]}
 seconds=${2:-20}
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# A folder of its own: the other smoke tests build at the same time.
-out="$(cd "$build" && pwd)/fuzz-deflate"
-
-bash "$repo/fuzz/build.sh" "$out" deflate_parallel_fuzz
+source "$(dirname "${BASH_SOURCE[0]}")/fuzz_targets.bash"
+require_fuzz_targets "$build" deflate_parallel_fuzz
+out=$fuzz_out
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$work/seeds"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: slow
 # The whole cycle in a real window: a plain X server, no window manager, xcb.
 set -euo pipefail
 build=$1

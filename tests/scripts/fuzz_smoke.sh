@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the text readers and the picture decoder and runs
-# each for a short while on its seeds: a crash, a leak, undefined behaviour or a
+# Labels: fuzz
+# Runs the fuzz targets of the text readers and the picture decoder, each for a
+# short while on its seeds: a crash, a leak, undefined behaviour or a
 # broken round trip fails. (The archive reader has zip_fuzz_smoke.sh.)
 #   tests/scripts/fuzz_smoke.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=${1:?usage: fuzz_smoke.sh BUILD_DIR [SECONDS]}
 seconds=${2:-15}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# A folder of its own: zip_fuzz_smoke.sh may build into $build/fuzz at the same time.
-out="$build/fuzz-smoke"
 targets=(description_fuzz style_values_fuzz text_fuzz preview_fuzz)
-
-bash "$repo/fuzz/build.sh" "$out" "${targets[@]}"
+source "$(dirname "${BASH_SOURCE[0]}")/fuzz_targets.bash"
+require_fuzz_targets "$build" "${targets[@]}"
+out=$fuzz_out
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash "$repo/fuzz/text_seed_corpus.sh" "$work/seeds"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Labels: fast
 # Saved theme files checked with a real XML parser: every saved file is
 # well-formed, and one saved from an unedited fixture means what the fixture
 # meant (same elements, attributes, text and comments; layout white space aside,

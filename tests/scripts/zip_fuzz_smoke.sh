@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the archive reader's fuzz target and runs it for a short while on the
+# Labels: fuzz
+# Runs the archive reader's fuzz target for a short while on the
 # seed corpus: a crash, a leak or a write outside the target folder fails.
 #   tests/scripts/zip_fuzz_smoke.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=${1:?usage: zip_fuzz_smoke.sh BUILD_DIR [SECONDS]}
 seconds=${2:-20}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-out="$build/fuzz"
-
-bash "$repo/fuzz/build.sh" "$out" zip_reader_fuzz
+source "$(dirname "${BASH_SOURCE[0]}")/fuzz_targets.bash"
+require_fuzz_targets "$build" zip_reader_fuzz
+out=$fuzz_out
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash "$repo/fuzz/zip_seed_corpus.sh" "$work/seeds"

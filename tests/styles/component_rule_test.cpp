@@ -15,18 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ComponentRule, ExcludesDotsExactTempAndResourceFoldersInAnyCase) {
+TEST(ComponentRule, ExcludesDotsVersionControlAndResourceFoldersInAnyCase) {
   struct Case {
     const char* listed;
     bool component;
   };
   const Case cases[] = {
-      {".", false},         {"..", false},          {"temp", false},      {"Temp", true},
+      {".", false},         {"..", false},          {"temp", true},       {"Temp", true},
       {"TEMP", true},       {"boots", false},       {"FONTS", false},     {"Wallpaper", false},
       {"preView", false},   {"AudioEffect", false}, {"ringtones", false}, {"framework-res", true},
       {"Framework-Res", true}, {"wallpapers", true}, {"fonts ", true},    {".hidden", true},
       {".git", false},      {".svn", false},        {".hg", false},       {".github", true},
-      {".gitignore", true}, {"git", true},
+      {".gitignore", true}, {"git", true},          {".GIT", false},      {".Svn", false},
+      {".hG", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listed);
@@ -48,13 +49,13 @@ std::vector<std::string> readdirOrder(const fs::path& folder) {
 TEST(ComponentRule, ListsComponentFoldersInListingOrderKeepingTheListedName) {
   test::ScratchFolder project;
   for (const char* folder : {"Wallpaper", "FONTS", "boots", "temp", "Temp", "Framework-Res", "com.android.systemui",
-                             ".hidden", "中文Ab", ".git", ".svn", ".hg"})
+                             ".hidden", "中文Ab", ".git", ".SVN", ".hg"})
     fs::create_directory(project.path() / toFsPath(folder));
   test::writeBytes(project.path() / "description.xml", "<theme/>");
   test::writeBytes(project.path() / "com.miui.home", "a component archive, not yet a folder");
 
   // Names on disk are UTF-8; the literals here are system-code-page texts.
-  const std::set<std::string> components = {"Temp", "Framework-Res", "com.android.systemui", ".hidden",
+  const std::set<std::string> components = {"temp", "Temp", "Framework-Res", "com.android.systemui", ".hidden",
                                             toFsPath("中文Ab")};
   std::vector<std::string> expected;
   for (const std::string& name : readdirOrder(project.path()))

@@ -151,9 +151,9 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   // A name only a hidden row has is still a duplicate; Yes updates that row.
   f.page().按钮添加条目->click();
   f.fake.answers = {true};
-  f.commit({"TEXT_SIZE", "dimen", "14sp", ""});
+  f.commit({"TEXT_SIZE", "dimen", "14sp", "android"});
   ASSERT_EQ(f.fake.shown.size(), 1u);
-  EXPECT_EQ(f.fake.shown[0].text, "发现重复条目TEXT_SIZE，是否更新原有条目？"_text);
+  EXPECT_EQ(f.fake.shown[0].text, "发现重复条目text_size（第2行 dimen android，值 12sp），是否更新原有条目？"_text);
   EXPECT_EQ(entryRowCount(f.list()), 5);
 
   // A new row that does not match still shows.
@@ -168,7 +168,7 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
 
   // Hidden rows are saved, in the file's order.
   f.search()->setText("new_one");
-  EXPECT_EQ(f.saved("c"), fileOf({{"text_size", "dimen", "14sp", ""},
+  EXPECT_EQ(f.saved("c"), fileOf({{"text_size", "dimen", "14sp", "android"},
                                   {"accent", "color", "#123456", ""},
                                   {"标题颜色", "color", "#00ff00", ""},
                                   {"Zebra", "integer", "4", ""},

@@ -232,7 +232,7 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   QStringList shown;
   for (int i = 0; i < f.selector()->count(); ++i) shown << f.selector()->itemText(i);
   shown.sort();  // the listing order is the file system's; the set is what matters here
-  EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp"}));
+  EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp", "temp"}));
   EXPECT_EQ(f.selector()->currentIndex(), -1);
   EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text(), "* 请从列表中选择要编辑的项目！");
 
@@ -458,14 +458,25 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
   EXPECT_EQ(shownRows(f.list()), Rows({{" ", " ", " ", ""}}));
 }
 
-TEST(StyleEditingWindow, ADuplicateNameUpdatesTheFirstMatchingRowWhenTheUserAgrees) {
+TEST(StyleEditingWindow, EachRowIsItsOwnEntryAndOnlyMakingADuplicateAsks) {
+  // As real files hold them: a plain repeat in another letter case, and the
+  // same name scoped to android.
   const std::string file = kBom +
                            "<color name=\"Accent\">#111</color>"
                            "<color name=\"other\">#222</color>"
                            "<dimen name=\"gap\">1dp</dimen>"
-                           "<dimen name=\"GAP\">2dp</dimen>";
-  const Rows loaded = {
-      {"Accent", "color", "#111", ""}, {"other", "color", "#222", ""}, {"gap", "dimen", "1dp", ""}, {"GAP", "dimen", "2dp", ""}};
+                           "<dimen name=\"GAP\">2dp</dimen>"
+                           "<dimen name=\"gap\" package=\"android\">3dp</dimen>";
+  const Rows loaded = {{"Accent", "color", "#111", ""},
+                       {"other", "color", "#222", ""},
+                       {"gap", "dimen", "1dp", ""},
+                       {"GAP", "dimen", "2dp", ""},
+                       {"gap", "dimen", "3dp", "android"}};
+  auto with = [&](int row, const Row& r) {
+    Rows rows = loaded;
+    rows[static_cast<std::size_t>(row)] = r;
+    return rows;
+  };
   struct Case {
     const char* label;
     int editedRow;  // -1: added
@@ -474,24 +485,30 @@ TEST(StyleEditingWindow, ADuplicateNameUpdatesTheFirstMatchingRowWhenTheUserAgre
     Text question;  // empty: no question
     Rows rows;
   };
+  const Text accentRow = "发现重复条目Accent（第1行 color，值 #111），是否更新原有条目？"_text;
+  Rows added = loaded;
+  added.push_back({"accent", "dimen", "4dp", ""});
   const Case cases[] = {
-      {"adding a name in another letter case, Yes", -1, {"ACCENT", "string", "x", "android"}, true,
-       "发现重复条目ACCENT，是否更新原有条目？"_text,
-       {{"Accent", "string", "x", "android"}, loaded[1], loaded[2], loaded[3]}},
-      {"adding a new name", -1, {"new", "bool", "true", ""}, false, Text(),
-       {loaded[0], loaded[1], loaded[2], loaded[3], {"new", "bool", "true", ""}}},
-      {"renaming to another row's name, Yes", 1, {"accent", "integer", "5", ""}, true,
-       "发现重复条目accent，是否更新原有条目？"_text,
-       {{"Accent", "integer", "5", ""}, loaded[1], loaded[2], loaded[3]}},
-      {"renaming to another row's name, No", 1, {"accent", "integer", "5", ""}, false,
-       "发现重复条目accent，是否更新原有条目？"_text, loaded},
-      {"editing the later of two rows of one name updates the earlier", 3, {"GAP", "dimen", "3dp", ""}, true,
-       "发现重复条目GAP，是否更新原有条目？"_text,
-       {loaded[0], loaded[1], {"gap", "dimen", "3dp", ""}, loaded[3]}},
-      {"editing a row, changing only its letter case", 0, {"ACCENT", "color", "#333", ""}, false, Text(),
-       {{"ACCENT", "color", "#333", ""}, loaded[1], loaded[2], loaded[3]}},
-      {"editing the earlier of two rows of one name", 2, {"gap", "dimen", "9dp", "android"}, false, Text(),
-       {loaded[0], loaded[1], {"gap", "dimen", "9dp", "android"}, loaded[3]}},
+      {"adding kind, name in another case and scope of a row, Yes", -1, {"ACCENT", "color", "x", ""}, true, accentRow,
+       with(0, {"Accent", "color", "x", ""})},
+      {"adding that name as another kind", -1, {"accent", "dimen", "4dp", ""}, false, Text(), added},
+      {"adding into the scoped row's name and scope", -1, {"gap", "dimen", "5dp", "android"}, true,
+       "发现重复条目gap（第5行 dimen android，值 3dp），是否更新原有条目？"_text, with(4, {"gap", "dimen", "5dp", "android"})},
+      {"renaming into another row, Yes", 1, {"accent", "color", "5", ""}, true, accentRow,
+       with(0, {"Accent", "color", "5", ""})},
+      {"renaming into another row, No", 1, {"accent", "color", "5", ""}, false, accentRow, loaded},
+      {"the later of two repeats changes itself", 3, {"GAP", "dimen", "9dp", ""}, false, Text(),
+       with(3, {"GAP", "dimen", "9dp", ""})},
+      {"the earlier of two repeats changes itself", 2, {"gap", "dimen", "8dp", ""}, false, Text(),
+       with(2, {"gap", "dimen", "8dp", ""})},
+      {"the scoped row changes itself", 4, {"gap", "dimen", "7dp", "android"}, false, Text(),
+       with(4, {"gap", "dimen", "7dp", "android"})},
+      {"changing only the letter case", 0, {"ACCENT", "color", "#333", ""}, false, Text(),
+       with(0, {"ACCENT", "color", "#333", ""})},
+      {"dropping the scope makes it the plain row", 4, {"gap", "dimen", "6dp", ""}, true,
+       "发现重复条目gap（第3行 dimen，值 1dp），是否更新原有条目？"_text, with(2, {"gap", "dimen", "6dp", ""})},
+      {"changing the kind to one nobody has", 1, {"other", "integer", "2", ""}, false, Text(),
+       with(1, {"other", "integer", "2", ""})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

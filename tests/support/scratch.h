@@ -11,12 +11,17 @@
 
 namespace quillora::test {
 
+// A test that acts as another user asks for a folder that user can reach: the
+// build's scratch folder may lie where only its owner can (a checkout in /root).
+struct ReachableByAnyUser {};
+
 class ScratchFolder {
  public:
-  ScratchFolder() {
+  ScratchFolder() : ScratchFolder(defaultRoot()) {}
+  explicit ScratchFolder(ReachableByAnyUser)
+      : ScratchFolder(std::filesystem::temp_directory_path() / ("quillora-tests-" + std::to_string(::getuid()))) {}
+  explicit ScratchFolder(const std::filesystem::path& root) {
     static std::atomic<int> counter{0};
-    const char* base = std::getenv("QUILLORA_TEST_TMP");
-    std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path() / "quillora-tests";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
     for (char& c : name)
@@ -38,6 +43,11 @@ class ScratchFolder {
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
  private:
+  static std::filesystem::path defaultRoot() {
+    const char* base = std::getenv("QUILLORA_TEST_TMP");
+    return base && *base ? base : std::filesystem::temp_directory_path() / "quillora-tests";
+  }
+
   std::filesystem::path path_;
 };
 

@@ -9,7 +9,7 @@ filter=$2
 shift 2
 
 if [ "$(id -u)" != 0 ]; then
-  echo "already an ordinary user: the plain run covers these suites"
+  echo "SKIPPED: already an ordinary user, so the plain run covers these suites as one"
   exit 77
 fi
 command -v setpriv > /dev/null || { echo "setpriv is missing (util-linux)"; exit 1; }

@@ -1,0 +1,95 @@
+#include "pictures/picture_replacement_qt.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include "pictures/nine_patch.h"
+#include "pictures/picture_header.h"
+#include "preview/picture_decoder_qt.h"
+#include "project/encoding.h"
+
+namespace quillora {
+namespace {
+
+Text lowerExtension(const Text& name) {
+  const std::size_t dot = name.rfind('.');
+  Text extension = dot == Text::npos ? Text() : name.substr(dot);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension;
+}
+
+bool encode(const QImage& image, const char* format, int quality, ByteBlock& out) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, format, quality)) return false;
+  out.assign(data.begin(), data.end());
+  return true;
+}
+
+}  // namespace
+
+QSize pictureBytesSize(const ByteBlock& bytes) {
+  const PictureHeader header = readPictureHeader(ByteBlock(bytes.begin(), bytes.begin() + std::min(bytes.size(), kPictureHeaderBytes)));
+  if (header.width > 0) return QSize(header.width, header.height);
+  const QImage image = decodeDrawablePicture(bytes);
+  return image.isNull() ? QSize() : image.size();
+}
+
+PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName) {
+  PreparedPicture prepared;
+  const QImage image = decodeDrawablePicture(chosen);
+  if (image.isNull()) {
+    prepared.problem = "所选的文件不是能读取的图片"_text;
+    return prepared;
+  }
+  prepared.size = image.size();
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  if (isNinePatchName(targetName)) {
+    const NinePatch patch = analyseNinePatch(argb.width(), argb.height(), reinterpret_cast<const std::uint32_t*>(argb.constBits()),
+                                             static_cast<std::size_t>(argb.bytesPerLine() / 4));
+    if (patch.state != NinePatchState::Valid) {
+      prepared.problem = "九宫格图片需要有效的边框："_text + patch.problem;
+      return prepared;
+    }
+  }
+  const PictureFileFormat given = readPictureHeader(chosen).format;
+  const Text extension = lowerExtension(targetName);
+  auto keepOr = [&](PictureFileFormat wanted, const char* format, int quality, const QImage& from) {
+    if (given == wanted) {
+      prepared.bytes = chosen;
+      return true;
+    }
+    return encode(from, format, quality, prepared.bytes);
+  };
+  bool done = false;
+  if (extension == ".png") {
+    done = keepOr(PictureFileFormat::Png, "png", -1, argb);
+  } else if (extension == ".jpg" || extension == ".jpeg") {
+    // JPEG holds no transparency: what shows through is white, as on a page.
+    QImage flat(argb.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, argb);
+    done = keepOr(PictureFileFormat::Jpeg, "jpeg", 95, flat);
+  } else if (extension == ".webp") {
+    done = keepOr(PictureFileFormat::Webp, "webp", 100, argb);
+  } else if (extension == ".bmp") {
+    done = keepOr(PictureFileFormat::Bmp, "bmp", -1, argb);
+  } else if (extension == ".gif") {
+    done = given == PictureFileFormat::Gif && keepOr(PictureFileFormat::Gif, "gif", -1, argb);
+    if (!done) {
+      prepared.problem = "GIF 图片只能换成 GIF 图片"_text;
+      return prepared;
+    }
+  }
+  if (!done) {
+    prepared.problem = "无法转换成该图片的格式"_text;
+    return prepared;
+  }
+  prepared.ok = true;
+  return prepared;
+}
+
+}  // namespace quillora

@@ -1,0 +1,24 @@
+#pragma once
+// A picture the user chose, made ready to stand in a component under a given
+// file name: it must decode; it is kept as it is when its format is the one
+// the name says, and converted otherwise (transparency kept where the format
+// holds it); a nine-patch name needs a valid border.
+#include <QSize>
+
+#include "project/text.h"
+
+namespace quillora {
+
+struct PreparedPicture {
+  bool ok = false;
+  Text problem;  // why it cannot be taken, for the user
+  ByteBlock bytes;
+  QSize size;
+};
+
+PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName);
+
+// The pixel size of picture bytes (their header, else a decode); invalid when unknown.
+QSize pictureBytesSize(const ByteBlock& bytes);
+
+}  // namespace quillora

@@ -1,0 +1,75 @@
+// Listing a component's pictures and the folders they are shown under.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pictures/component_pictures.h"
+#include "support/scratch.h"
+
+namespace quillora {
+namespace {
+
+TEST(ComponentPictures, EveryPictureBelowTheComponentSortedByPath) {
+  test::ScratchFolder scratch;
+  const std::filesystem::path c = scratch.path() / "com.android.systemui";
+  test::writeBytes(c / "res/drawable-xxhdpi/b.png", "12345");
+  test::writeBytes(c / "res/drawable-xxhdpi/a.9.PNG", "1");
+  test::writeBytes(c / "res/drawable-xhdpi/icon.webp", "12");
+  test::writeBytes(c / "res/drawable/old.jpg", "123");
+  test::writeBytes(c / "nightmode/res/drawable-xxhdpi/b.png", "1234");
+  test::writeBytes(c / "advance/lock.jpeg", "1");
+  test::writeBytes(c / "theme_values.xml", "<x/>");
+  test::writeBytes(c / "res/drawable-xxhdpi/notes.txt", "x");
+  test::writeBytes(c / "res/drawable-xxhdpi/.png", "x");  // an extension alone names no picture
+  std::filesystem::create_directories(c / "res/drawable-hdpi");
+  std::filesystem::create_directories(scratch.path() / "outside");
+  test::writeBytes(scratch.path() / "outside/far.png", "x");
+  std::filesystem::create_directory_symlink(scratch.path() / "outside", c / "res/linked");
+  std::filesystem::create_symlink(scratch.path() / "outside/far.png", c / "res/drawable-xxhdpi/link.png");
+
+  std::vector<std::pair<std::string, std::uint64_t>> listed;
+  for (const ComponentPicture& p : listComponentPictures(c.string())) listed.push_back({p.relativePath, p.fileSize});
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::uint64_t>>{{"advance/lock.jpeg", 1},
+                                                                        {"nightmode/res/drawable-xxhdpi/b.png", 4},
+                                                                        {"res/drawable-xhdpi/icon.webp", 2},
+                                                                        {"res/drawable-xxhdpi/a.9.PNG", 1},
+                                                                        {"res/drawable-xxhdpi/b.png", 5},
+                                                                        {"res/drawable/old.jpg", 3}}));
+  EXPECT_TRUE(listComponentPictures((scratch.path() / "missing").string()).empty());
+}
+
+TEST(ComponentPictures, FolderLabelsAndBack) {
+  struct Case {
+    const char* folder;
+    const char* label;
+  };
+  for (const Case& c : std::vector<Case>{{"res/drawable-xxhdpi", "xxhdpi"},
+                                         {"res/drawable-xxhdpi-v21", "xxhdpi-v21"},
+                                         {"nightmode/res/drawable-xxhdpi", "nightmode/xxhdpi"},
+                                         {"res/drawable", "drawable"},
+                                         {"nightmode/res/drawable", "nightmode/drawable"},
+                                         {"res/Drawable-hdpi", "hdpi"},
+                                         {"res/drawable-xxhdpi/more", "res/drawable-xxhdpi/more"},
+                                         {"res/drawablefoo", "res/drawablefoo"},
+                                         {"advance", "advance"},
+                                         {"", "/"}}) {
+    EXPECT_EQ(pictureFolderLabel(c.folder), c.label) << c.folder;
+  }
+  EXPECT_EQ(drawableFolderFor("xxhdpi"), "res/drawable-xxhdpi");
+  EXPECT_EQ(drawableFolderFor("nightmode/hdpi"), "nightmode/res/drawable-hdpi");
+  EXPECT_EQ(drawableFolderFor("drawable"), "res/drawable");
+  EXPECT_EQ(pictureFolderLabel(drawableFolderFor("nightmode/xxhdpi")), "nightmode/xxhdpi");
+}
+
+TEST(ComponentPictures, DrawableNamesAndPathParts) {
+  EXPECT_EQ(drawableNameOf("bg.9.png"), "bg");
+  EXPECT_EQ(drawableNameOf("BG.9.PNG"), "BG");
+  EXPECT_EQ(drawableNameOf("icon.webp"), "icon");
+  EXPECT_EQ(drawableNameOf("a.b.png"), "a.b");
+  EXPECT_EQ(parentOf("res/drawable-xxhdpi/a.png"), "res/drawable-xxhdpi");
+  EXPECT_EQ(parentOf("a.png"), "");
+  EXPECT_EQ(nameOf("res/drawable-xxhdpi/a.png"), "a.png");
+}
+
+}  // namespace
+}  // namespace quillora

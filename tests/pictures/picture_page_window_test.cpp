@@ -1,0 +1,451 @@
+// The 图片 page over a component with pictures in three folders and a night
+// folder: the grid, replacing, adding, deleting and renaming with undo, the
+// question before a replaced picture is lost, the way between an entry and
+// its picture, and the picture seen large.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUndoStack>
+#include <QtTest>
+#include <filesystem>
+#include <set>
+
+#include "app/main_window.h"
+#include "app/qt_text_qt.h"
+#include "pictures/picture_canvas_pane.h"
+#include "pictures/picture_commands.h"
+#include "pictures/picture_page.h"
+#include "pictures/picture_tile_model_qt.h"
+#include "pictures/picture_viewer_window.h"
+#include "project/encoding.h"
+#include "project/open_project_commands.h"
+#include "styles/entry_list_qt.h"
+#include "styles/style_page.h"
+#include "support/scratch.h"
+#include "support/test_window.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string encoded(const QImage& image, const char* format) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format)) << format;
+  return data.toStdString();
+}
+
+QImage filled(int w, int h, QRgb colour) {
+  QImage image(w, h, QImage::Format_ARGB32);
+  image.fill(colour);
+  return image;
+}
+
+// A 6 by 6 nine-patch: transparent border, the middle two pixels of the top
+// and left edges marked, the content area on the bottom and right edges.
+QImage ninePatch(bool marked) {
+  QImage image = filled(6, 6, qRgba(0, 0, 0, 0));
+  for (int y = 1; y < 5; ++y)
+    for (int x = 1; x < 5; ++x) image.setPixel(x, y, qRgb(0, 120, 0));
+  if (marked)
+    for (int i = 2; i < 4; ++i)
+      for (QPoint p : {QPoint(i, 0), QPoint(0, i), QPoint(i, 5), QPoint(5, i)}) image.setPixel(p, qRgba(0, 0, 0, 255));
+  return image;
+}
+
+QSize decodedSize(const fs::path& file) {
+  const QImage image(QString::fromStdString(file.string()));
+  return image.size();
+}
+
+const char kComponent[] = "com.android.systemui";
+
+struct Fixture : test::TestWindow {
+  fs::path project, component;
+  Fixture() {
+    project = programDir.path() / "themes" / "Dusk";
+    component = project / kComponent;
+    test::writeBytes(project / "description.xml", "<MIUI-Theme><title>Dusk</title></MIUI-Theme>");
+    test::writeBytes(component / "theme_values.xml",
+                     "<MIUI_Theme_Values>\r\n    <drawable name=\"status_bg\">@drawable/bg</drawable>\r\n"
+                     "    <drawable name=\"icon_a\">@drawable/a</drawable>\r\n"
+                     "    <color name=\"text\">#ff000000</color>\r\n</MIUI_Theme_Values>");
+    test::writeBytes(component / "res/drawable-xxhdpi/a.png", encoded(filled(4, 4, qRgb(255, 0, 0)), "png"));
+    test::writeBytes(component / "res/drawable-xxhdpi/bg.9.png", encoded(ninePatch(true), "png"));
+    test::writeBytes(component / "res/drawable-xxhdpi/icon.webp", encoded(filled(5, 3, qRgb(0, 0, 255)), "webp"));
+    test::writeBytes(component / "res/drawable-xhdpi/a.png", encoded(filled(2, 2, qRgb(255, 0, 0)), "png"));
+    test::writeBytes(component / "res/drawable/old.jpg", encoded(filled(7, 7, qRgb(200, 200, 200)), "jpeg"));
+    test::writeBytes(component / "nightmode/res/drawable-xxhdpi/a.png", encoded(filled(4, 4, qRgb(40, 0, 0)), "png"));
+    test::writeBytes(project / "framework-res/res/drawable-xxhdpi/other.png", encoded(filled(3, 3, qRgb(1, 2, 3)), "png"));
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(1280, 900);
+    window->show();
+    openProject(*window, (project / "description.xml").string());
+    choose(kComponent);
+    window->选择夹1()->setCurrentWidget(&page());
+    settle();
+  }
+  ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  StylePage& style() { return *window->页样式编辑(); }
+  PicturePage& page() { return *window->页图片(); }
+  PictureTileModel& tiles() { return *page().tiles; }
+  void choose(const char* name) {
+    QComboBox* selector = style().组合框样式目录;
+    const int index = selector->findText(QString::fromUtf8(name));
+    selector->setCurrentIndex(index);
+    emit selector->activated(index);
+  }
+  void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return tiles().thumbnailsPending() == 0; }, 10000)); }
+  int row(const std::string& relative) { return tiles().rowOfPath(relative); }
+  std::set<std::string> paths() {
+    std::set<std::string> all;
+    for (const PictureItem& item : tiles().pictures().items) all.insert(item.path);
+    return all;
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const fs::path file = programDir.path() / "chosen" / name;
+    test::writeBytes(file, bytes);
+    return file.string();
+  }
+  bool starred() { return window->windowTitle().endsWith(" *"); }
+};
+
+TEST(PicturePage, TheGridShowsEveryFolderTheNightVariantAndWhatEntriesName) {
+  Fixture f;
+  ASSERT_EQ(f.tiles().rowCount(), 6);
+  std::multiset<QString> folders;
+  for (int i = 0; i < f.tiles().rowCount(); ++i)
+    folders.insert(f.tiles().data(f.tiles().index(i), PictureTileModel::FolderRole).toString());
+  EXPECT_EQ(folders, (std::multiset<QString>{"xxhdpi", "xxhdpi", "xxhdpi", "xhdpi", "drawable", "nightmode/xxhdpi"}));
+  // Sizes come with the thumbnails, WebP included; a nine-patch is its file's size.
+  EXPECT_EQ(f.tiles().pixelSize(f.row("res/drawable-xxhdpi/icon.webp")), QSize(5, 3));
+  EXPECT_EQ(f.tiles().pixelSize(f.row("res/drawable-xxhdpi/bg.9.png")), QSize(6, 6));
+  EXPECT_EQ(f.tiles().pixelSize(f.row("nightmode/res/drawable-xxhdpi/a.png")), QSize(4, 4));
+  const QString text = f.tiles().data(f.tiles().index(f.row("res/drawable-xhdpi/a.png")), Qt::DisplayRole).toString();
+  EXPECT_TRUE(text.startsWith("a.png\nxhdpi\n2×2 · ")) << text.toStdString();
+  // The nine-patch's thumbnail lost its border: its corner shows the picture's green, not the ground.
+  const QImage thumb = f.tiles().data(f.tiles().index(f.row("res/drawable-xxhdpi/bg.9.png")), Qt::DecorationRole).value<QImage>();
+  ASSERT_FALSE(thumb.isNull());
+  EXPECT_EQ(thumb.size(), QSize(64, 64));
+  EXPECT_EQ(QColor(thumb.pixel(30, 30)).green(), 120);
+  EXPECT_EQ(qRed(thumb.pixel(0, 0)), 0xCC) << "the checkerboard around a small picture";
+  EXPECT_EQ(qRed(thumb.pixel(8, 0)), 0xFF);
+
+  // The pictures a drawable value names are marked, each with its entries.
+  for (const auto& [path, named] : std::vector<std::pair<std::string, bool>>{
+           {"res/drawable-xxhdpi/bg.9.png", true}, {"res/drawable-xxhdpi/a.png", true}, {"nightmode/res/drawable-xxhdpi/a.png", true},
+           {"res/drawable-xxhdpi/icon.webp", false}, {"res/drawable/old.jpg", false}})
+    EXPECT_EQ(f.tiles().data(f.tiles().index(f.row(path)), PictureTileModel::NamedRole).toBool(), named) << path;
+  f.page().selectRow(f.row("res/drawable-xxhdpi/bg.9.png"));
+  EXPECT_TRUE(f.page().标签图片条目->text().contains("status_bg"));
+
+  // Filter and sort act on what the view shows.
+  f.page().编辑框筛选图片->setText("A.P");
+  EXPECT_EQ(f.page().shownTiles->rowCount(), 3);
+  f.page().编辑框筛选图片->clear();
+  f.page().组合框图片排序->setCurrentIndex(1);
+  EXPECT_EQ(f.page().shownTiles->index(0, 0).data(PictureTileModel::FolderRole).toString(), "drawable");
+  f.page().组合框图片排序->setCurrentIndex(2);
+  const auto size = [&](int shown) { return f.page().shownTiles->index(shown, 0).data(PictureTileModel::FileSizeRole).toULongLong(); };
+  for (int i = 1; i < f.page().shownTiles->rowCount(); ++i) EXPECT_LE(size(i - 1), size(i));
+
+  // Another component's pictures replace these.
+  f.choose("framework-res");
+  f.settle();
+  EXPECT_EQ(f.paths(), (std::set<std::string>{"res/drawable-xxhdpi/other.png"}));
+}
+
+TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
+  Fixture f;
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  const std::string jpeg = f.write("big.jpg", encoded(filled(8, 6, qRgb(0, 0, 250)), "jpeg"));
+  f.fake.answers = {false};
+  replacePicture(*f.window, a, jpeg);
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "question");
+  EXPECT_TRUE(f.fake.shown[0].defaultNo);
+  EXPECT_NE(f.fake.shown[0].text.find("8×6"_text), Text::npos);
+  EXPECT_NE(f.fake.shown[0].text.find("4×4"_text), Text::npos);
+  EXPECT_FALSE(f.page().hasUnsavedEdits()) << "No leaves it as it was";
+  EXPECT_FALSE(f.tiles().item(a).content);
+
+  f.fake.answers = {true};
+  replacePicture(*f.window, a, jpeg);
+  ASSERT_TRUE(f.tiles().item(a).content);
+  const ByteBlock& bytes = *f.tiles().item(a).content;
+  EXPECT_EQ(Text(bytes.begin() + 1, bytes.begin() + 4), "PNG") << "a .png stays PNG";
+  EXPECT_TRUE(f.starred());
+  EXPECT_TRUE(f.window->菜单撤销->isEnabled());
+  EXPECT_EQ(test::readBytes(f.component / "res/drawable-xxhdpi/a.png").substr(1, 3), "PNG");
+  EXPECT_EQ(decodedSize(f.component / "res/drawable-xxhdpi/a.png"), QSize(4, 4)) << "nothing is written before 保存";
+
+  // A picture of the same size is taken without a question; a nine-patch
+  // needs a valid border; what does not decode is refused.
+  f.fake.shown.clear();
+  const int nine = f.row("res/drawable-xxhdpi/bg.9.png");
+  replacePicture(*f.window, nine, f.write("plain.png", encoded(ninePatch(false), "png")));
+  replacePicture(*f.window, nine, f.write("text.png", "not a picture"));
+  ASSERT_EQ(f.fake.shown.size(), 2u);
+  EXPECT_EQ(f.fake.shown[0].kind, "warning");
+  EXPECT_NE(f.fake.shown[0].text.find("九宫格"_text), Text::npos);
+  EXPECT_EQ(f.fake.shown[1].kind, "warning");
+  EXPECT_FALSE(f.tiles().item(nine).content);
+  replacePicture(*f.window, nine, f.write("good.9.png", encoded(ninePatch(true), "png")));
+  EXPECT_TRUE(f.tiles().item(nine).content);
+  EXPECT_EQ(f.fake.shown.size(), 2u);
+
+  // 编辑 › 保存 on this page writes both; the alpha of the PNG is kept as it came.
+  f.window->菜单保存->trigger();
+  EXPECT_FALSE(f.starred());
+  EXPECT_EQ(decodedSize(f.component / "res/drawable-xxhdpi/a.png"), QSize(8, 6));
+  EXPECT_EQ(QImage(QString::fromStdString((f.component / "res/drawable-xxhdpi/bg.9.png").string())).pixel(0, 0), qRgba(0, 0, 0, 0));
+  for (const auto& entry : fs::directory_iterator(f.component / "res/drawable-xxhdpi"))
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << "no temporary file is left";
+}
+
+TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
+  Fixture f;
+  QUndoStack& undo = *f.page().undoStack;
+  // Added by a drop beside the tiles, into the folder chosen; xxhdpi is the default.
+  EXPECT_EQ(f.page().组合框添加目录->currentText(), "xxhdpi");
+  f.page().组合框添加目录->setCurrentText("nightmode/xhdpi");
+  const std::string dropped = f.write("new.png", encoded(filled(3, 3, qRgb(9, 9, 9)), "png"));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+  QWidget* viewport = f.page().列表框图片->viewport();
+  f.page().列表框图片->setIconSize(QSize(64, 64));
+  const QPoint empty(viewport->width() - 2, viewport->height() - 2);
+  QDragEnterEvent enter(empty, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(empty), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  const std::string added = "nightmode/res/drawable-xhdpi/new.png";
+  ASSERT_GE(f.row(added), 0);
+  EXPECT_TRUE(f.starred());
+
+  f.fake.answers = {true};
+  deletePicture(*f.window, f.row("res/drawable/old.jpg"));
+  EXPECT_EQ(f.row("res/drawable/old.jpg"), -1);
+  renamePicture(*f.window, f.row("res/drawable-xhdpi/a.png"), "b.png");
+  EXPECT_EQ(f.row("res/drawable-xhdpi/a.png"), -1);
+  EXPECT_GE(f.row("res/drawable-xhdpi/b.png"), 0);
+  // A rename that would change the kind of file, or take another's name, is refused.
+  f.fake.shown.clear();
+  renamePicture(*f.window, f.row("res/drawable-xhdpi/b.png"), "b.jpg");
+  renamePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), "bg.9.png");
+  EXPECT_EQ(f.fake.shown.size(), 2u);
+  EXPECT_EQ(undo.count(), 3);
+
+  // Each undo takes back one step, through the edit menu.
+  const std::set<std::string> changed = f.paths();
+  f.window->菜单撤销->trigger();
+  EXPECT_GE(f.row("res/drawable-xhdpi/a.png"), 0);
+  f.window->菜单撤销->trigger();
+  EXPECT_GE(f.row("res/drawable/old.jpg"), 0);
+  f.window->菜单撤销->trigger();
+  EXPECT_EQ(f.row(added), -1);
+  EXPECT_FALSE(f.page().hasUnsavedEdits());
+  EXPECT_FALSE(f.starred());
+  for (int i = 0; i < 3; ++i) f.window->菜单重做->trigger();
+  EXPECT_EQ(f.paths(), changed);
+
+  f.window->菜单保存->trigger();
+  EXPECT_FALSE(fs::exists(f.component / "res/drawable/old.jpg"));
+  EXPECT_FALSE(fs::exists(f.component / "res/drawable-xhdpi/a.png"));
+  EXPECT_EQ(decodedSize(f.component / "res/drawable-xhdpi/b.png"), QSize(2, 2));
+  EXPECT_EQ(decodedSize(f.component / added), QSize(3, 3));
+  EXPECT_FALSE(f.page().hasUnsavedEdits());
+}
+
+TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
+  Fixture f;
+  f.fake.answers = {true};
+  replacePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), f.write("b.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
+  ASSERT_TRUE(f.page().hasUnsavedEdits());
+  f.fake.shown.clear();
+
+  // Cancel: the component and its replaced picture stay.
+  f.fake.saveAnswers = {SaveChoice::Cancel};
+  f.choose("framework-res");
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "askSave");
+  EXPECT_NE(f.fake.shown[0].text.find("图片（com.android.systemui）"_text), Text::npos) << f.fake.shown[0].text;
+  EXPECT_EQ(f.style().组合框样式目录->currentText(), kComponent);
+  EXPECT_TRUE(f.page().hasUnsavedEdits());
+
+  // Save: written first, then the other component is shown.
+  f.fake.saveAnswers = {SaveChoice::Save};
+  f.choose("framework-res");
+  EXPECT_EQ(decodedSize(f.component / "res/drawable-xxhdpi/a.png"), QSize(8, 8));
+  f.settle();
+  EXPECT_EQ(f.paths(), (std::set<std::string>{"res/drawable-xxhdpi/other.png"}));
+
+  // Discard, from the style page (the pictures page not shown): nothing written.
+  f.choose(kComponent);
+  f.settle();
+  f.fake.answers = {true};
+  replacePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), f.write("c.png", encoded(filled(5, 5, qRgb(0, 0, 9)), "png")));
+  f.window->选择夹1()->setCurrentWidget(&f.style());
+  f.fake.saveAnswers = {SaveChoice::Discard};
+  f.choose("framework-res");
+  EXPECT_FALSE(f.page().hasUnsavedEdits());
+  EXPECT_FALSE(f.starred());
+  EXPECT_EQ(decodedSize(f.component / "res/drawable-xxhdpi/a.png"), QSize(8, 8));
+
+  // Closing the window with a replaced picture asks as well.
+  f.choose(kComponent);
+  f.window->选择夹1()->setCurrentWidget(&f.page());
+  f.settle();
+  replacePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), f.write("c.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
+  f.fake.shown.clear();
+  f.fake.saveAnswers = {SaveChoice::Cancel};
+  EXPECT_FALSE(f.window->close());
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "askSave");
+}
+
+TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
+  Fixture f;
+  f.window->选择夹1()->setCurrentWidget(&f.style());
+  QTableView* list = f.style().超级列表框样式条目;
+  const int entry = findEntryRowByName(list, "status_bg");
+  ASSERT_GE(entry, 0);
+  openPictureOfEntry(*f.window, entry);
+  EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.page());
+  EXPECT_EQ(f.page().selectedRow(), f.row("res/drawable-xxhdpi/bg.9.png"));
+  // The densest folder's picture, as the drawable is looked up.
+  openPictureOfEntry(*f.window, findEntryRowByName(list, "icon_a"));
+  EXPECT_EQ(f.page().selectedRow(), f.row("res/drawable-xxhdpi/a.png"));
+  // A colour names no picture: nothing moves.
+  f.window->选择夹1()->setCurrentWidget(&f.style());
+  openPictureOfEntry(*f.window, findEntryRowByName(list, "text"));
+  EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
+
+  // A click on the picture beside the value does the same.
+  selectEntryRow(list, -1);
+  QApplication::processEvents();
+  QModelIndex valueCell;
+  for (int r = 0; r < list->model()->rowCount() && !valueCell.isValid(); ++r)
+    if (list->model()->index(r, 0).data().toString() == "status_bg") valueCell = list->model()->index(r, 2);
+  ASSERT_TRUE(valueCell.isValid());
+  ASSERT_FALSE(valueCell.data(Qt::DecorationRole).isNull()) << "the entry list shows the drawable's picture";
+  const QRect cell = list->visualRect(valueCell);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 6, cell.center().y()));
+  EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.page());
+  EXPECT_EQ(f.page().selectedRow(), f.row("res/drawable-xxhdpi/bg.9.png"));
+  // Elsewhere in the value cell, a click only selects.
+  f.window->选择夹1()->setCurrentWidget(&f.style());
+  QApplication::processEvents();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.right() - 4, cell.center().y()));
+  EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
+
+  f.window->选择夹1()->setCurrentWidget(&f.page());
+  f.page().selectRow(f.row("res/drawable-xxhdpi/bg.9.png"));
+  const QString links = f.page().标签图片条目->text();
+  const int start = links.indexOf("href=\"") + 6;
+  emit f.page().标签图片条目->linkActivated(links.mid(start, links.indexOf('"', start) - start));
+  EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
+  EXPECT_EQ(selectedEntryRow(list), entry);
+
+  // The night values show the same component's pictures, and their drawables
+  // lead to the night picture first.
+  test::writeBytes(f.component / "nightmode/theme_values.xml",
+                   "<MIUI_Theme_Values><drawable name=\"night_a\">@drawable/a</drawable></MIUI_Theme_Values>");
+  f.style().按钮刷新项目->click();
+  f.choose("com.android.systemui（夜间）");
+  ASSERT_EQ(entryRowCount(list), 1);
+  openPictureOfEntry(*f.window, 0);
+  f.settle();
+  EXPECT_EQ(f.tiles().rowCount(), 6);
+  EXPECT_EQ(f.page().selectedRow(), f.row("nightmode/res/drawable-xxhdpi/a.png"));
+}
+
+// Dropped on a tile, a file replaces that picture; exported, a picture is
+// written as it is now, saved or not.
+TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
+  Fixture f;
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  const std::string dropped = f.write("same.webp", encoded(filled(4, 4, qRgb(0, 250, 0)), "webp"));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+  QListView* view = f.page().列表框图片;
+  QApplication::processEvents();
+  view->doItemsLayout();
+  const QPoint on = view->visualRect(f.page().shownTiles->mapFromSource(f.tiles().index(a))).center();
+  // As a drag does: it enters, then drops (Qt hands a drop only to the widget entered).
+  QDragEnterEvent enter(on, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &enter);
+  QDropEvent drop(QPointF(on), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &drop);
+  ASSERT_TRUE(f.tiles().item(a).content) << "the same size: taken without a question";
+  EXPECT_EQ(f.tiles().rowCount(), 6);
+  EXPECT_TRUE(f.fake.shown.empty());
+  const ByteBlock converted = *f.tiles().item(a).content;
+  EXPECT_EQ(Text(converted.begin() + 1, converted.begin() + 4), "PNG") << "WebP into a .png becomes PNG";
+
+  const fs::path out = f.programDir.path() / "out" / "a.png";
+  fs::create_directories(out.parent_path());
+  f.fake.chosenFiles = {out.string()};
+  exportPicture(*f.window, a);
+  ASSERT_EQ(f.fake.fileRequests.size(), 1u);
+  EXPECT_EQ(f.fake.fileRequests[0].fileName, "a.png");
+  EXPECT_EQ(test::readBytes(out), std::string(converted.begin(), converted.end()));
+  f.fake.chosenFiles = {(f.programDir.path() / "out" / "night.png").string()};
+  exportPicture(*f.window, f.row("nightmode/res/drawable-xxhdpi/a.png"));
+  EXPECT_EQ(test::readBytes(f.programDir.path() / "out" / "night.png"),
+            test::readBytes(f.component / "nightmode/res/drawable-xxhdpi/a.png"));
+  // No tile selected: the buttons say so.
+  f.page().selectRow(-1);
+  f.page().按钮导出图片->click();
+  ASSERT_FALSE(f.fake.shown.empty());
+  EXPECT_EQ(f.fake.shown.back().kind, "warning");
+}
+
+TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
+  Fixture f;
+  openPictureViewer(*f.window, f.row("res/drawable-xxhdpi/bg.9.png"));
+  auto* viewer = f.window->findChild<PictureViewerWindow*>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->标签九宫格->text(), "九宫格边框有效");
+  EXPECT_TRUE(viewer->标签图片信息->text().startsWith("6×6 · PNG")) << viewer->标签图片信息->text().toStdString();
+  EXPECT_EQ(viewer->画布图片->shownPicture().size(), QSize(4, 4)) << "the border is drawn as guides, not shown";
+  viewer->按钮原始大小->click();
+  EXPECT_DOUBLE_EQ(viewer->画布图片->zoom(), 1.0);
+  QWheelEvent wheel(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(viewer->画布图片, &wheel);
+  EXPECT_DOUBLE_EQ(viewer->画布图片->zoom(), 1.25);
+  EXPECT_EQ(viewer->画布图片->size(), QSize(5, 5).expandedTo(viewer->画布图片->minimumSize()));
+  viewer->按钮适应窗口->click();
+  EXPECT_TRUE(viewer->画布图片->fitting());
+  viewer->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(f.window->findChild<PictureViewerWindow*>(), nullptr) << "closed, it is gone";
+
+  // A nine-patch name whose picture carries no border says so.
+  test::writeBytes(f.component / "res/drawable-xxhdpi/flat.9.png", encoded(ninePatch(false), "png"));
+  f.choose(kComponent);
+  f.style().按钮刷新项目->click();
+  f.choose(kComponent);
+  f.window->选择夹1()->setCurrentWidget(&f.page());
+  openPictureViewer(*f.window, f.row("res/drawable-xxhdpi/flat.9.png"));
+  viewer = f.window->findChild<PictureViewerWindow*>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->标签九宫格->text().startsWith("九宫格边框缺失")) << viewer->标签九宫格->text().toStdString();
+}
+
+}  // namespace
+}  // namespace quillora

@@ -1,0 +1,88 @@
+#include "styles/component_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "styles/theme_layouts.h"
+
+namespace quillora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::writeBytes;
+
+std::vector<Text> texts(const std::vector<ComponentItem>& items) {
+  std::vector<Text> shown;
+  for (const ComponentItem& item : items) shown.push_back(componentItemText(item));
+  return shown;
+}
+
+// A theme repository's project: description and plugin files at the root,
+// components as archives made by zip -r and as folders, one with night values.
+TEST(ComponentList, ListsArchivesFoldersAndNightValuesAsTheyAreKept) {
+  test::ScratchFolder project;
+  const fs::path root = project.path();
+  writeBytes(root / "description.xml", "<theme/>");
+  writeBytes(root / "plugin_config.xml", "<config/>");
+  writeBytes(root / "notes.txt", "PK but no signature");
+  writeBytes(root / "com.android.systemui/theme_values.xml", test::valuesFile(""));
+  writeBytes(root / "com.android.systemui/nightmode/theme_values.xml", test::valuesFile(""));
+  writeBytes(root / "com.miui.home/nightmode/res/drawable-xxhdpi/a.png", "only pictures at night");
+  writeBytes(root / "wallpaper/default_wallpaper.jpg", "x");
+  // Archives by their first bytes: a component, a resource and the description
+  // never are one.
+  for (const char* name : {"Framework-Res", "boots", "icons"}) {
+    writeBytes(root / "made/theme_values.xml", test::valuesFile(""));
+    ASSERT_TRUE(test::zipFolderAs(test::archiveMakers().front(), root / "made", root / name));
+  }
+  fs::remove(root / "description.xml");
+  fs::copy_file(root / "icons", root / "description.xml");
+  fs::create_symlink(root / "icons", root / "lockscreen");  // a link is never a component
+
+  const std::vector<ComponentItem> items = listComponentItems(root.string());
+  std::vector<Text> shown = texts(items);
+  std::vector<Text> sorted = shown;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<Text>{"com.android.systemui", "com.android.systemui（夜间）", "com.miui.home",
+                                       "framework-res（压缩）", "icons（压缩）"}));
+  const auto day = std::find(shown.begin(), shown.end(), Text("com.android.systemui"));
+  ASSERT_TRUE(day != shown.end() && day + 1 != shown.end());
+  EXPECT_EQ(*(day + 1), "com.android.systemui（夜间）") << "night values right after their component";
+  const auto archive = std::find_if(items.begin(), items.end(),
+                                    [](const ComponentItem& item) { return item.shownName == "framework-res"; });
+  ASSERT_NE(archive, items.end());
+  EXPECT_EQ(archive->listedName, "Framework-Res") << "reached by the name as listed";
+}
+
+TEST(ComponentList, AFolderAndAnArchiveOfOneNameGiveOneRefusedItem) {
+  test::ScratchFolder project;
+  const fs::path root = project.path();
+  writeBytes(root / "Lockscreen/theme_values.xml", test::valuesFile(""));
+  writeBytes(root / "Lockscreen/nightmode/theme_values.xml", test::valuesFile(""));
+  writeBytes(root / "src/theme_values.xml", test::valuesFile(""));
+  ASSERT_TRUE(test::zipFolderAs(test::archiveMakers().front(), root / "src", root / "lockscreen"));
+
+  const std::vector<ComponentItem> items = listComponentItems(root.string());
+  ASSERT_EQ(texts(items), std::vector<Text>{"lockscreen（重名）"});
+  EXPECT_EQ(items[0].kind, ComponentItemKind::Clash);
+  EXPECT_EQ(componentValuesFile(root.string(), items[0]), std::nullopt);
+  EXPECT_TRUE(componentPictureFolders(root.string(), items[0]).empty());
+}
+
+TEST(ComponentList, EachItemNamesTheFileItEditsAndWhereItsPicturesAre) {
+  const Text project = "/p";
+  const ComponentItem day{ComponentItemKind::Folder, "UI", "ui"};
+  const ComponentItem night{ComponentItemKind::Night, "UI", "ui"};
+  const ComponentItem archive{ComponentItemKind::Archive, "UI", "ui"};
+  EXPECT_EQ(componentValuesFile(project, day), "/p/UI/theme_values.xml");
+  EXPECT_EQ(componentValuesFile(project, night), "/p/UI/nightmode/theme_values.xml");
+  EXPECT_EQ(componentValuesFile(project, archive), std::nullopt);
+  EXPECT_EQ(componentPictureFolders(project, day), std::vector<FsPath>{"/p/UI"});
+  EXPECT_EQ(componentPictureFolders(project, night), (std::vector<FsPath>{"/p/UI/nightmode", "/p/UI"}));
+  EXPECT_TRUE(componentPictureFolders(project, archive).empty());
+}
+
+}  // namespace
+}  // namespace quillora
