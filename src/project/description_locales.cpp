@@ -33,19 +33,18 @@ HeldElement heldElement(const Text& text, const std::vector<Token>& tokens, int 
   return e;
 }
 
+Text newElement(std::string_view name, const Text& attributes, const Text& text, bool cdata) {
+  const Text tag(name);
+  return "<" + tag + attributes + ">" + xml::writeContent(text, cdata) + "</" + tag + ">";
+}
+
 // Its text written in: its own bytes while they read as the text, else its
 // own form (CDATA when it was wholly CDATA; when it held nothing, `cdata`).
 Text writeHeld(const HeldElement& e, const Text& text, bool cdata) {
   bool wholeCdata = false;
   if (xml::contentReadsAs(e.content, text, wholeCdata)) return Text(e.whole);
   const bool form = e.empty ? cdata : xml::readContent(e.content).wholeCdata;
-  const Text name(e.name);
-  return "<" + name + Text(e.attributes) + ">" + xml::writeContent(text, form) + "</" + name + ">";
-}
-
-Text newElement(std::string_view name, const Text& attributes, const Text& text, bool cdata) {
-  const Text tag(name);
-  return "<" + tag + attributes + ">" + xml::writeContent(text, cdata) + "</" + tag + ">";
+  return newElement(e.name, Text(e.attributes), text, form);
 }
 
 // The locale an item is written for; empty when it names none.
