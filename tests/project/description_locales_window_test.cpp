@@ -3,6 +3,7 @@
 // mark and the questions count them like the five fields.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,8 +124,8 @@ TEST(DescriptionPage, TheLocaleTableIsEditedSavedAndFoundBack) {
   QTest::keyClicks(f.page().编辑框主题描述, "and deep");
 
   f.save();
-  ASSERT_EQ(f.fake.shown.size(), 1u);
-  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_TRUE(f.fake.shown.empty()) << "a save that worked asks nothing";
+  EXPECT_TRUE(f->状态条1窗格1->text().startsWith(QString::fromUtf8("已保存 ")));
   EXPECT_FALSE(f.marked());
   const test::ParsedXml xml = f.saved();
   ASSERT_TRUE(xml.wellFormed) << xml.error;
@@ -138,7 +139,7 @@ TEST(DescriptionPage, TheLocaleTableIsEditedSavedAndFoundBack) {
       << "in the file's own form";
 
   f.page().按钮刷新摘要->click();
-  EXPECT_EQ(f.fake.shown.size(), 1u) << "nothing unsaved to ask about";
+  EXPECT_TRUE(f.fake.shown.empty()) << "nothing unsaved to ask about";
   EXPECT_EQ(f.rows(), (std::vector<QStringList>{{"en_US", "Sea", "", "", ""}, {"zh_TW", "海洋", "", "", "藍色 & <綠>"}}));
   EXPECT_EQ(f.page().编辑框主题描述->toPlainText(), "Blue\nand calm\nand deep");
   EXPECT_FALSE(f.marked());
@@ -200,7 +201,7 @@ TEST(DescriptionPage, EachRowNeedsALocaleOfItsOwn) {
   // A row without a locale and without text is passed over.
   f.type(1, 1, "");
   f.save();
-  ASSERT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_TRUE(f.fake.shown.empty());
   const std::string saved = test::readBytes(f.file);
   EXPECT_EQ(saved, kPlain.substr(0, kPlain.size() - 13) +
                        "    <titles>\r\n        <title locale=\"zh_CN\">海洋</title>\r\n    </titles>\r\n</MIUI-Theme>")
