@@ -94,6 +94,9 @@ Text writeAttributeValue(const Text& text);
 // parsed when nothing needed mending (they view `afterName`), else none.
 bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs,
                     std::vector<Attribute>* kept = nullptr);
+// Whether parsed attributes need no mending and read as they are written:
+// proper names, none repeated, and values with nothing to decode.
+bool plainAttributes(const std::vector<Attribute>& attributes);
 // What an attribute's value reads as.
 Text attributeText(std::string_view raw);
 
