@@ -462,7 +462,7 @@ Text repairedStatus(const Text& shownPath, int count) {
 }
 
 ReadText readContent(std::string_view raw) {
-  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}};
+  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}, true};
   bool wholeCdata = false;
   Out out = scanContent(raw, Mode::Read, &wholeCdata);
   return ReadText{std::move(out.shown), std::move(out.bytes), wholeCdata, out.repairs};
@@ -489,7 +489,7 @@ Text writeContent(const Text& text, bool cdata) {
 }
 
 ReadText readAttributeValue(std::string_view raw) {
-  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}};
+  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}, true};
   Out out{Mode::Read, {}, {}, {}, 0};
   out.characters(raw, 0);
   return ReadText{std::move(out.shown), std::move(out.bytes), false, out.repairs};

@@ -68,6 +68,7 @@ struct ReadText {
   Text mended;  // the bytes with every flaw mended; the bytes read when there was none
   bool wholeCdata = false;  // the content was CDATA sections back to back
   Repairs repairs;
+  bool plain = false;  // nothing in the bytes to decode or mend: text and mended are them
 };
 
 // An element's content as the file holds it.

@@ -107,22 +107,37 @@ Text elementName(const Text& kind) {
 }
 
 void appendElementName(Text& out, const Text& kind) {
-  // The kinds the program reads are names; the table is the quick test.
-  if (findStyleValueKind(kind) || xml::isXmlName(kind)) out += kind;
+  if (xml::isXmlName(kind)) out += kind;
   else out += elementName(kind);
 }
 
 // Between double quotes: a value the file wrote between single ones may hold one.
-void appendAttributeBytes(Text& out, const Text& text, const Text& written) {
-  const bool unchanged = written.find('"') == Text::npos && xml::attributeReadsAs(written, text);
+// `asIs`: the written bytes are known to read as they stand.
+void appendAttributeBytes(Text& out, const Text& text, const Text& written, bool asIs) {
+  const bool unchanged =
+      asIs ? written == text : written.find('"') == Text::npos && xml::attributeReadsAs(written, text);
   if (unchanged) out += written;
   else out += xml::writeAttributeValue(text);
 }
 
-void appendContentBytes(Text& out, const Text& text, const Text& written) {
+void appendContentBytes(Text& out, const Text& text, const Text& written, bool asIs) {
+  if (asIs && written == text) {
+    out += written;
+    return;
+  }
   bool cdata = false;
   if (xml::contentReadsAs(written, text, cdata)) out += written;
   else out += xml::writeContent(text, cdata);
+}
+
+// What a save may take of an entry's attributes as read, without reading them
+// again: a name and scope are always what their written bytes read as.
+unsigned attributesAsIs(const StyleEntry& entry) {
+  const auto asIs = [](const Text& text, const Text& written) {
+    return written.find('"') == Text::npos && text == written;
+  };
+  return (asIs(entry.name, entry.writtenName) ? StyleEntry::NameAsIs : 0u) |
+         (asIs(entry.scope, entry.writtenScope) ? StyleEntry::ScopeAsIs : 0u);
 }
 
 // Room for the whole file, so that it is built without growing.
@@ -167,12 +182,14 @@ StyleValuesDocument parseStyleValuesDocument(const Text& text) {
         const std::size_t begin = token.end, end = tokens[static_cast<std::size_t>(close)].begin;
         xml::ReadText content = xml::readContent(std::string_view(text).substr(begin, end - begin));
         repairs.add(content.repairs, begin);
+        if (content.plain) entry.writtenAsIs |= StyleEntry::ValueAsIs;
         entry.value = std::move(content.text);
         entry.writtenValue = std::move(content.mended);
         last = close;
       }
     }
     entry.loadedIndex = static_cast<int>(document.entries.size()) - 1;
+    entry.writtenAsIs |= attributesAsIs(entry);
     return last;
   };
   xml::DocumentFrame frame = xml::walkDocument(text, tokens, reader, repairs);
@@ -214,16 +231,16 @@ Text formatStyleValuesDocument(const StyleValuesDocument& document) {
     appendElementName(text, entry.kind);
     const std::size_t kindSize = text.size() - kindAt;
     text += " name=\"";
-    appendAttributeBytes(text, entry.name, entry.writtenName);
+    appendAttributeBytes(text, entry.name, entry.writtenName, entry.writtenAsIs & StyleEntry::NameAsIs);
     text += '"';
     if (!entry.scope.empty()) {
       text += " package=\"";
-      appendAttributeBytes(text, entry.scope, entry.writtenScope);
+      appendAttributeBytes(text, entry.scope, entry.writtenScope, entry.writtenAsIs & StyleEntry::ScopeAsIs);
       text += '"';
     }
     text += entry.attributes;
     text += '>';
-    appendContentBytes(text, entry.value, entry.writtenValue);
+    appendContentBytes(text, entry.value, entry.writtenValue, entry.writtenAsIs & StyleEntry::ValueAsIs);
     text += "</";
     text.append(text, kindAt, kindSize);
     text += ">\r\n";
