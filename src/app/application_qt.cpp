@@ -14,6 +14,7 @@
 #include "app/application_style_qt.h"
 #include "app/font_preload_qt.h"
 #include "app/main_window.h"
+#include "app/main_window_settings_qt.h"
 #include "app/opened_file_pane.h"
 #include "app/run_command.h"
 #include "app/startup.h"
@@ -23,12 +24,22 @@
 
 namespace quillora {
 
+// Qt's own texts (the file dialog's columns and buttons) and its dates speak
+// Chinese like the rest of the program, whatever the user's locale.
 bool installQtTranslation(QCoreApplication& application) {
-  auto* texts = new QTranslator(&application);
-  const bool loaded = texts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-  if (loaded) application.installTranslator(texts);
-  else delete texts;
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
+  bool loaded = false;
+  for (const char* catalogue : {"qt", "qtbase"}) {
+    auto* texts = new QTranslator(&application);
+    if (texts->load(chinese, QString::fromLatin1(catalogue), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      application.installTranslator(texts);
+      loaded = true;
+    } else {
+      delete texts;
+    }
+  }
   return loaded;
 }
 
@@ -57,12 +68,14 @@ void connectingMessages(QtMsgType type, const QMessageLogContext& context, const
 std::unique_ptr<MainWindow> showProgramWindow(AppState& state, const Text& programFolder) {
   MainWindowSetup setup;
   setup.programFolder = programFolder;
+  setup.settingsFile = defaultSettingsFile();
   auto window = std::make_unique<MainWindow>(state, std::move(setup));
   MainWindow* shown = window.get();
   // The style page is hidden until a project opens: built once the first frame
   // is on the screen, unless something asks for it sooner.
   afterFirstPaint(shown, [shown] { shown->页样式编辑(); });
-  window->showMaximized();
+  if (shown->startsMaximised) window->showMaximized();
+  else window->show();
   // Maximising is the window manager's job; where none runs, the window would
   // stay at its restored placement, so it takes the screen's work area itself.
   QTimer::singleShot(500, shown, [shown] {
@@ -77,6 +90,8 @@ int startApplication(int argc, char** argv, const Text& openedPath) {
   if (::chdir(toFsPath(programFolder).c_str()) != 0) {
     // Paths are absolute everywhere; the working folder is only a courtesy.
   }
+  // Dates in Qt's file dialog follow the time locale, its words the translation.
+  if (qEnvironmentVariableIsEmpty("LC_ALL")) qputenv("LC_TIME", "zh_CN.UTF-8");
   FontPreload fonts;  // while the toolkit connects to the display
   AppState state;
   toolkitMessages = qInstallMessageHandler(connectingMessages);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QCloseEvent>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -12,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -22,7 +24,9 @@
 #include <unistd.h>
 
 #include "app/dialogs_qt.h"
+#include "app/main_window_settings_qt.h"
 #include "app/opened_file_pane.h"
+#include "app/path_label_qt.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
 #include "app/unsaved_edits_commands.h"
@@ -42,6 +46,7 @@
 #include "project/open_project_commands.h"
 #include "project/paths.h"
 #include "project/project_files.h"
+#include "styles/entry_columns_qt.h"
 #include "styles/component_item_commands.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_list_qt.h"
@@ -95,7 +100,8 @@ MainWindow::MainWindow(AppState& appState, MainWindowSetup setup)
     : state(appState),
       dialogs(std::move(setup.dialogs)),
       programFolder(std::move(setup.programFolder)),
-      startProcess(std::move(setup.startProcess)) {
+      startProcess(std::move(setup.startProcess)),
+      settingsFile(std::move(setup.settingsFile)) {
   completeDialogs(dialogs, this);
   if (!startProcess) startProcess = startDetached;
 
@@ -111,6 +117,9 @@ MainWindow::MainWindow(AppState& appState, MainWindowSetup setup)
 
   // The created event: every control exists, the window is not shown yet.
   runStartupSteps(state, programFolder, setup.extractorTarget, setup.editorPath);
+  showPreviewSizeChecked(*this);
+  startsMaximised = restoreWindowSettings(*this);
+  if (!startsMaximised) setWindowState(Qt::WindowNoState);
 }
 
 int MainWindow::clientWidth() const { return centralWidget()->width(); }
@@ -125,8 +134,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (settleUnsavedEdits(*this, "退出"_text, EditedPages::Both)) event->accept();
-  else event->ignore();
+  if (!settleUnsavedEdits(*this, "退出"_text, EditedPages::Both)) {
+    event->ignore();
+    return;
+  }
+  saveWindowSettings(*this);
+  event->accept();
 }
 
 // The restored placement's 1024 by 730 is the outer frame, which a window
@@ -153,6 +166,10 @@ void MainWindow::buildMenus() {
   菜单解包 = item(file, "解包(&U)");
   菜单封包 = item(file, "封包(&P)");
   file->addSeparator();
+  菜单最近的工程 = file->addMenu(QStringLiteral("最近的工程(&R)"));
+  菜单最近的工程->setObjectName(QStringLiteral("最近的工程(&R)"));
+  connect(菜单最近的工程, &QMenu::aboutToShow, this, [this] { fillRecentProjectsMenu(*this); });
+  file->addSeparator();
   菜单退出 = item(file, "退出(&X)");
   QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
   菜单撤销 = item(edit, "撤销(&U)");
@@ -167,6 +184,12 @@ void MainWindow::buildMenus() {
   菜单宽480高800 = item(preview, "宽480高800(&8)");
   菜单宽480高854 = item(preview, "宽480高854(&4)");
   菜单宽540高960 = item(preview, "宽540高960(&5)");
+  // The size shown is the one checked.
+  auto* sizes = new QActionGroup(this);
+  for (QAction* size : {菜单宽480高800, 菜单宽480高854, 菜单宽540高960}) {
+    size->setCheckable(true);
+    sizes->addAction(size);
+  }
   菜单适应窗口 = item(view, "适应窗口(&F)");
   菜单适应窗口->setCheckable(true);
   QMenu* help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
@@ -184,13 +207,27 @@ const MainWindow& MainWindow::withPageGroups() const {
   return *this;
 }
 
+QSplitter* MainWindow::分隔条预览编辑() const { return withPageGroups().splitter_; }
+
 // Both groups start hidden; opening a project lays them out and shows them.
+// The splitter's handle is the 8 pixels between them: undragged, every group
+// stands where the form puts it.
 void MainWindow::buildPageGroups() {
   groupsBuilt_ = true;
   QWidget* client = centralWidget();
-  previewGroup_ = placed(new PreviewGroup(client), "分组框预览", 8, 8, 432, 240);
+  splitter_ = placed(new QSplitter(Qt::Horizontal, client), "分隔条预览编辑", 8, 8, 984, 624);
+  splitter_->setHandleWidth(8);
+  splitter_->setChildrenCollapsible(true);
+  splitter_->setOpaqueResize(true);
+  auto* previewArea = new QWidget(splitter_);
+  previewArea->setObjectName(QStringLiteral("预览区"));
+  previewGroup_ = placed(new PreviewGroup(previewArea), "分组框预览", 0, 0, 432, 240);
   previewGroup_->hide();
-  editGroup_ = placed(new QGroupBox(QStringLiteral("编辑"), client), "分组框编辑", 472, 8, 520, 624);
+  editGroup_ = placed(new QGroupBox(QStringLiteral("编辑"), splitter_), "分组框编辑", 464, 0, 520, 624);
+  splitter_->addWidget(previewArea);
+  splitter_->addWidget(editGroup_);
+  splitter_->setCollapsible(1, false);
+  splitter_->show();  // made after the window may have been shown
   tabs_ = placed(new QTabWidget(editGroup_), "选择夹1", 8, 16, 488, 448);
   descriptionPage_ = new DescriptionPage;
   stylePlaceholder_ = new QWidget;
@@ -199,7 +236,9 @@ void MainWindow::buildPageGroups() {
   picturePage_ = new PicturePage;
   tabs_->addTab(picturePage_, QStringLiteral("图片"));
   tabs_->setCurrentIndex(0);
+  tabs_->show();  // shown with its group, once the group shows
   editGroup_->hide();
+  previewGroup_->动画框1->setFitting(菜单适应窗口->isChecked());
   wirePageGroups();
 }
 
@@ -210,11 +249,14 @@ void MainWindow::buildStatusBar() {
   状态条1->setSizeGripEnabled(false);
   状态条1窗格0 = new QLabel(状态条1);
   状态条1窗格0->setObjectName(QStringLiteral("状态条1窗格0"));
-  状态条1窗格0->setFixedWidth(180);
+  // The project's name takes the width it needs, at least the form's 180
+  // pixels; what does not fit either pane is cut in the middle.
+  状态条1窗格0->setMinimumWidth(180);
   状态条1窗格1 = new QLabel(状态条1);
   状态条1窗格1->setObjectName(QStringLiteral("状态条1窗格1"));
-  状态条1窗格0->setTextFormat(Qt::PlainText);
-  状态条1窗格1->setTextFormat(Qt::PlainText);
+  状态条1窗格1->setMinimumWidth(0);
+  elideInMiddle(状态条1窗格0);
+  elideInMiddle(状态条1窗格1);
   状态条1->addWidget(状态条1窗格0);
   状态条1->addWidget(状态条1窗格1, 1);
   setStatusBar(状态条1);
@@ -243,6 +285,10 @@ void MainWindow::wirePageGroups() {
   DescriptionPage* basic = descriptionPage_;
   PreviewGroup* preview = previewGroup_;
   connect(tabs_, &QTabWidget::currentChanged, this, [this] { showUndoState(*this); });
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    previewPaneWidth = splitter_->sizes().value(0);
+    layoutMainWindow(*this);
+  });
   connect(basic, &DescriptionPage::unsavedChanged, this, [this] { showWindowCaption(*this); });
   connect(basic->标签基本信息, &DoubleClickLabel::doubleClicked, this, [this] { openDescriptionInEditor(*this); });
   connect(basic->按钮保存摘要, &QPushButton::clicked, this, [this] { saveDescription(*this); });
@@ -278,6 +324,7 @@ StylePage* MainWindow::buildStylePage() {
   tabs->insertTab(at, stylePage_, QStringLiteral("样式编辑"));
   tabs->setCurrentIndex(shown);
   wireStylePage();
+  setUserEntryColumnWidths(stylePage_->超级列表框样式条目, rememberedColumnWidths);
   layoutMainWindow(*this);
   return stylePage_;
 }
@@ -369,6 +416,15 @@ void saveShownPage(MainWindow& window) {
   if (shown == window.页基本信息()) saveDescription(window);
   else if (shown == window.页图片()) savePictures(window);
   else saveStyleValues(window);
+}
+
+void showPassingStatus(MainWindow& window, const Text& text) {
+  QLabel* pane = window.状态条1窗格1;
+  const QString shown = toQString(text);
+  pane->setText(shown);
+  QTimer::singleShot(kPassingStatusMilliseconds, pane, [pane, shown] {
+    if (pane->text() == shown) pane->clear();  // unless something said more since
+  });
 }
 
 void showAbout(MainWindow& window) {

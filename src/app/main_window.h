@@ -4,6 +4,7 @@
 // that handles it. The operations live with their subsystems and take this
 // window; it holds no logic of its own beyond the wiring.
 #include <QMainWindow>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -14,6 +15,8 @@
 class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QSplitter;
 class QStatusBar;
 class QTabWidget;
 
@@ -37,6 +40,9 @@ struct MainWindowSetup {
   Text editorPath = "/usr/bin/xdg-open";
   Dialogs dialogs;               // each empty callback: Qt's own box
   ProcessStarter startProcess;  // empty: the platform's own
+  // Where the window remembers itself (main_window_settings_qt.h); empty: it
+  // remembers nothing, as the tests' windows do unless they give a scratch file.
+  QString settingsFile;
 };
 
 class MainWindow : public QMainWindow {
@@ -48,6 +54,11 @@ class MainWindow : public QMainWindow {
   Dialogs dialogs;  // every callback is set
   Text programFolder;
   ProcessStarter startProcess;
+  QString settingsFile;
+  // Read from the settings file at start, kept up to date while the window runs.
+  std::vector<Text> recentProjects;
+  std::vector<int> rememberedColumnWidths;  // applied once the style page is built
+  bool startsMaximised = true;
 
   // Menus
   QAction* 菜单打开 = nullptr;
@@ -59,6 +70,7 @@ class MainWindow : public QMainWindow {
   QAction* 菜单宽540高960 = nullptr;
   QAction* 菜单适应窗口 = nullptr;  // checkable, off at start
   QAction* 菜单关于 = nullptr;
+  QMenu* 菜单最近的工程 = nullptr;  // the last projects opened, newest first
   // The edit menu: undo and redo of the entry list, saving the page shown.
   QAction* 菜单撤销 = nullptr;
   QAction* 菜单重做 = nullptr;
@@ -75,6 +87,12 @@ class MainWindow : public QMainWindow {
   StylePage* 页样式编辑() const;
   PicturePage* 页图片() const;  // the component's pictures, beside the style page
   bool pageGroupsBuilt() const { return groupsBuilt_; }
+  // Holds the preview (left) and the edit group; the user may narrow the
+  // preview or drag it shut.
+  QSplitter* 分隔条预览编辑() const;
+  // The preview's width as the user dragged it; -1 while it follows the
+  // preview size (it does again once a size is chosen).
+  int previewPaneWidth = -1;
   StylePage* builtStylePage() const { return stylePage_; }  // nullptr until built
 
   // Status bar and its two panes
@@ -102,6 +120,7 @@ class MainWindow : public QMainWindow {
   StylePage* buildStylePage();
   bool groupsBuilt_ = false;
   PreviewGroup* previewGroup_ = nullptr;
+  QSplitter* splitter_ = nullptr;
   QGroupBox* editGroup_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   DescriptionPage* descriptionPage_ = nullptr;
@@ -124,6 +143,10 @@ void openStyleFileInEditor(MainWindow& window);
 void showAbout(MainWindow& window);
 // The caption: the program, the open project, and a star while edits are unsaved.
 void showWindowCaption(MainWindow& window);
+// A report that needs no answer, such as a save that worked: shown in the
+// status bar's second pane for a few seconds.
+void showPassingStatus(MainWindow& window, const Text& text);
+inline constexpr int kPassingStatusMilliseconds = 5000;
 // Ctrl+S: saves the page that is shown.
 void saveShownPage(MainWindow& window);
 

@@ -169,6 +169,8 @@ QWidget* scrollingForm(QWidget* page, QSize minimumSize, std::function<void()> p
   auto* area = new QScrollArea(page);
   area->setObjectName(QStringLiteral("滚动区"));
   area->setFrameShape(QFrame::NoFrame);
+  // A Tab stop of its own would show no focus; Tab reaches the controls inside.
+  area->setFocusPolicy(Qt::NoFocus);
   area->setWidgetResizable(true);
   auto* form = new QWidget;
   form->setObjectName(QStringLiteral("表单区"));

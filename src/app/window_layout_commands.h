@@ -8,5 +8,7 @@ class MainWindow;
 // changes nothing while no project is open.
 void layoutMainWindow(MainWindow& window);
 void setPreviewSize(MainWindow& window, int width, int height);
+// The View menu checks the preview size shown.
+void showPreviewSizeChecked(MainWindow& window);
 
 }  // namespace quillora

@@ -77,6 +77,7 @@ PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
+  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
   wireCommands(*this);
 }
 
@@ -86,7 +87,9 @@ void PackWindow::runPack() {
   PackContext context;
   // Counts come much faster than the window draws: only the latest is shown.
   context.progress = [this](std::uint64_t done, std::uint64_t total) {
-    thread_.postLatest([this, done, total] { showPipelineProgress(进度条状态, done, total); });
+    // Mapped where it is counted, so no phase's end is lost to a dropped post.
+    const int shown = progress_.report(done, total);
+    thread_.postLatest([this, shown] { showPipelineProgress(进度条状态, shown, RunProgress::kWhole); });
   };
   context.setStatus = [this](const Text& status) {
     // Waited for, so every step stays on the label at least until the next one.
@@ -96,16 +99,18 @@ void PackWindow::runPack() {
   context.copyFolder = [this](const Text& from, const Text& to) {
     thread_.onGuiThread([this, from, to] { copyFolderWithProgress(this, from, to); });
   };
+  context.cancelRequested = [this] { return cancelRequested_.load(); };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
   auto state = std::make_shared<const AppState>(mainWindow_.state);
   thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;
-                  // Where the package went and how large it came out; the label may be too narrow for it.
-                  if (outcome_.done()) {
+                  // Where the package went and how large it came out.
+                  if (outcome_.done())
                     showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
-                    标签状态->setToolTip(标签状态->text());
-                  }
+                  else if (cancelRequested_ && 标签状态->text() == QStringLiteral("正在取消…"))
+                    showPipelineStatus(标签状态, "已取消"_text);  // it ended before it could stop
+                  按钮取消->hide();
                   按钮关闭->show();
                 });
 }

@@ -3,11 +3,13 @@
 // the project is packed on a worker thread, and ends with its close button
 // whatever happened.
 #include <QDialog>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
 #include "package/pack.h"
 #include "package/pipeline_thread_qt.h"
+#include "package/run_progress.h"
 #include "project/text.h"
 
 class QLabel;
@@ -26,6 +28,7 @@ class PackWindow : public QDialog {
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
+  QPushButton* 按钮取消 = nullptr;  // while the work runs
   QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
@@ -40,6 +43,8 @@ class PackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
+  std::atomic<bool> cancelRequested_{false};
+  RunProgress progress_{packPhaseShares()};  // one bar over every phase
   PackOutcome outcome_;  // written by the work, read once it has ended
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };

@@ -1,14 +1,12 @@
 #include "package/package_layout.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 
-#include "project/file_descriptor.h"
 #include "project/file_system.h"
 #include "project/project_files.h"
+#include "project/work_names.h"
+#include "project/zip_signature.h"
 #include "styles/component_rule.h"
 
 namespace quillora {
@@ -55,11 +53,8 @@ Files filesBelow(const FsPath& folder) {
 bool isPackageFile(const FsPath& path) {
   const std::size_t slash = path.rfind('/');
   if (endsWithPackageSuffix(slash == FsPath::npos ? path : path.substr(slash + 1))) return true;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  unsigned char start[4] = {};
-  if (!fd || !readAt(fd.get(), 0, start, sizeof start)) return false;
-  // A local header, or the end record of an archive without entries.
-  return start[0] == 'P' && start[1] == 'K' && ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
+  // An archive without entries is still one.
+  return startsAsZipArchive(path);
 }
 
 bool holdsStyleComponent(const FsPath& folder) {
@@ -82,6 +77,7 @@ PackageRoot planPackageRoot(const FsPath& projectFolder) {
   root.listed = canListFolder(projectFolder);
   std::map<FsPath, std::vector<FsPath>> byPackedName;
   for (const ListedEntry& entry : listFolder(projectFolder)) {
+    if (isOwnWorkName(entry.name)) continue;  // what a killed save or expansion left
     PackagePart part{entry.name, entry.name, PartKind::File};
     if (entry.kind == EntryKind::Folder) {
       const Text name = fromFsName(entry.name);

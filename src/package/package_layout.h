@@ -44,8 +44,9 @@ struct PackageRoot {
   std::vector<FsPath> clashing;
 };
 
-// The parts of a project's root; links, special files and version-control
-// folders are never packed.
+// The parts of a project's root; links, special files, version-control
+// folders and the program's own work files (project/work_names.h) are never
+// packed. Every other root file goes in as it is, hidden ones too.
 PackageRoot planPackageRoot(const FsPath& projectFolder);
 
 }  // namespace quillora

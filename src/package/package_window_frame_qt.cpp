@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "app/path_label_qt.h"
 #include "app/qt_text_qt.h"
 
 namespace quillora {
@@ -43,7 +44,7 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
   status = new QLabel(&window);
   status->setObjectName(QStringLiteral("标签状态"));
   status->setGeometry(16, 31, 280, 16);
-  status->setTextFormat(Qt::PlainText);
+  elideInMiddle(status);  // paths of packages and projects are long
 
   close = new QPushButton(QStringLiteral("关闭"), &window);
   close->setObjectName(QStringLiteral("按钮关闭"));
@@ -80,6 +81,20 @@ void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t t
   }
   bar->setRange(0, kSteps);
   bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * kSteps / total));
+}
+
+QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QLabel* status) {
+  auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
+  cancel->setObjectName(QStringLiteral("按钮取消"));
+  cancel->setGeometry(300, 27, 49, 24);
+  cancel->setAutoDefault(false);
+  QObject::connect(cancel, &QPushButton::clicked, &window, [cancel, &requested, status] {
+    requested = true;
+    cancel->setEnabled(false);
+    // The work stops at its next safe point; until then the label says so.
+    status->setText(QStringLiteral("正在取消…"));
+  });
+  return cancel;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // title and no title-bar buttons, a status label and a hidden close button,
 // centred on the screen and modal to the whole program without blocking.
 #include <QDialog>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +22,10 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
 QProgressBar* addPipelineProgress(QDialog& window);
 // Shows done of total; a total of 0 is a step with nothing to count.
 void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t total);
+
+// The 取消 button where 关闭 appears once the work has ended: pressed, it sets
+// the flag the work's cancelRequested reads and says it is stopping.
+QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QLabel* status);
 
 // Starts the work once, on the window's first activation or, where no window
 // manager activates anything, its first show; swallows Escape; and ignores

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "project/file_system.h"
+#include "project/folder_lock.h"
 #include "project/project_files.h"
 
 namespace quillora {
@@ -98,12 +99,6 @@ ThemesLock::ThemesLock(int themesFolder) : folder_(themesFolder) {
 }
 
 ThemesLock::~ThemesLock() { ::flock(folder_, LOCK_UN); }
-
-UniqueFd lockFolderAt(int parent, const FsPath& name) {
-  UniqueFd fd(::openat(parent, name.c_str(), kFolderFlags));
-  if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return UniqueFd();
-  return fd;
-}
 
 std::optional<StagingFolder> makeStagingFolder(int themes, const FsPath& prefix) {
   for (int n = 0; n < 10000; ++n) {

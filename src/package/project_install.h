@@ -26,10 +26,6 @@ class ThemesLock {
   int folder_;
 };
 
-// Locks a folder held open without waiting, so that another instance's
-// clean-up leaves it alone; invalid when someone holds it.
-UniqueFd lockFolderAt(int parent, const FsPath& name);
-
 // A fresh hidden folder in the themes folder, locked while it is held.
 struct StagingFolder {
   FsPath name;

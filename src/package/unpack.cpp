@@ -27,8 +27,10 @@
 #include "project/file_system.h"
 #include "project/file_descriptor.h"
 #include "project/files.h"
+#include "project/folder_lock.h"
 #include "project/paths.h"
 #include "project/project_files.h"
+#include "project/zip_signature.h"
 
 namespace quillora {
 
@@ -167,11 +169,6 @@ bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Te
   return true;
 }
 
-bool startsWithLocalHeader(const Text& file) {
-  ByteBlock start = readFileStart(file, 4);
-  return start.size() == 4 && start[0] == 0x50 && start[1] == 0x4B && start[2] == 0x03 && start[3] == 0x04;
-}
-
 // Every root file that is a ZIP archive becomes a folder of its name holding
 // the archive's entries. Only the files listed before the first expansion are
 // visited, so nothing this step makes is expanded again. The archives are
@@ -198,7 +195,7 @@ Ended expandComponentArchives(const Text& folder, const UnpackContext& context, 
       continue;
     }
     if (entry.kind != EntryKind::File) continue;
-    const bool archive = startsWithLocalHeader(joinPath(folder, name));
+    const bool archive = startsWithLocalHeader(joinFsPath(fsFolder, entry.name));
     roots.push_back({name, entry.name, archive, std::nullopt});
     archives += archive ? 1 : 0;
   }
@@ -281,7 +278,7 @@ std::optional<Text> clashingComponent(const Text& folder) {
   for (const ListedEntry& entry : listFolder(fsFolder)) {
     const Text name = fromFsName(entry.name);
     const bool component = entry.kind == EntryKind::Folder ||
-                           (entry.kind == EntryKind::File && startsWithLocalHeader(joinPath(folder, name)));
+                           (entry.kind == EntryKind::File && startsWithLocalHeader(joinFsPath(fsFolder, entry.name)));
     if (!component) continue;
     const Text lower = textLower(name);
     if (!seen.insert(lower).second) return name;

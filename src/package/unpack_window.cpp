@@ -14,6 +14,7 @@ UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
     : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
+  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
   wireCommands(*this);
 }
 
@@ -24,7 +25,9 @@ void UnpackWindow::runUnpack() {
   context.programFolder = mainWindow_.programFolder;
   // Counts come much faster than the window draws: only the latest is shown.
   context.progress = [this](std::uint64_t done, std::uint64_t total) {
-    thread_.postLatest([this, done, total] { showPipelineProgress(进度条状态, done, total); });
+    // Mapped where it is counted, so no phase's end is lost to a dropped post.
+    const int shown = progress_.report(done, total);
+    thread_.postLatest([this, shown] { showPipelineProgress(进度条状态, shown, RunProgress::kWhole); });
   };
   context.setStatus = [this](const Text& status) {
     // Waited for, so every step stays on the label at least until the next one.
@@ -34,6 +37,7 @@ void UnpackWindow::runUnpack() {
     return thread_.onGuiThread<bool>([this, question] { return mainWindow_.dialogs.question("解包"_text, question, true); },
                                      false);
   };
+  context.cancelRequested = [this] { return cancelRequested_.load(); };
   // The work gets a copy of the state: the GUI thread's record changes only
   // once the work has ended, and only on success.
   auto state = std::make_shared<AppState>(mainWindow_.state);
@@ -44,6 +48,7 @@ void UnpackWindow::runUnpack() {
 
 void UnpackWindow::finishUnpack(const UnpackResult& result, const AppState& unpacked) {
   finished_ = true;
+  按钮取消->hide();
   if (result.installed()) {
     mainWindow_.state.projectFolder = unpacked.projectFolder;
     mainWindow_.state.projectName = unpacked.projectName;

@@ -3,9 +3,11 @@
 // worker thread, closes itself on success and otherwise waits for its close
 // button.
 #include <QDialog>
+#include <atomic>
 #include <functional>
 
 #include "package/pipeline_thread_qt.h"
+#include "package/run_progress.h"
 #include "package/unpack.h"
 #include "project/text.h"
 
@@ -25,6 +27,7 @@ class UnpackWindow : public QDialog {
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
+  QPushButton* 按钮取消 = nullptr;  // while the work runs
   QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
@@ -41,6 +44,8 @@ class UnpackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
+  std::atomic<bool> cancelRequested_{false};
+  RunProgress progress_{unpackPhaseShares()};  // one bar over every phase
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
 

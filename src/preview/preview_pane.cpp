@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
+#include "app/window_layout_commands.h"
 #include "app/qt_text_qt.h"
 #include "preview/picture_loader_qt.h"
 #include "preview/picture_surface_pane.h"
@@ -126,7 +127,11 @@ void stepPreviewPicture(MainWindow& window, int step) {
   if (index != group.组合框预览图片->currentIndex()) showPreviewPicture(window, index);
 }
 
-void setPreviewFitting(MainWindow& window, bool fit) { window.分组框预览()->动画框1->setFitting(fit); }
+// Fitting, the surface takes the whole visible area: the layout sizes it.
+void setPreviewFitting(MainWindow& window, bool fit) {
+  window.分组框预览()->动画框1->setFitting(fit);
+  layoutMainWindow(window);
+}
 
 void scrollPreviewByWheel(MainWindow& window, int steps) {
   QScrollBar* bar = window.分组框预览()->纵向滚动条1;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
+#include "app/path_label_qt.h"
 #include "app/qt_text_qt.h"
 #include "app/widgets_qt.h"
 #include "project/description.h"
@@ -20,7 +21,7 @@ DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent) {
   表单区 = scrollingForm(this, QSize(80 + 192 + 8, 216 + 24 + 8), [this] { placeForm(); });
   QWidget* form = 表单区;
   标签基本信息 = placed(new DoubleClickLabel(form), "标签基本信息", 16, 30, 432, 16);
-  标签基本信息->setTextFormat(Qt::PlainText);
+  elideInMiddle(标签基本信息);
   标签1 = formLabel(form, "标签1", "主题名称：", 16, 58, 64, 16);
   编辑框主题名称 = formEditBox(form, "编辑框主题名称", 80, 56, 50, false);
   标签2 = formLabel(form, "标签2", "主题作者：", 16, 90, 64, 16);
@@ -79,7 +80,7 @@ void DescriptionPage::placeForm() {
 void loadDescription(MainWindow& window) {
   DescriptionPage& page = *window.页基本信息();
   const Text path = descriptionPath(window.state.projectFolder);
-  page.标签基本信息->setText(toQString("* 基本信息文件："_text + path));
+  page.标签基本信息->setText(toQString("基本信息文件："_text + path));
   const ThemeDescription d = readDescriptionFile(path);
   page.loadedDescription = d;
   QLabel* status = window.状态条1窗格1;
@@ -133,10 +134,11 @@ bool saveDescription(MainWindow& window) {
     window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
     return false;
   }
+  // What was mended stays said; a plain save says so for a moment.
   if (d.repairs.count > 0) window.状态条1窗格1->setText(toQString(xml::repairedStatus(path, d.repairs.count)));
+  else showPassingStatus(window, "已保存 "_text + path);
   page.loadedDescription = parseDescription(saved);  // the file now holds what the page shows
   page.markSaved();
-  window.dialogs.information("保存"_text, "保存description.xml成功！"_text);
   return true;
 }
 

@@ -6,9 +6,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "project/file_system.h"
+#include "project/work_names.h"
 
 namespace quillora {
 
@@ -19,18 +21,16 @@ bool userMayWrite(const FsPath& path, const struct stat& info) {
 
 namespace {
 
-constexpr const char* kTemporaryMark = ".new-";
-constexpr std::size_t kUniqueLength = 6;  // mkostemp's XXXXXX
-
 // New files left by a writer that was killed: one still being written is held
-// locked by its writer, so only those that nobody holds are removed.
+// locked by its writer until it is renamed, so only those that nobody holds
+// are removed.
 void removeAbandonedTemporaries(const FsPath& folder, const FsPath& prefix) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const std::size_t length = std::strlen(entry->d_name);
-    if (length != prefix.size() + kUniqueLength || prefix.compare(0, prefix.size(), entry->d_name, prefix.size()) != 0)
+    if (length != prefix.size() + kWorkUniqueLength || prefix.compare(0, prefix.size(), entry->d_name, prefix.size()) != 0)
       continue;
     UniqueFd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
@@ -40,6 +40,23 @@ void removeAbandonedTemporaries(const FsPath& folder, const FsPath& prefix) {
   ::closedir(dir);
 }
 
+// A new file, locked so that another writer's clean-up leaves it alone. That
+// clean-up may have locked and removed it in the moment before: then it is
+// gone (or about to be), and another is made.
+UniqueFd makeLockedTemporary(const FsPath& folder, const FsPath& prefix, FsPath& temporary) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temporary = joinFsPath(folder, prefix + "XXXXXX");
+    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) return fd;
+    struct stat info {};
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &info) == 0 && info.st_nlink > 0) return fd;
+    // Whoever holds it removes it; one already unlinked is simply let go.
+  }
+  errno = EAGAIN;
+  temporary.clear();
+  return UniqueFd();
+}
+
 }  // namespace
 
 bool beginReplacement(const FsPath& target, const struct stat* existing, Replacement& out) {
@@ -47,16 +64,13 @@ bool beginReplacement(const FsPath& target, const struct stat* existing, Replace
   FsPath folder = slash == FsPath::npos ? FsPath(".") : (slash == 0 ? FsPath("/") : target.substr(0, slash));
   FsPath name = slash == FsPath::npos ? target : target.substr(slash + 1);
   if (name.empty()) return false;
-  // A name of 255 bytes leaves no room for the marks around it.
-  if (name.size() > 200) name.resize(200);
-  const FsPath prefix = "." + name + kTemporaryMark;
+  const FsPath prefix = workNamePrefix(name, kReplacementMark);
   removeAbandonedTemporaries(folder, prefix);
-  FsPath temporary = joinFsPath(folder, prefix + "XXXXXX");
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  // Held while it is written, so another writer's clean-up leaves it alone.
-  (void)::flock(fd, LOCK_EX | LOCK_NB);
-  out.fd = UniqueFd(fd);
+  FsPath temporary;
+  UniqueFd made = makeLockedTemporary(folder, prefix, temporary);
+  if (!made) return false;
+  const int fd = made.get();
+  out.fd = std::move(made);
   out.temporary = temporary;
   out.target = target;
 
@@ -77,9 +91,19 @@ bool beginReplacement(const FsPath& target, const struct stat* existing, Replace
 }
 
 bool commitReplacement(Replacement& replacement, bool flush) {
-  bool ok = !flush || ::fsync(replacement.fd.get()) == 0;
-  ok = replacement.fd.closeChecked() && ok;
-  ok = ok && ::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
+  if (flush && ::fsync(replacement.fd.get()) != 0) {
+    abandonReplacement(replacement);
+    return false;
+  }
+  return putReplacementInPlace(replacement);
+}
+
+bool putReplacementInPlace(Replacement& replacement) {
+  // The lock belongs to the open file, which this copy keeps open until the
+  // rename: closed earlier, the finished file would look abandoned.
+  const UniqueFd lock(::dup(replacement.fd.get()));
+  const bool ok = replacement.fd.closeChecked() && lock &&
+                  ::rename(replacement.temporary.c_str(), replacement.target.c_str()) == 0;
   if (!ok) abandonReplacement(replacement);
   return ok;
 }

@@ -25,6 +25,8 @@ bool beginReplacement(const FsPath& target, const struct stat* existing, Replace
 // Flushes (when asked), closes and renames over the target; on any failure the
 // temporary file is removed and the target is as it was.
 bool commitReplacement(Replacement& replacement, bool flush = true);
+// The same without the flush, for a caller that flushed already.
+bool putReplacementInPlace(Replacement& replacement);
 void abandonReplacement(Replacement& replacement);
 
 }  // namespace quillora

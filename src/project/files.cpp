@@ -113,10 +113,11 @@ bool writeWholeFile(const Text& path, const ByteBlock& bytes) {
   const int fd = replacement.fd.get();
   bool ok = !faultAt("write") && writeAll(fd, bytes.data(), bytes.size());
   ok = ok && !faultAt("sync") && ::fsync(fd) == 0;
-  ok = replacement.fd.closeChecked() && ok;
-  ok = ok && !faultAt("rename") && ::rename(replacement.temporary.c_str(), target.c_str()) == 0;
-  if (!ok) abandonReplacement(replacement);
-  return ok;
+  if (!ok || faultAt("rename")) {
+    abandonReplacement(replacement);
+    return false;
+  }
+  return putReplacementInPlace(replacement);
 }
 
 }  // namespace quillora

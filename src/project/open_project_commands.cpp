@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "app/main_window.h"
+#include "app/main_window_settings_qt.h"
 #include "app/qt_text_qt.h"
 #include "app/startup.h"
 #include "app/unsaved_edits_commands.h"
@@ -52,6 +53,7 @@ void refreshProject(MainWindow& window) {
   window.状态条1窗格0->setText(toQString("当前工程："_text + window.state.projectName));
   layoutMainWindow(window);
   showWindowCaption(window);
+  rememberRecentProject(window);
 }
 
 }  // namespace quillora

@@ -5,24 +5,23 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "project/file_system.h"
-#include "styles/component_list.h"
+#include "project/folder_lock.h"
+#include "project/work_names.h"
+#include "project/zip_signature.h"
 
 namespace quillora {
 namespace {
 
 // A fresh hidden folder beside the archive, on its file system so that a
-// rename puts it in place, with the permissions an ordinary new folder gets;
-// empty when none can be made.
-FsPath makeStagingFolder(const FsPath& project) {
-  FsPath pattern = joinFsPath(project, ".expanding-XXXXXX");
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) return FsPath();
-  FsPath made(buffer.data());
-  ::chmod(made.c_str(), 0777 & ~currentUmask());
+// rename puts it in place, with the permissions an ordinary new folder gets,
+// locked while the expansion runs. Folders that killed expansions left are
+// removed first.
+LockedFolder makeStagingFolder(const FsPath& project) {
+  removeAbandonedFolders(project, kExpandingPrefix);
+  LockedFolder made = makeLockedFolder(project, kExpandingPrefix);
+  if (made.held) ::fchmod(made.held.get(), 0777 & ~currentUmask());
   return made;
 }
 
@@ -44,7 +43,8 @@ ExpandOutcome expandComponentArchive(const Text& projectFolder, const FsPath& li
   const FsPath project = toFsPath(projectFolder);
   const FsPath archive = joinFsPath(project, listedName);
   if (!isFile(archive) || !startsWithLocalHeader(archive)) return {ExpandEnd::NotArchive, {}};
-  const FsPath staging = makeStagingFolder(project);
+  const LockedFolder held = makeStagingFolder(project);
+  const FsPath& staging = held.path;
   if (staging.empty()) return {ExpandEnd::CannotStage, {}};
   const ExtractOutcome read = extractArchiveWith(fromFsName(archive), fromFsName(staging), {});
   if (read.end != ExtractEnd::Done) {
@@ -62,24 +62,7 @@ ExpandOutcome expandComponentArchive(const Text& projectFolder, const FsPath& li
 namespace {
 
 Text readerReason(const ExtractOutcome& outcome) {
-  Text why;
-  switch (outcome.end) {
-    case ExtractEnd::StoppedEarly: why = "条目头损坏"; break;
-    case ExtractEnd::StoppedAtMethod:
-    case ExtractEnd::Unsupported: why = "不支持的压缩方式或加密"; break;
-    case ExtractEnd::UnsafeName: why = "条目名指向目录之外"; break;
-    case ExtractEnd::Overlap: why = "条目数据相互重叠"; break;
-    case ExtractEnd::SizeLies: why = "条目大小与数据不符"; break;
-    case ExtractEnd::NoRoom: why = "磁盘空间不足"; break;
-    case ExtractEnd::CannotWrite: why = "无法写入文件"; break;
-    case ExtractEnd::DataError: why = "数据损坏或校验不符"; break;
-    case ExtractEnd::NotArchive:
-    case ExtractEnd::BadArgument: why = "不是有效的压缩包"; break;
-    case ExtractEnd::NoTarget: why = "无法创建目录"; break;
-    case ExtractEnd::NameTooLong: why = "文件名过长"; break;
-    case ExtractEnd::Cancelled: why = "已取消"; break;
-    case ExtractEnd::Done: break;
-  }
+  Text why = extractEndReason(outcome.end);
   if (!outcome.entry.empty()) why += "（" + outcome.entry + "）";
   return why;
 }

@@ -6,6 +6,8 @@
 #include "project/file_system.h"
 #include "project/files.h"
 #include "project/project_files.h"
+#include "project/work_names.h"
+#include "project/zip_signature.h"
 #include "styles/component_rule.h"
 
 namespace quillora {
@@ -28,14 +30,10 @@ Text componentItemText(const ComponentItem& item) {
   return item.shownName;
 }
 
-bool startsWithLocalHeader(const FsPath& file) {
-  const ByteBlock start = readFileStart(fromFsName(file), 4);
-  return start.size() == 4 && start[0] == 0x50 && start[1] == 0x4B && start[2] == 0x03 && start[3] == 0x04;
-}
-
 std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder) {
   std::vector<ComponentItem> items;
   for (const ListedEntry& entry : listFolder(projectFolder)) {
+    if (isOwnWorkName(entry.name)) continue;  // a killed expansion's folder is no component
     const Text listed = fromFsName(entry.name);
     ComponentItem item{ComponentItemKind::Folder, entry.name, textLower(listed)};
     if (entry.kind == EntryKind::Folder) {
@@ -65,6 +63,18 @@ std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder) {
     if (item.kind == ComponentItemKind::Folder && isFile(nightStyleValuesFsPath(fromFsName(projectFolder), entry.name)))
       items.push_back({ComponentItemKind::Night, entry.name, item.shownName});
   }
+  return items;
+}
+
+std::vector<ComponentItem> sortedByName(std::vector<ComponentItem> items) {
+  auto key = [](const Text& name) {
+    Text upper = name;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+  };
+  std::stable_sort(items.begin(), items.end(),
+                   [&key](const ComponentItem& a, const ComponentItem& b) { return key(a.shownName) < key(b.shownName); });
   return items;
 }
 

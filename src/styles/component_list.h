@@ -22,14 +22,16 @@ struct ComponentItem {
 // "name（压缩）", "name（重名）".
 Text componentItemText(const ComponentItem& item);
 
-// A ZIP archive by its first bytes, the local-header signature.
-bool startsWithLocalHeader(const FsPath& file);
-
 // Folders that are components and root files that are component archives, in
 // listing order; each folder's night item right after it. A folder and an
 // archive of one name give one clash item, where the first of them is listed.
 // Empty when the folder cannot be listed.
 std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder);
+
+// In the order the selector shows them: by name without regard to letter
+// case, letters compared as capitals (so "_" follows them), as the listing of
+// the model's platform had it; a night item stays after its folder.
+std::vector<ComponentItem> sortedByName(std::vector<ComponentItem> items);
 
 // The values file the item edits: the day file of a folder, the night file of
 // a night item; nothing for an archive or a clash.

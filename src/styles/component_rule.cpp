@@ -2,9 +2,6 @@
 
 #include <array>
 
-#include "package/package_layout.h"
-#include "project/file_system.h"
-
 namespace quillora {
 
 bool isResourceFolderName(const Text& lowerName) {
@@ -24,16 +21,6 @@ bool isStyleComponentName(const Text& listedName) {
   if (listedName == "." || listedName == "..") return false;
   if (isVersionControlFolderName(listedName)) return false;
   return !isResourceFolderName(textLower(listedName));
-}
-
-std::vector<StyleComponentFolder> listStyleComponentFolders(const FsPath& projectFolder) {
-  std::vector<StyleComponentFolder> components;
-  for (const ListedEntry& entry : listFolder(projectFolder)) {
-    if (entry.kind != EntryKind::Folder) continue;
-    if (!packsAsComponent(projectFolder, entry.name)) continue;
-    components.push_back({entry.name, textLower(fromFsName(entry.name))});
-  }
-  return components;
 }
 
 }  // namespace quillora

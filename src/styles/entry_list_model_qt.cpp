@@ -113,14 +113,6 @@ void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
   endResetModel();
 }
 
-int EntryListModel::appendEntry(StyleEntry entry) {
-  const int row = rowCount();
-  beginInsertRows(QModelIndex(), row, row);
-  entries_.push_back(std::move(entry));
-  endInsertRows();
-  return row;
-}
-
 void EntryListModel::insertEntry(int row, StyleEntry entry) {
   beginInsertRows(QModelIndex(), row, row);
   entries_.insert(entries_.begin() + row, std::move(entry));

@@ -46,7 +46,6 @@ class EntryListModel : public QAbstractTableModel {
   // empty: none. Set before the rows of that file, which forget every thumbnail read.
   void setPictureFolders(std::vector<FsPath> folders) { pictureFolders_ = std::move(folders); }
   void replaceEntries(std::vector<StyleEntry> entries);
-  int appendEntry(StyleEntry entry);
   void insertEntry(int row, StyleEntry entry);
   // The whole row, whatever it carries.
   void setEntry(int row, StyleEntry entry);

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QHash>
 #include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QApplication>
 #include <QHelpEvent>
@@ -12,6 +14,8 @@
 #include <QTableView>
 #include <QToolTip>
 
+#include "app/checkerboard_qt.h"
+#include "styles/entry_columns_qt.h"
 #include "styles/entry_filter_qt.h"
 #include "styles/entry_list_model_qt.h"
 
@@ -26,13 +30,20 @@ QIcon swatchIcon(const QColor& colour) {
   if (auto found = made.constFind(key); found != made.constEnd()) return *found;
   QPixmap pixmap(14, 14);
   QPainter painter(&pixmap);
-  for (int y = 0; y < 14; y += 4)
-    for (int x = 0; x < 14; x += 4) painter.fillRect(x, y, 4, 4, ((x + y) / 4) % 2 ? QColor(200, 200, 200) : Qt::white);
+  paintCheckerboard(painter, pixmap.rect(), 4);
   painter.fillRect(pixmap.rect(), colour);
   painter.setPen(QColor(96, 96, 96));
   painter.drawRect(0, 0, 13, 13);
   painter.end();
   return *made.insert(key, QIcon(pixmap));
+}
+
+// White icons on a transparent ground would vanish on the white list.
+QIcon thumbnailIcon(const QPixmap& thumbnail) {
+  static QHash<qint64, QIcon> made;
+  if (auto found = made.constFind(thumbnail.cacheKey()); found != made.constEnd()) return *found;
+  if (made.size() > 4096) made.clear();
+  return *made.insert(thumbnail.cacheKey(), QIcon(onCheckerboard(thumbnail)));
 }
 
 QIcon invalidMark() {
@@ -79,7 +90,7 @@ class EntryCellDelegate : public QStyledItemDelegate {
     if (index.column() != EntryListModel::ValueColumn) return;
     const QVariant decoration = index.data(EntryListModel::SwatchRole);
     if (decoration.typeId() == QMetaType::QColor) option->icon = swatchIcon(decoration.value<QColor>());
-    else if (decoration.typeId() == QMetaType::QPixmap) option->icon = QIcon(decoration.value<QPixmap>());
+    else if (decoration.typeId() == QMetaType::QPixmap) option->icon = thumbnailIcon(decoration.value<QPixmap>());
     if (!index.data(EntryListModel::InvalidReasonRole).toString().isEmpty()) {
       if (option->icon.isNull()) option->icon = invalidMark();
       option->features |= QStyleOptionViewItem::HasDecoration;
@@ -106,8 +117,6 @@ void setupEntryList(QTableView* list) {
   auto* model = new EntryListModel(list);
   auto* filter = new EntryFilterModel(*model, list);
   list->setModel(filter);
-  const int widths[EntryListModel::ColumnCount] = {160, 60, 90, 65};
-  for (int column = 0; column < EntryListModel::ColumnCount; ++column) list->setColumnWidth(column, widths[column]);
   list->horizontalHeader()->setVisible(true);
   list->horizontalHeader()->setStretchLastSection(false);
   // A click sorts the view, never the rows themselves (EntryFilterModel).
@@ -125,6 +134,7 @@ void setupEntryList(QTableView* list) {
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   list->setItemDelegate(new EntryCellDelegate(list));
+  fitEntryColumnsAlways(list, model);
   list->setSortingEnabled(false);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -181,6 +191,44 @@ QString entryCellToolTip(const QTableView* list, int viewRow, int column) {
   return delegate->toolTip(option, index);
 }
 
+namespace {
+
+QLabel* emptyListLabel(const QTableView* list) {
+  return list->viewport()->findChild<QLabel*>(QStringLiteral("标签列表说明"), Qt::FindDirectChildrenOnly);
+}
+
+void showEmptyListNote(QTableView* list) {
+  QLabel* label = emptyListLabel(list);
+  if (label) label->setVisible(!label->text().isEmpty() && list->model()->rowCount() == 0);
+}
+
+}  // namespace
+
+void setEmptyListNote(QTableView* list, const QString& note) {
+  QLabel* label = emptyListLabel(list);
+  if (!label) {
+    label = new QLabel(list->viewport());
+    label->setObjectName(QStringLiteral("标签列表说明"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    auto* layout = new QVBoxLayout(list->viewport());
+    layout->addWidget(label);
+    QAbstractItemModel* model = list->model();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+      QObject::connect(model, signal, label, [list] { showEmptyListNote(list); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, label, [list] { showEmptyListNote(list); });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, label, [list] { showEmptyListNote(list); });
+  }
+  label->setText(note);
+  showEmptyListNote(list);
+}
+
+QString shownEmptyListNote(const QTableView* list) {
+  QLabel* label = emptyListLabel(list);
+  return label && !label->isHidden() ? label->text() : QString();
+}
+
 int selectedEntryRow(const QTableView* list) {
   const QModelIndexList cells = list->selectionModel()->selectedIndexes();
   return cells.isEmpty() ? -1 : fileRow(list, cells.first());
@@ -197,8 +245,6 @@ void replaceEntryRows(QTableView* list, std::vector<StyleEntry> entries) {
 }
 
 void clearEntryRows(QTableView* list) { entryModel(list)->replaceEntries({}); }
-
-int appendEntryRow(QTableView* list, const StyleEntry& entry) { return entryModel(list)->appendEntry(entry); }
 
 void removeEntryRow(QTableView* list, int row) { entryModel(list)->removeRows(row, 1); }
 

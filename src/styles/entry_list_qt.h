@@ -29,13 +29,16 @@ void setEntryPictureFolders(QTableView* list, std::vector<FsPath> folders);
 // The tooltip of a cell as the view shows it (row as shown), empty for none.
 QString entryCellToolTip(const QTableView* list, int viewRow, int column);
 
+// A word across the list while it has no rows (why it has none); empty for none.
+void setEmptyListNote(QTableView* list, const QString& note);
+QString shownEmptyListNote(const QTableView* list);  // empty while rows show
+
 int selectedEntryRow(const QTableView* list);  // the file row, -1 when none
 StyleEntry entryRow(const QTableView* list, int row);
 const std::vector<StyleEntry>& entryRows(const QTableView* list);
 int entryRowCount(const QTableView* list);
 void replaceEntryRows(QTableView* list, std::vector<StyleEntry> entries);
 void clearEntryRows(QTableView* list);
-int appendEntryRow(QTableView* list, const StyleEntry& entry);
 void removeEntryRow(QTableView* list, int row);
 void setEntryName(QTableView* list, int row, const Text& name);
 void setEntryKindValueScope(QTableView* list, int row, const Text& kind, const Text& value, const Text& scope);

@@ -33,12 +33,13 @@ class EntryChangeCommand : public QUndoCommand {
 
 void pushEntryChange(QUndoStack* stack, QTableView* list, EntryChange change) {
   // The command applies itself as it is pushed; the first application keeps
-  // the selection as the editing commands leave it.
+  // the selection as the editing commands leave it, except that a new row is
+  // selected and scrolled to, so the user sees where it went.
   auto* command = new EntryChangeCommand(list, change);
   const int selected = selectedEntryRow(list);
   stack->push(command);
   if (!change.after) list->clearSelection();
-  else selectEntryRow(list, selected);
+  else if (change.before) selectEntryRow(list, selected);
 }
 
 }  // namespace quillora

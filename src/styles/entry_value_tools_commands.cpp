@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "app/main_window.h"
+#include "app/checkerboard_qt.h"
 #include "app/qt_text_qt.h"
 #include "preview/picture_thumbnail_qt.h"
 #include "project/encoding.h"
@@ -37,10 +38,8 @@ Text valueOf(const EntryWindow& dialog) { return fromQString(dialog.编辑框条
 // that is no colour shows the board alone.
 QIcon swatchIcon(std::optional<std::uint32_t> colour) {
   QPixmap pixmap(14, 14);
-  pixmap.fill(Qt::white);
   QPainter painter(&pixmap);
-  for (int y = 0; y < 14; y += 7)
-    for (int x = (y / 7) % 2 * 7; x < 14; x += 14) painter.fillRect(x, y, 7, 7, QColor(0xC0, 0xC0, 0xC0));
+  paintCheckerboard(painter, pixmap.rect(), 7);
   if (colour) painter.fillRect(0, 0, 14, 14, QColor::fromRgba(*colour));
   painter.setPen(QColor(0x40, 0x40, 0x40));
   painter.drawRect(0, 0, 13, 13);
@@ -55,12 +54,14 @@ void showWarning(EntryWindow& dialog, const Text& kind, const Text& value) {
     line->clear();
     line->setToolTip(QString());
     line->hide();
+    makeRoomForValueHint(dialog);
     return;
   }
   const QString text = toQString(*reason);
-  line->setText(QFontMetrics(line->font()).elidedText(text, Qt::ElideRight, line->width()));
+  line->setText(text);
   line->setToolTip(text);
   line->show();
+  makeRoomForValueHint(dialog);
 }
 
 void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
@@ -73,7 +74,7 @@ void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
     label->hide();
     return;
   }
-  label->setPixmap(QPixmap::fromImage(pictureThumbnail(picture, label->width())));
+  label->setPixmap(onCheckerboard(QPixmap::fromImage(pictureThumbnail(picture, label->width()))));
   label->setToolTip(QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height()));
   label->show();
 }

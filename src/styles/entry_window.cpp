@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/main_window.h"
 #include "app/widgets_qt.h"
@@ -57,6 +58,8 @@ EntryWindow::EntryWindow(MainWindow& window)
   动作选择颜色->setToolTip(QStringLiteral("选择颜色"));
   动作选择颜色->setVisible(false);
   标签值警告 = placed(new QLabel(this), "标签值警告", 72, 92, 192, 12);
+  标签值警告->setWordWrap(true);
+  标签值警告->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QFont small = 标签值警告->font();
   small.setPixelSize(11);
   标签值警告->setFont(small);
@@ -70,6 +73,20 @@ EntryWindow::EntryWindow(MainWindow& window)
   按钮取消->setAutoDefault(false);
   按钮确定->setDefault(true);
   wireCommands(*this);
+}
+
+void makeRoomForValueHint(EntryWindow& dialog) {
+  QLabel* hint = dialog.标签值警告;
+  const int needed = hint->isVisibleTo(&dialog) ? hint->heightForWidth(hint->width()) : 0;
+  const int below = std::max(0, needed - 12);
+  hint->resize(hint->width(), 12 + below);
+  dialog.标签4->move(8, 104 + below);
+  dialog.组合框作用范围->move(72, 104 + below);
+  dialog.外形框1->move(8, 136 + below);
+  dialog.按钮确定->move(56, 144 + below);
+  dialog.按钮取消->move(152, 144 + below);
+  dialog.标签图片->move(8, 150 + below);
+  dialog.setFixedSize(271, 203 + below);
 }
 
 }  // namespace quillora

@@ -43,4 +43,8 @@ class EntryWindow : public QDialog {
   QLabel* 标签图片 = nullptr;
 };
 
+// A hint too long for one line wraps onto a second: the controls below the
+// value box move down by that line, and the dialog grows with them.
+void makeRoomForValueHint(EntryWindow& dialog);
+
 }  // namespace quillora

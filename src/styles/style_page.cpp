@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QUndoStack>
 
 #include "app/main_window.h"
+#include "app/path_label_qt.h"
 #include "app/qt_text_qt.h"
 #include "app/unsaved_edits_commands.h"
 #include "app/widgets_qt.h"
@@ -38,7 +40,7 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   按钮刷新项目 = formButton(form, "按钮刷新项目", "刷新项目", 311, 27);
   按钮保存项目 = formButton(form, "按钮保存项目", "保存项目", 384, 27);
   标签样式文件 = placed(new DoubleClickLabel(form), "标签样式文件", 16, 56, 432, 16);
-  标签样式文件->setTextFormat(Qt::PlainText);
+  elideInMiddle(标签样式文件);
   按钮展开项目 = placed(new QPushButton(QStringLiteral("展开"), form), "按钮展开项目", 384, 53, 64, 22);
   按钮展开项目->setToolTip(QStringLiteral("展开为同名目录，之后即可编辑"));
   按钮创建夜间值 = placed(new QPushButton(QStringLiteral("创建夜间值"), form), "按钮创建夜间值", 368, 53, 80, 22);
@@ -109,6 +111,17 @@ void StylePage::placeItemActions() {
 }
 
 bool StylePage::eventFilter(QObject* watched, QEvent* event) {
+  // Focus coming to the list lands on a row: the current one, else the first,
+  // so Enter or F2 edits what the keyboard points at.
+  if (watched == 超级列表框样式条目 && event->type() == QEvent::FocusIn) {
+    QTableView* list = 超级列表框样式条目;
+    if (!list->selectionModel()->hasSelection() && list->model()->rowCount() > 0) {
+      const QModelIndex current = list->currentIndex();
+      const int row = current.isValid() ? current.row() : 0;
+      list->selectRow(row);
+      list->scrollTo(list->model()->index(row, 0));
+    }
+  }
   if (watched == 标签样式文件 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeItemActions();
   // Escape in the search box clears it, as search boxes do.
   if (watched == 编辑框搜索条目 && event->type() == QEvent::KeyPress &&
@@ -186,14 +199,15 @@ void listStyleComponents(MainWindow& window) {
   StylePage& page = *window.页样式编辑();
   QComboBox* selector = page.组合框样式目录;
   selector->clear();
-  page.标签样式文件->setText(toQString("* 请从列表中选择要编辑的项目！"_text));
+  page.标签样式文件->setText(toQString("请从列表中选择要编辑的项目！"_text));
   setEntryPictureFolders(page.超级列表框样式条目, {});
+  setEmptyListNote(page.超级列表框样式条目, QString());
   clearEntryRows(page.超级列表框样式条目);
   page.undoStack->clear();
   page.loadedIndex = -1;
   clearInvalidValuesStatus(window);
   page.loadedStyleValues = StyleValuesDocument{};
-  for (const ComponentItem& item : listComponentItems(toFsPath(project))) {
+  for (const ComponentItem& item : sortedByName(listComponentItems(toFsPath(project)))) {
     const FsPath& listed = item.listedName;
     selector->addItem(toQString(componentItemText(item)), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
     selector->setItemData(selector->count() - 1, static_cast<int>(item.kind), StylePage::ComponentKindRole);
@@ -211,12 +225,12 @@ void loadStyleValues(MainWindow& window) {
   std::optional<SelectedFile> file = selectedStyleFile(window);
   const Text shownPath = componentValuesShownPath(project, *item);
   if (item->kind == ComponentItemKind::Archive)
-    page.标签样式文件->setText(toQString("* 压缩的组件："_text + shownPath + "，展开后即可编辑"_text));
+    page.标签样式文件->setText(toQString("压缩的组件："_text + shownPath + "，展开后即可编辑"_text));
   else if (item->kind == ComponentItemKind::Clash)
     page.标签样式文件->setText(
-        toQString("* "_text + item->shownName + " 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"_text));
+        toQString(item->shownName + " 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"_text));
   else
-    page.标签样式文件->setText(toQString("* 样式文件："_text + shownPath));
+    page.标签样式文件->setText(toQString("样式文件："_text + shownPath));
   showItemActions(page, project, item);
   QTableView* list = page.超级列表框样式条目;
   setEntryPictureFolders(list, file ? file->pictureFolders : std::vector<FsPath>());
@@ -226,7 +240,10 @@ void loadStyleValues(MainWindow& window) {
   page.loadedStyleValues = StyleValuesDocument{};
   QLabel* status = window.状态条1窗格1;
   clearInvalidValuesStatus(window);
-  if (!file || !styleValuesFileExists(file->fsPath)) return;
+  const bool exists = file && styleValuesFileExists(file->fsPath);
+  // An archive or a clash says why in its label; a folder without values says so in the list.
+  setEmptyListNote(list, file && !exists ? QStringLiteral("此组件没有 theme_values.xml") : QString());
+  if (!exists) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
   const int invalid = countInvalidStyleValues(document.entries);
   replaceEntryRows(list, std::move(document.entries));
@@ -257,13 +274,15 @@ bool saveStyleValues(MainWindow& window) {
     window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
     return false;
   }
+  // What was mended stays said; a plain save says so for a moment.
   if (document.repairs.count > 0)
     window.状态条1窗格1->setText(toQString(xml::repairedStatus(file->shownPath, document.repairs.count)));
+  else
+    showPassingStatus(window, "已保存 "_text + file->shownPath);
   // The file now holds what the list shows, well-formed.
   page.loadedStyleValues.fault = ReadFault::None;
   page.loadedStyleValues.repairs = {};
   page.undoStack->setClean();
-  window.dialogs.information("保存"_text, "保存"_text + file->shownPath + "成功！"_text);
   return true;
 }
 

@@ -108,6 +108,47 @@ TEST(Keyboard, TheListTakesEnterF2AndDeleteAndTabLeavesIt) {
   EXPECT_NE(QApplication::focusWidget(), f.list()) << "Tab leaves the list";
 }
 
+TEST(Keyboard, SearchThenTabThenEnterEditsTheRowFound) {
+  Fixture f;
+  f.open();
+  f.showActive();
+  f->选择夹1()->setCurrentWidget(&f.style());
+  f.choose("alpha");
+  QTest::keySequence(f.window.get(), QKeySequence::Find);
+  QLineEdit* search = f.style().编辑框搜索条目;
+  ASSERT_EQ(QApplication::focusWidget(), search);
+  QTest::keyClicks(search, "a2");
+  QTest::keyClick(search, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), f.list());
+  EXPECT_EQ(selectedEntryRow(f.list()), 1) << "focus coming in selects the row it lands on";
+  QTest::keyClick(f.list(), Qt::Key_Return);
+  EntryWindow* d = f.dialog();
+  ASSERT_NE(d, nullptr) << "no 请先选择要编辑的样式条目！";
+  EXPECT_EQ(d->editedRow, 1);
+  EXPECT_EQ(d->编辑框条目名称->text(), "a2");
+  d->按钮取消->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(f.fake.shown.empty());
+
+  // A new entry is selected and scrolled to, wherever the list was.
+  search->clear();
+  for (int i = 0; i < 60; ++i) appendEntryRow(f.list(), StyleEntry{"n" + std::to_string(i), "color", "#fff", ""});
+  f.list()->scrollToTop();
+  f.style().按钮添加条目->click();
+  d = f.dialog();
+  ASSERT_NE(d, nullptr);
+  d->编辑框条目名称->setText("added");
+  d->组合框条目类型->setEditText("color");
+  d->编辑框条目值->setText("#000");
+  d->按钮确定->click();
+  QCoreApplication::processEvents();
+  const int added = entryRowCount(f.list()) - 1;
+  ASSERT_EQ(entryRow(f.list(), added).name, "added");
+  EXPECT_EQ(selectedEntryRow(f.list()), added);
+  const QRect shown = f.list()->visualRect(f.list()->model()->index(added, 0));
+  EXPECT_TRUE(f.list()->viewport()->rect().intersects(shown)) << "scrolled to";
+}
+
 TEST(Keyboard, ReturnInTheEntryDialogIsOk) {
   Fixture f;
   f.open();
@@ -253,19 +294,27 @@ TEST(PlainTexts, TheProgramsOwnBoxesShowTextAsItIs) {
       if (!box) return;
       seen->format = box->textFormat();
       for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+      // Keys as the user presses them: a button's letter with Alt, or Escape.
+      box->activateWindow();
+      if (!QTest::qWaitForWindowActive(box)) return box->reject();
+      if (click == std::string("Alt+N")) return QTest::keyClick(box, Qt::Key_N, Qt::AltModifier);
+      if (click == std::string("Alt+S")) return QTest::keyClick(box, Qt::Key_S, Qt::AltModifier);
+      if (click == std::string("Escape")) return QTest::keyClick(box, Qt::Key_Escape);
       for (QAbstractButton* button : box->buttons())
         if (button->text() == QString::fromUtf8(click) || !click[0]) return button->click();
     });
   };
-  for (const auto& [click, expected] : {std::pair{"保存", SaveChoice::Save}, std::pair{"不保存", SaveChoice::Discard},
-                                        std::pair{"取消", SaveChoice::Cancel}}) {
+  for (const auto& [click, expected] :
+       std::initializer_list<std::pair<const char*, SaveChoice>>{std::pair{"保存(&S)", SaveChoice::Save}, std::pair{"不保存(&N)", SaveChoice::Discard},
+        std::pair{"取消", SaveChoice::Cancel}, std::pair{"Alt+S", SaveChoice::Save},
+        std::pair{"Alt+N", SaveChoice::Discard}, std::pair{"Escape", SaveChoice::Cancel}}) {
     SCOPED_TRACE(click);
     Seen seen;
     answer(&seen, click);
     EXPECT_EQ(dialogs.askSave("退出"_text, "<i>Ital有未保存的修改"_text), expected);
     EXPECT_EQ(seen.format, Qt::PlainText);
     seen.buttons.sort();
-    QStringList three({"保存", "不保存", "取消"});
+    QStringList three({"保存(&S)", "不保存(&N)", "取消"});
     three.sort();
     EXPECT_EQ(seen.buttons, three);
   }
@@ -346,9 +395,13 @@ TEST(TypingLimits, ALongTextFromTheFileShowsAndSavesWhole) {
 }
 
 TEST(QtTexts, StandardButtonsSpeakChinese) {
+  const QLocale before;
   ASSERT_TRUE(installQtTranslation(*qApp)) << "qt6-translations-l10n is installed by scripts/install-deps";
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "查找范围：");
+  EXPECT_EQ(QCoreApplication::translate("QFileSystemModel", "Date Modified"), "修改日期");
+  EXPECT_EQ(QLocale().language(), QLocale::Chinese) << "dates as the dialog shows them";
+  QLocale::setDefault(before);
   for (QTranslator* texts : qApp->findChildren<QTranslator*>()) {
     QCoreApplication::removeTranslator(texts);
     delete texts;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -89,7 +90,10 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   for (const Control& c : controls) {
     QWidget* widget = f.find<QWidget>(c.name);
     ASSERT_NE(widget, nullptr) << c.name;
-    EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+    // The two groups stand in the splitter between them; their places count in the client area.
+    const bool group = qobject_cast<QGroupBox*>(widget) != nullptr;
+    const QRect place = group ? QRect(widget->mapTo(w.centralWidget(), QPoint(0, 0)), widget->size()) : widget->geometry();
+    EXPECT_EQ(place, c.geometry) << c.name;
     if (!c.text) continue;
     QString text;
     if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
@@ -127,7 +131,7 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
   EXPECT_EQ(titles, QStringList({"文件(&F)", "编辑(&E)", "查看(&V)", "帮助(&H)"}));
   QStringList file;
   for (QAction* a : f.window->menuBar()->actions()[0]->menu()->actions()) file << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(file, QStringList({"打开(&O)", "-", "解包(&U)", "封包(&P)", "-", "退出(&X)"}));
+  EXPECT_EQ(file, QStringList({"打开(&O)", "-", "解包(&U)", "封包(&P)", "-", "最近的工程(&R)", "-", "退出(&X)"}));
   QStringList edit;
   for (QAction* a : f.window->menuBar()->actions()[1]->menu()->actions())
     edit << (a->isSeparator() ? "-" : a->text() + " " + a->shortcut().toString());
@@ -143,13 +147,18 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
   EXPECT_TRUE(view->actions()[1]->isCheckable());
   EXPECT_FALSE(view->actions()[1]->isChecked());
   EXPECT_TRUE(view->actions()[1]->shortcut().isEmpty());
+  // The size shown is the checked one of three radio items.
   QStringList sizes;
   for (QAction* a : view->actions()[0]->menu()->actions()) {
-    sizes << a->text();
+    sizes << a->text() + (a->isChecked() ? " *" : "");
     EXPECT_TRUE(a->shortcut().isEmpty());
-    EXPECT_FALSE(a->isCheckable());
+    ASSERT_NE(a->actionGroup(), nullptr);
+    EXPECT_TRUE(a->actionGroup()->isExclusive());
   }
-  EXPECT_EQ(sizes, QStringList({"宽480高800(&8)", "宽480高854(&4)", "宽540高960(&5)"}));
+  EXPECT_EQ(sizes, QStringList({"宽480高800(&8) *", "宽480高854(&4)", "宽540高960(&5)"}));
+  f.window->菜单宽540高960->trigger();
+  EXPECT_TRUE(f.window->菜单宽540高960->isChecked());
+  EXPECT_FALSE(f.window->菜单宽480高800->isChecked());
   EXPECT_EQ(f.window->菜单关于->text(), "关于(&A)");
 }
 

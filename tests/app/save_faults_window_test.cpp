@@ -79,8 +79,9 @@ TEST(SaveFaults, StyleValuesOnAFullFileSystem) {
   Window w;
   openProject(*w.window, (project / "description.xml").string());
   w.chooseComponent("framework-res");
+  QTableView* list = w.window->页样式编辑()->超级列表框样式条目;
   for (int i = 0; i < 5000; ++i)
-    appendEntryRow(w.window->页样式编辑()->超级列表框样式条目, {"entry_" + std::to_string(i), "color", "#ff00ff00", ""});
+    insertEntryRow(list, entryRowCount(list), {"entry_" + std::to_string(i), "color", "#ff00ff00", ""});
   disk.fill();
   w.window->页样式编辑()->按钮保存项目->click();
   const Text path = project.string() + "/framework-res/theme_values.xml";
@@ -103,7 +104,8 @@ TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {
   expectFailureShown(w.fake, "保存description.xml失败！"_text);
   EXPECT_EQ(readBytes(project.path() / "description.xml"), kDescription);
 
-  appendEntryRow(w.window->页样式编辑()->超级列表框样式条目, {"b", "color", "#000", ""});
+  QTableView* list = w.window->页样式编辑()->超级列表框样式条目;
+  insertEntryRow(list, entryRowCount(list), {"b", "color", "#000", ""});
   w.window->页样式编辑()->按钮保存项目->click();
   expectFailureShown(w.fake, "保存"_text + project / "framework-res/theme_values.xml" + "失败！"_text);
   EXPECT_EQ(readBytes(project.path() / "framework-res/theme_values.xml"), kValues);

@@ -17,6 +17,7 @@
 
 #include "app/application_qt.h"
 #include "app/main_window.h"
+#include "app/window_layout_commands.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
 #include "project/open_project_commands.h"
@@ -105,6 +106,14 @@ TEST(Screenshots, DISABLED_ForTheReadme) {
 
   openProject(window, (project / "description.xml").string());
   shoot("project_open");
+
+  // 适应窗口 with the preview narrowed: the whole wallpaper in what is left of it.
+  window.previewPaneWidth = 360;
+  window.菜单适应窗口->trigger();
+  settle();
+  shoot("preview_fitted");
+  window.菜单适应窗口->trigger();
+  setPreviewSize(window, 480, 800);
 
   window.选择夹1()->setCurrentIndex(1);
   window.页样式编辑()->组合框样式目录->setCurrentIndex(window.页样式编辑()->组合框样式目录->findText("com.android.contacts"));

@@ -154,11 +154,13 @@ void chooseComponent(Script& script, MainWindow& window, const char* name) {
   });
 }
 
-void confirmMessage(Script& script, QString* shownText) {
-  script.then("a message box", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [shownText] {
-    QMessageBox* box = visibleTopLevel<QMessageBox>();
-    *shownText = box->text();
-    clickAt(centreOf(box->button(QMessageBox::Ok)));
+// A save that worked says so in the status bar, with no box to dismiss.
+void readSavedStatus(Script& script, MainWindow& window, QString* shownText) {
+  script.then("the status bar says it saved", [&window] {
+    return window.状态条1窗格1->text().startsWith(QString::fromUtf8("已保存 ")) && !visibleTopLevel<QMessageBox>();
+  }, [&window, shownText] {
+    *shownText = window.状态条1窗格1->text();
+    window.状态条1窗格1->clear();
   });
 }
 
@@ -218,7 +220,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
               [&] { focusAndType(window.页基本信息()->编辑框主题名称, "Ocean"); });
   script.then("the title is typed", [&] { return window.页基本信息()->编辑框主题名称->text() == "Ocean"; },
               [&] { clickAt(centreOf(window.页基本信息()->按钮保存摘要)); });
-  confirmMessage(script, &descriptionMessage);
+  readSavedStatus(script, window, &descriptionMessage);
 
   // A component, a new entry through the dialog, and saving it.
   script.then("the description was saved", [&] { return !visibleTopLevel<QMessageBox>(); }, [&] {
@@ -292,14 +294,10 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   chooseComponent(script, window, "com.android.mms");
   script.then("the question again", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [&] {
     QMessageBox* box = visibleTopLevel<QMessageBox>();
-    ASSERT_NE(buttonNamed(box, "保存"), nullptr);
-    clickAt(centreOf(buttonNamed(box, "保存")));
+    ASSERT_NE(buttonNamed(box, "保存(&S)"), nullptr);
+    clickAt(centreOf(buttonNamed(box, "保存(&S)")));
   });
-  script.then("the save message", [] {
-    QMessageBox* box = visibleTopLevel<QMessageBox>();
-    return box && box->button(QMessageBox::Ok);
-  });
-  confirmMessage(script, &styleMessage);
+  readSavedStatus(script, window, &styleMessage);
   script.then("the other component is loaded", [&] { return !visibleTopLevel<QMessageBox>() && list->model()->rowCount() == 1; });
 
   // Pack, and show that the main window takes no input while the pack window is open.
@@ -344,8 +342,8 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   EXPECT_TRUE(blockedDuringUnpack);
   EXPECT_TRUE(blockedDuringPack);
   EXPECT_FALSE(menuOpenedWhileBlocked) << "the main window took input while the pack window was open";
-  EXPECT_EQ(descriptionMessage, QString::fromUtf8("保存description.xml成功！"));
-  EXPECT_TRUE(styleMessage.startsWith(QString::fromUtf8("保存"))) << styleMessage.toStdString();
+  EXPECT_TRUE(descriptionMessage.endsWith("/description.xml")) << descriptionMessage.toStdString();
+  EXPECT_TRUE(styleMessage.endsWith("/theme_values.xml")) << styleMessage.toStdString();
   EXPECT_TRUE(styleMessage.contains("com.android.contacts")) << "saved the component that was shown";
   EXPECT_TRUE(unsavedCaption.endsWith(" *")) << unsavedCaption.toStdString();
   EXPECT_TRUE(askedText.contains("com.android.contacts")) << askedText.toStdString();

@@ -17,6 +17,10 @@
 #include <thread>
 
 #include "package/zip_writer.h"
+#include "project/file_descriptor.h"
+#include "project/file_replace.h"
+#include "project/folder_lock.h"
+#include "project/work_names.h"
 #include "project/encoding.h"
 #include "package/zip_test_support.h"
 #include "support/path_text.h"
@@ -184,6 +188,34 @@ TEST(PackProject, PacksEveryRootFileComponentsAsArchivesAndOtherFoldersAsTheyAre
                                      "压缩temp"}));
     EXPECT_EQ(p.statuses.size(), 12u);
   }
+}
+
+// A killed save leaves its new file at the root, a killed expansion its folder:
+// both are the program's and stay out of the package. The author's own hidden
+// files go in as they are.
+TEST(PackProject, WhatKilledRunsLeftIsNeverPacked) {
+  Packing p;
+  p.withCallbacks = false;
+  writeTree(p.project, {{"description.xml", "<theme><title>Red</title></theme>"},
+                        {".DS_Store", "finder"},
+                        {".gitignore", "*.mtz\n"},
+                        {"com.android.systemui/theme_values.xml", "<MIUI_Theme_Values/>"}});
+  Replacement save;
+  ASSERT_TRUE(beginReplacement((p.project / "description.xml").string(), nullptr, save));
+  ASSERT_TRUE(writeAll(save.fd.get(), "<theme>half", 11));
+  save.fd = UniqueFd();  // killed: the lock goes with the process, the file stays
+  LockedFolder expansion = makeLockedFolder(p.project.string(), kExpandingPrefix);
+  ASSERT_TRUE(expansion.held);
+  writeTree(expansion.path, {{"theme_values.xml", "<MIUI_Theme_Values/>"}, {"res/a.png", "\x89PNG a"}});
+  expansion.held = UniqueFd();
+
+  const fs::path package = p.dir.path() / "Red.mtz";
+  const PackOutcome outcome = p.pack(package);
+  EXPECT_EQ(outcome.end, PackEnd::Done) << textToUtf8(outcome.status);
+  const auto entries = zipFileEntries(package);
+  EXPECT_EQ(namesOf(entries),
+            (std::set<std::string>{"description.xml", ".DS_Store", ".gitignore", "com.android.systemui"}));
+  if (entries.count(".gitignore")) EXPECT_EQ(entries.at(".gitignore").data, "*.mtz\n");
 }
 
 // Nothing is staged in the project: one the user may only read packs all the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -259,6 +261,52 @@ TEST(PackWindow, ThePackageSizeIsShownInTheUnitThatSuitsIt) {
   EXPECT_EQ(finishedPackStatus("/nowhere/Red.mtz"), "封包完成"_text) << "no package, nothing to name";
 }
 
+TEST(PipelineWindows, CancelAsksTheWorkToStopAndTheWindowSaysItStopped) {
+  Window w;
+  const AppState before = w.state;
+  auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
+  auto* unpack = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  // A slow run that looks for the request between its parts, as the pipelines do.
+  auto slow = [&](const std::function<void(const Text&)>& setStatus, const std::function<bool()>& cancelRequested) {
+    setStatus("第一步"_text);
+    for (int part = 0; part < 1000; ++part) {
+      if (cancelRequested && cancelRequested()) {
+        setStatus("已取消"_text);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  pack->pipeline = [&](const Text&, const AppState&, const PackContext& c) {
+    return slow(c.setStatus, c.cancelRequested) ? PackOutcome{PackEnd::Cancelled, "已取消"_text, {}}
+                                                  : PackOutcome{PackEnd::Done, "封包完成"_text, {}};
+  };
+  unpack->pipeline = [&](const Text&, AppState& state, const UnpackContext& c) {
+    if (slow(c.setStatus, c.cancelRequested)) return UnpackResult{UnpackOutcome::Cancelled, "已取消"_text, {}};
+    state.projectFolder = "/nowhere";
+    return UnpackResult{UnpackOutcome::Installed, "", {}};
+  };
+  for (QDialog* dialog : {static_cast<QDialog*>(pack), static_cast<QDialog*>(unpack)}) {
+    SCOPED_TRACE(dialog->windowTitle().toStdString());
+    auto* cancel = dialog->findChild<QPushButton*>(QString::fromUtf8("按钮取消"));
+    auto* close = dialog->findChild<QPushButton*>(QString::fromUtf8("按钮关闭"));
+    auto* status = dialog->findChild<QLabel*>(QString::fromUtf8("标签状态"));
+    ASSERT_TRUE(cancel && close && status);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == QString::fromUtf8("第一步"); }, 5000));
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_FALSE(close->isVisible());
+    cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 5000)) << "the work stopped at its next part";
+    EXPECT_EQ(status->text(), QString::fromUtf8("已取消"));
+    EXPECT_FALSE(cancel->isVisible());
+    close->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(w.state.projectFolder, before.projectFolder) << "the cancelled unpack opened nothing";
+}
+
 TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
   Window w;
   auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
@@ -293,12 +341,18 @@ TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
     EXPECT_GE(bar->y(), status->geometry().bottom()) << "under the status text";
     EXPECT_LE(bar->geometry().bottom(), dialog->height());
     EXPECT_EQ(bar->value(), bar->minimum()) << "empty before the work";
+    // One bar over both steps: it never goes back when the second begins.
+    std::vector<int> values;
+    QObject::connect(bar, &QProgressBar::valueChanged, dialog, [&values](int value) { values.push_back(value); });
     dialog->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > bar->minimum(); }, 5000));
     EXPECT_EQ(status->text(), QString::fromUtf8("第一步"));
-    EXPECT_EQ(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()), 0.25);
+    const double shown = double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum());
+    EXPECT_GT(shown, 0.0);
+    EXPECT_LT(shown, 0.25) << "a quarter of the first step is less than a quarter of the run";
     release = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 5000));
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_EQ(status->text(), QString::fromUtf8("第二步"));
     EXPECT_EQ(bar->value(), bar->maximum()) << "the last count of the last step";
     close->click();

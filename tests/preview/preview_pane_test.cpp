@@ -311,26 +311,19 @@ TEST_F(PreviewPane, AMissingOrUndecodableWallpaperSaysSoAndAGoodOneSaysNothing) 
   EXPECT_EQ(surface().note(), "无法显示壁纸");
 }
 
-TEST_F(PreviewPane, FittingScalesTheWholeWallpaperToThePreviewSizeAndBack) {
-  // Four quadrants, each of its own colour; 1080 by 1920 at 480 by 800 fits
-  // as 450 by 800, 15 pixels of grey either side.
+TEST_F(PreviewPane, FittingScalesTheWholeWallpaperToTheVisibleAreaAndBack) {
+  // Four quadrants, each of its own colour.
   QImage picture(1080, 1920, QImage::Format_RGB32);
   const QRgb quadrant[2][2] = {{qRgb(200, 0, 0), qRgb(0, 200, 0)}, {qRgb(0, 0, 200), qRgb(200, 200, 0)}};
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, quadrant[y >= 960][x >= 540]);
   const ByteBlock png = encoded(picture, "png");
+  setPreviewSize(*window, 540, 960);  // taller than the window
   show(project("tall", &png));
   ASSERT_FALSE(window->菜单适应窗口->isChecked());
-  ASSERT_EQ(surface().size(), QSize(480, 800));
-  const QImage unscaled = grabbed(surface());
-  EXPECT_EQ(unscaled, picture.copy(0, 0, 480, 800));
+  ASSERT_EQ(surface().size(), QSize(540, 960));
+  EXPECT_EQ(grabbed(surface()), picture.copy(0, 0, 540, 960));
 
-  window->菜单适应窗口->trigger();
-  ASSERT_TRUE(window->菜单适应窗口->isChecked());
-  const PictureFit fit = fitPicture(1080, 1920, 480, 800);
-  ASSERT_EQ(fit.x, 15);
-  ASSERT_EQ(fit.width, 450);
-  QImage shown = grabbed(surface());
   struct Probe {
     int x, y;
     QRgb colour;
@@ -338,29 +331,46 @@ TEST_F(PreviewPane, FittingScalesTheWholeWallpaperToThePreviewSizeAndBack) {
   auto check = [&](const QImage& image, const std::vector<Probe>& probes) {
     for (const Probe& p : probes) EXPECT_EQ(hex(image.pixel(p.x, p.y)), hex(p.colour)) << p.x << "," << p.y;
   };
-  check(shown, {{14, 400, grey()}, {465, 400, grey()}, {0, 0, grey()}, {479, 799, grey()},
-                {15, 0, quadrant[0][0]}, {235, 395, quadrant[0][0]}, {245, 395, quadrant[0][1]},
-                {464, 0, quadrant[0][1]}, {15, 799, quadrant[1][0]}, {235, 405, quadrant[1][0]},
-                {464, 799, quadrant[1][1]}});
+  // Fitting, the surface is the whole visible area, nothing scrolls, and the
+  // picture fills it as far as its shape allows, grey beside it.
+  auto checkFitted = [&] {
+    PreviewGroup& group = *window->分组框预览();
+    const QSize room = surface().size();
+    EXPECT_EQ(room, group.画板预览区->size());
+    EXPECT_FALSE(group.纵向滚动条1->isVisible());
+    EXPECT_EQ(surface().y(), 0);
+    const PictureFit fit = fitPicture(1080, 1920, room.width(), room.height());
+    ASSERT_GT(fit.width, 0);
+    auto at = [&](double fx, double fy, QRgb colour) {
+      return Probe{fit.x + int(fx * fit.width), fit.y + int(fy * fit.height), colour};
+    };
+    const QImage shown = grabbed(surface());
+    check(shown, {at(0.25, 0.25, quadrant[0][0]), at(0.75, 0.25, quadrant[0][1]), at(0.25, 0.75, quadrant[1][0]),
+                  at(0.75, 0.75, quadrant[1][1]), at(0.02, 0.98, quadrant[1][0]), at(0.98, 0.02, quadrant[0][1])});
+    if (fit.x > 0) check(shown, {{fit.x - 1, room.height() / 2, grey()}, {fit.x + fit.width, room.height() / 2, grey()}});
+    if (fit.y > 0) check(shown, {{room.width() / 2, fit.y - 1, grey()}, {room.width() / 2, fit.y + fit.height, grey()}});
+  };
+  window->菜单适应窗口->trigger();
+  ASSERT_TRUE(window->菜单适应窗口->isChecked());
+  EXPECT_EQ(surface().height(), window->clientHeight() - 60);
+  checkFitted();
+  // A lower window, and a preview the user narrowed: it fits again.
+  window->resize(window->width(), window->height() - 100);
+  window->previewPaneWidth = 300;
+  layoutMainWindow(*window);
+  EXPECT_EQ(surface().width(), 300 - 16);
+  checkFitted();
 
-  // Another preview size fits again, here filling it exactly; a small picture
-  // grows to the width.
-  setPreviewSize(*window, 540, 960);
-  shown = grabbed(surface());
-  ASSERT_EQ(shown.size(), QSize(540, 960));
-  check(shown, {{0, 0, quadrant[0][0]}, {265, 475, quadrant[0][0]}, {275, 485, quadrant[1][1]},
-                {539, 959, quadrant[1][1]}});
   const ByteBlock wide = encoded(filled(60, 30, qRgb(0, 0, 120)), "png");
   show(project("wide", &wide));
   EXPECT_TRUE(window->菜单适应窗口->isChecked()) << "a new project keeps the choice";
-  shown = grabbed(surface());
-  check(shown, {{0, 0, grey()}, {0, 344, grey()}, {0, 345, qRgb(0, 0, 120)}, {539, 614, qRgb(0, 0, 120)},
-                {0, 615, grey()}});
+  const QImage shown = grabbed(surface());
+  EXPECT_EQ(hex(shown.pixel(0, surface().height() / 2)), hex(qRgb(0, 0, 120))) << "a small picture grows to the width";
 
-  // Off again: the unscaled picture at the top-left corner.
+  // Off again: the unscaled picture at the top-left corner of a surface of the preview size.
   window->菜单适应窗口->trigger();
-  shown = grabbed(surface());
-  check(shown, {{0, 0, qRgb(0, 0, 120)}, {59, 29, qRgb(0, 0, 120)}, {60, 29, grey()}, {0, 30, grey()}});
+  EXPECT_EQ(surface().size(), QSize(540, 960));
+  check(grabbed(surface()), {{0, 0, qRgb(0, 0, 120)}, {59, 29, qRgb(0, 0, 120)}, {60, 29, grey()}, {0, 30, grey()}});
 }
 
 TEST_F(PreviewPane, ASecondProjectRemovesTheFirstOnesPicture) {

@@ -36,8 +36,7 @@ TEST(DescriptionKeeping, EveryOtherElementAndTheRootSurviveAnEditedSave) {
   EXPECT_TRUE(w->状态条1窗格1->text().isEmpty());
   w->页基本信息()->编辑框主题作者->setText("B");
   w->页基本信息()->按钮保存摘要->click();
-  ASSERT_EQ(w.fake.shown.size(), 1u);
-  EXPECT_EQ(w.fake.shown[0].kind, "information");
+  EXPECT_TRUE(w.fake.shown.empty()) << "a save that worked asks nothing";
   EXPECT_EQ(readBytes(root.path() / "p/description.xml"),
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<theme>\r\n"
             "    <title><![CDATA[K20 Explorer]]></title>\r\n    <author>B</author>\r\n    <version>1</version>\r\n"
@@ -68,13 +67,13 @@ TEST(DescriptionKeeping, AFileNotReadWholeIsNamedAndSavingOverItAsksFirst) {
 
   w.fake.answers = {true};
   w->页基本信息()->按钮保存摘要->click();
-  EXPECT_EQ(w.fake.shown.back().kind, "information");
+  EXPECT_EQ(w.fake.shown.back().kind, "question") << "no box after it";
   EXPECT_NE(readBytes(path).find("<title>a\xEF\xBF\xBD</title>"), std::string::npos);
   // The file now holds what the page shows: the next save does not ask.
   w.fake.shown.clear();
   w->页基本信息()->按钮保存摘要->click();
-  ASSERT_EQ(w.fake.shown.size(), 1u);
-  EXPECT_EQ(w.fake.shown[0].kind, "information");
+  EXPECT_TRUE(w.fake.shown.empty());
+  EXPECT_TRUE(w->状态条1窗格1->text().startsWith(QString::fromUtf8("已保存 ")));
 }
 
 }  // namespace

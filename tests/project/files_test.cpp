@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,28 @@ TEST(WriteFiles, NewFilesOfKilledWritersGoWithTheNextSave) {
   EXPECT_TRUE(std::filesystem::exists(dir / ".a.xml.new-toolong"));
   ::close(held);
   EXPECT_EQ(readBytes(file), "saved");
+}
+
+// Each writer's clean-up looks for the new files of killed writers beside the
+// target; the other writer's live one, just made or just finished, is never
+// taken for one, so both saves succeed and the file is always one of them whole.
+TEST(WriteFiles, TwoWritersOfOneFileBothEndWhole) {
+  ScratchFolder dir;
+  const std::string file = dir / "description.xml";
+  const ByteBlock first(20000, 'a'), second(30000, 'b');
+  std::atomic<int> failures = 0;
+  auto writer = [&](const ByteBlock& content) {
+    for (int round = 0; round < 400; ++round)
+      if (!writeWholeFile(file, content)) ++failures;
+  };
+  std::thread one(writer, std::cref(first)), two(writer, std::cref(second));
+  one.join();
+  two.join();
+  EXPECT_EQ(failures, 0);
+  const std::string kept = readBytes(file);
+  EXPECT_TRUE(kept == std::string(first.begin(), first.end()) || kept == std::string(second.begin(), second.end()))
+      << kept.size() << " bytes";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
 }
 
 TEST(WriteFiles, RefusalsChangeNothing) {

@@ -8,6 +8,7 @@
 #include "project/paths.h"
 #include "styles/component_rule.h"
 #include "styles/style_values_file.h"
+#include "support/component_folders.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -24,9 +25,9 @@ TEST(ListedNames, StyleFilesOfFoldersWithNamesThatAreNotUtf8) {
   ScratchFolder project;
   for (const std::string& name : {kLatin1, kCodePage})
     writeBytes(project.path() / name / "theme_values.xml", "\xEF\xBB\xBF<x><color name=\"a\">#fff</color></x>");
-  const auto components = listStyleComponentFolders(project.text());
+  const auto components = test::componentFolders(project.text());
   ASSERT_EQ(components.size(), 2u);
-  for (const StyleComponentFolder& component : components) {
+  for (const ComponentItem& component : components) {
     const FsPath file = styleValuesFsPath(project.text(), component.listedName);
     const auto entries = readStyleValuesFile(file);
     ASSERT_EQ(entries.size(), 1u) << component.listedName;

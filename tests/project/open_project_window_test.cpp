@@ -118,7 +118,7 @@ TEST(DescriptionPage, SaveChecksFieldsInOrderAndWritesTheFile) {
   w->show();
   openProject(*w.window, root / "p/description.xml");
   EXPECT_EQ(w->页基本信息()->标签基本信息->text(),
-            QString::fromUtf8("* 基本信息文件：") + QString::fromStdString(root / "p/description.xml"));
+            QString::fromUtf8("基本信息文件：") + QString::fromStdString(root / "p/description.xml"));
 
   w->页基本信息()->按钮保存摘要->click();
   ASSERT_EQ(w.fake.shown.size(), 1u) << "title and author empty: only the title warning";
@@ -137,8 +137,8 @@ TEST(DescriptionPage, SaveChecksFieldsInOrderAndWritesTheFile) {
 
   w->页基本信息()->编辑框系统版本->setText("2");
   w->页基本信息()->按钮保存摘要->click();
-  EXPECT_EQ(w.fake.shown.back().kind, "information");
-  EXPECT_EQ(w.fake.shown.back().text, "保存description.xml成功！"_text);
+  EXPECT_EQ(w.fake.shown.back().text, "请输入系统版本！"_text) << "no box for a save that worked";
+  EXPECT_EQ(w->状态条1窗格1->text(), QString::fromUtf8("已保存 ") + QString::fromStdString(root / "p/description.xml"));
   EXPECT_EQ(readBytes(root.path() / "p/description.xml").size(), 179u);
 }
 
@@ -194,8 +194,10 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_EQ(w->页样式编辑()->组合框样式目录->currentIndex(), -1);
 
   const MainLayout l = computeMainLayout(w->clientWidth(), w->clientHeight(), 480, 800, 0);
-  EXPECT_EQ(w->分组框预览()->geometry(), QRect(8, 8, l.previewGroupWidth, l.previewGroupHeight));
-  EXPECT_EQ(w->分组框编辑()->geometry(), QRect(l.editGroupLeft, 8, l.editGroupWidth, l.editGroupHeight));
+  // Undragged, the splitter holds both groups where the form's arithmetic puts them.
+  auto inClient = [&w](QWidget* group) { return QRect(group->mapTo(w->centralWidget(), QPoint(0, 0)), group->size()); };
+  EXPECT_EQ(inClient(w->分组框预览()), QRect(8, 8, l.previewGroupWidth, l.previewGroupHeight));
+  EXPECT_EQ(inClient(w->分组框编辑()), QRect(l.editGroupLeft, 8, l.editGroupWidth, l.editGroupHeight));
   // The list is laid out on its page, which begins below the tab bar: it ends
   // 16 pixels above the page's bottom edge, and its top keeps the form's
   // distance from the label above it.

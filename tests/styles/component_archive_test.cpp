@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "project/folder_lock.h"
+#include "project/work_names.h"
 #include "styles/theme_layouts.h"
 
 namespace quillora {
@@ -60,9 +62,9 @@ TEST(ComponentArchive, WhatTheReaderRefusesLeavesTheProjectAsItWas) {
     Text said;
   } cases[] = {
       {"a name climbing out", test::buildArchive({fileEntry("theme_values.xml", "x"), fileEntry("../evil", "y")}),
-       ExpandEnd::Refused, ExtractEnd::UnsafeName, "展开ui失败：条目名指向目录之外（../evil）。压缩包保持原样。"},
+       ExpandEnd::Refused, ExtractEnd::UnsafeName, "展开ui失败：不安全的文件名（../evil）。压缩包保持原样。"},
       {"damaged data after a whole entry", test::buildArchive({fileEntry("theme_values.xml", "x"), wrongCrc}),
-       ExpandEnd::Refused, ExtractEnd::DataError, "展开ui失败：数据损坏或校验不符（res/b.png）。压缩包保持原样。"},
+       ExpandEnd::Refused, ExtractEnd::DataError, "展开ui失败：数据校验错误（res/b.png）。压缩包保持原样。"},
       {"no longer an archive", "<theme_values/>", ExpandEnd::NotArchive, ExtractEnd::Done,
        "展开ui失败：文件已不存在或不是压缩包。压缩包保持原样。"},
   };
@@ -79,6 +81,33 @@ TEST(ComponentArchive, WhatTheReaderRefusesLeavesTheProjectAsItWas) {
     EXPECT_EQ(expandFailureText("ui", outcome), c.said);
     EXPECT_EQ(test::treeOf(project.path()), before);
   }
+}
+
+// A killed expansion leaves its hidden folder in the project; the next
+// expansion removes it, but never the folder of one still running.
+TEST(ComponentArchive, TheNextExpansionRemovesWhatAKilledOneLeft) {
+  test::ScratchFolder project;
+  const fs::path root = project.path();
+  writeBytes(root / "description.xml", "<theme/>");
+  for (const char* name : {"UI", "lockscreen"})
+    writeBytes(root / name, test::buildArchive({test::fileEntry("theme_values.xml", "x")}));
+  LockedFolder killed = makeLockedFolder(project.text(), kExpandingPrefix);
+  LockedFolder running = makeLockedFolder(project.text(), kExpandingPrefix);
+  ASSERT_TRUE(killed.held && running.held);
+  test::writeTree(killed.path, componentTree());
+  killed.held = UniqueFd();
+
+  EXPECT_EQ(expandComponentArchive(project.text(), "UI").end, ExpandEnd::Done);
+  EXPECT_FALSE(fs::exists(killed.path));
+  EXPECT_TRUE(fs::is_directory(running.path));
+  running.held = UniqueFd();
+  EXPECT_EQ(expandComponentArchive(project.text(), "lockscreen").end, ExpandEnd::Done);
+  EXPECT_EQ(test::treeOf(root), (Tree{{"description.xml", "<theme/>"},
+                                      {"UI/", ""},
+                                      {"UI/theme_values.xml", "x"},
+                                      {"lockscreen/", ""},
+                                      {"lockscreen/theme_values.xml", "x"}}))
+      << "once its run has ended, the other folder goes too";
 }
 
 TEST(ComponentArchive, AProjectTheUserMayNotWriteKeepsItsArchive) {

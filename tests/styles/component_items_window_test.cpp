@@ -113,7 +113,7 @@ TEST(ComponentItemsWindow, AnArchiveIsExpandedOnRequestAndThenEditedLikeAFolder)
   EXPECT_EQ(f.items(), QStringList({"framework-res（压缩）"}));
 
   f.choose("framework-res（压缩）");
-  EXPECT_EQ(f.page().标签样式文件->text(), q("* 压缩的组件：" + (f.project / "framework-res").string() + "，展开后即可编辑"));
+  EXPECT_EQ(f.page().标签样式文件->text(), q("压缩的组件：" + (f.project / "framework-res").string() + "，展开后即可编辑"));
   EXPECT_FALSE(f.page().按钮展开项目->isHidden());
   EXPECT_TRUE(f.page().按钮创建夜间值->isHidden());
   f.page().按钮添加条目->click();
@@ -148,7 +148,7 @@ TEST(ComponentItemsWindow, AnArchiveTheReaderRefusesStaysAndTheUserIsToldWhy) {
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "error");
   EXPECT_EQ(f.fake.shown[0].caption, "展开"_text);
-  EXPECT_EQ(f.fake.shown[0].text, "展开lockscreen失败：条目名指向目录之外（../../evil）。压缩包保持原样。"_text);
+  EXPECT_EQ(f.fake.shown[0].text, "展开lockscreen失败：不安全的文件名（../../evil）。压缩包保持原样。"_text);
   EXPECT_EQ(readBytes(f.project / "lockscreen"), hostile);
   EXPECT_EQ(f.selector()->currentText(), "lockscreen（压缩）");
   EXPECT_FALSE(fs::exists(f.programDir.path() / "evil"));
@@ -165,7 +165,7 @@ TEST(ComponentItemsWindow, ANameThatIsBothAFolderAndAnArchiveIsRefusedByName) {
   EXPECT_TRUE(f.items().contains("framework-res（重名）"));
   f.choose("framework-res（重名）");
   EXPECT_EQ(f.page().标签样式文件->text(),
-            q("* framework-res 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"));
+            q("framework-res 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"));
   EXPECT_TRUE(f.page().按钮展开项目->isHidden());
   EXPECT_TRUE(f.page().按钮创建夜间值->isHidden());
   EXPECT_EQ(f.list()->model()->rowCount(), 0);
@@ -207,7 +207,7 @@ TEST(ComponentItemsWindow, NightValuesAreListedAfterTheirComponentWithTheirOwnPi
   EXPECT_EQ(items.size(), 3);
 
   f.choose("com.android.systemui（夜间）");
-  EXPECT_EQ(f.page().标签样式文件->text(), q("* 样式文件：" + (f.component / "nightmode/theme_values.xml").string()));
+  EXPECT_EQ(f.page().标签样式文件->text(), q("样式文件：" + (f.component / "nightmode/theme_values.xml").string()));
   EXPECT_EQ(f.values(), QStringList({"#000000", "@drawable/a", "@drawable/b", "#zz"}));
   EXPECT_EQ(f.thumbnailColour(1), QColor(Qt::blue)) << "the night picture first";
   EXPECT_EQ(f.thumbnailColour(2), QColor(Qt::green)) << "then the component's own";
@@ -259,8 +259,8 @@ TEST(ComponentItemsWindow, NightValuesAreEditedUndoneAskedAboutAndSavedOnTheirOw
 
   f.fake.shown.clear();
   f.page().按钮保存项目->click();
-  ASSERT_EQ(f.fake.shown.size(), 1u);
-  EXPECT_EQ(f.fake.shown[0].text, "保存"_text + (f.component / "nightmode/theme_values.xml").string() + "成功！"_text);
+  EXPECT_TRUE(f.fake.shown.empty()) << "a save that worked asks nothing";
+  EXPECT_EQ(f->状态条1窗格1->text(), q("已保存 " + (f.component / "nightmode/theme_values.xml").string()));
   const std::string saved = readBytes(f.component / "nightmode/theme_values.xml");
   EXPECT_NE(saved.find("#123456"), std::string::npos);
   EXPECT_EQ(saved.find("#zz"), std::string::npos);

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "project/file_descriptor.h"
+#include "project/file_replace.h"
+#include "project/folder_lock.h"
+#include "project/work_names.h"
 #include "styles/theme_layouts.h"
 
 namespace quillora {
@@ -56,6 +60,31 @@ TEST(ComponentList, ListsArchivesFoldersAndNightValuesAsTheyAreKept) {
   EXPECT_EQ(archive->listedName, "Framework-Res") << "reached by the name as listed";
 }
 
+// What a killed expansion or save left is the program's, not a component.
+TEST(ComponentList, WorkFoldersAndFilesOfKilledRunsAreNoComponents) {
+  test::ScratchFolder project;
+  const fs::path root = project.path();
+  writeBytes(root / "description.xml", "<theme/>");
+  writeBytes(root / "com.android.systemui/theme_values.xml", test::valuesFile(""));
+  writeBytes(root / "made/theme_values.xml", test::valuesFile(""));
+  ASSERT_TRUE(test::zipFolderAs(test::archiveMakers().front(), root / "made", root / "Framework-Res"));
+  fs::remove_all(root / "made");
+  LockedFolder expanding = makeLockedFolder(project.text(), kExpandingPrefix);
+  ASSERT_TRUE(expanding.held);
+  writeBytes(fs::path(expanding.path) / "theme_values.xml", test::valuesFile(""));
+  writeBytes(fs::path(expanding.path) / "res/drawable-xxhdpi/a.png", "a");
+  Replacement saving;
+  ASSERT_TRUE(beginReplacement((root / "Framework-Res").string(), nullptr, saving));
+  ASSERT_TRUE(writeAll(saving.fd.get(), "PK\x03\x04", 4));
+  // Hidden folders of the author's are components like any other.
+  writeBytes(root / ".hidden/theme_values.xml", test::valuesFile(""));
+
+  std::vector<Text> shown = texts(listComponentItems(root.string()));
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<Text>{".hidden", "com.android.systemui", "framework-res（压缩）"}));
+  abandonReplacement(saving);
+}
+
 TEST(ComponentList, AFolderAndAnArchiveOfOneNameGiveOneRefusedItem) {
   test::ScratchFolder project;
   const fs::path root = project.path();
@@ -82,6 +111,25 @@ TEST(ComponentList, EachItemNamesTheFileItEditsAndWhereItsPicturesAre) {
   EXPECT_EQ(componentPictureFolders(project, day), std::vector<FsPath>{"/p/UI"});
   EXPECT_EQ(componentPictureFolders(project, night), (std::vector<FsPath>{"/p/UI/nightmode", "/p/UI"}));
   EXPECT_TRUE(componentPictureFolders(project, archive).empty());
+}
+
+TEST(ComponentList, TheSelectorsOrderIsByNameWithoutLetterCaseCapitalsBeforeTheUnderscore) {
+  using K = ComponentItemKind;
+  std::vector<ComponentItem> listed;
+  for (const auto& [kind, name] : std::vector<std::pair<K, const char*>>{{K::Folder, "com_z"},
+                                                                         {K::Archive, "framework-res"},
+                                                                         {K::Folder, "com.android.mms"},
+                                                                         {K::Night, "com.android.mms"},
+                                                                         {K::Folder, "Com.Android.Contacts"},
+                                                                         {K::Folder, "com.android.Contacts2"},
+                                                                         {K::Folder, "comb"}})
+    listed.push_back({kind, name, textLower(name)});
+  std::vector<std::string> order;
+  for (const ComponentItem& item : sortedByName(listed))
+    order.push_back(item.listedName + (item.kind == K::Night ? " night" : ""));
+  // "_" follows the letters, as names compared as capitals put it; a night item stays after its folder.
+  EXPECT_EQ(order, std::vector<std::string>({"Com.Android.Contacts", "com.android.Contacts2", "com.android.mms",
+                                             "com.android.mms night", "comb", "com_z", "framework-res"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "project/paths.h"
 #include "styles/style_values_file.h"
+#include "support/component_folders.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -61,7 +62,7 @@ TEST(ComponentRule, ListsComponentFoldersInListingOrderKeepingTheListedName) {
   for (const std::string& name : readdirOrder(project.path()))
     if (components.count(name)) expected.push_back(name);
 
-  std::vector<StyleComponentFolder> listed = listStyleComponentFolders(project.text());
+  std::vector<ComponentItem> listed = test::componentFolders(project.text());
   ASSERT_EQ(listed.size(), expected.size());
   for (std::size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(listed[i].listedName, expected[i]);
@@ -82,7 +83,7 @@ TEST(ComponentRule, SymbolicLinksToFoldersAreNotComponents) {
   test::ScratchFolder outside;
   fs::create_directory_symlink(outside.path(), project.path() / "com.android.phone");
   fs::create_directory(project.path() / "com.android.mms");
-  std::vector<StyleComponentFolder> listed = listStyleComponentFolders(project.text());
+  std::vector<ComponentItem> listed = test::componentFolders(project.text());
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].listedName, "com.android.mms");
 }
@@ -90,7 +91,7 @@ TEST(ComponentRule, SymbolicLinksToFoldersAreNotComponents) {
 TEST(ComponentRule, PathsBuiltFromTheListedNameReachAMixedCaseFolder) {
   test::ScratchFolder project;
   test::writeBytes(project.path() / "Framework-Res" / "theme_values.xml", "\xEF\xBB\xBF<color name=\"a\">#fff</color>");
-  std::vector<StyleComponentFolder> listed = listStyleComponentFolders(project.text());
+  std::vector<ComponentItem> listed = test::componentFolders(project.text());
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(styleValuesPath(project.text(), listed[0].shownName), project.text() + "/framework-res/theme_values.xml");
   FsPath file = styleValuesFsPath(project.text(), listed[0].listedName);
@@ -100,7 +101,7 @@ TEST(ComponentRule, PathsBuiltFromTheListedNameReachAMixedCaseFolder) {
 
 TEST(ComponentRule, AFolderThatCannotBeListedGivesNothing) {
   test::ScratchFolder scratch;
-  EXPECT_TRUE(listStyleComponentFolders(scratch / "gone").empty());
+  EXPECT_TRUE(test::componentFolders(scratch / "gone").empty());
 }
 
 }  // namespace

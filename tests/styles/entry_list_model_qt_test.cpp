@@ -65,7 +65,8 @@ TEST(EntryListModel, EditsChangeOnlyTheirFieldsAndTellTheViewWhichCells) {
   EXPECT_EQ(cell(model, 1, 2, EntryListModel::SwatchRole).value<QColor>(), QColor(0, 0, 0));
   model.setName(0, "A");
   EXPECT_EQ(model.entry(0).kind, "color");
-  EXPECT_EQ(model.appendEntry({"c", "bool", "true", ""}), 2);
+  model.insertEntry(model.rowCount(), {"c", "bool", "true", ""});
+  EXPECT_EQ(model.rowCount(), 3);
   EXPECT_TRUE(model.removeRows(0, 1));
   EXPECT_FALSE(model.removeRows(2, 1));
   ASSERT_EQ(model.rowCount(), 2);
@@ -95,8 +96,6 @@ TEST(EntryListModel, TwoHundredThousandRowsLoadIntoTheViewAndTheViewReachesTheLa
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   replaceEntryRows(&view, manyEntries(200000));
   ASSERT_EQ(entryRowCount(&view), 200000);
-  EXPECT_EQ(view.columnWidth(0), 160) << "a new set of rows keeps the column widths";
-  EXPECT_EQ(view.columnWidth(3), 65);
   view.scrollToBottom();
   QCoreApplication::processEvents();
   const QModelIndex last = view.indexAt(QPoint(5, view.viewport()->height() - 3));

@@ -201,19 +201,30 @@ TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStill
   d->组合框条目类型->setEditText("dimen");
   EXPECT_FALSE(line->isVisible());
 
-  // The line lies between the value box and the scope box, which keep their
-  // places, as does the value box with the swatch in it.
+  // The line lies between the value box and the scope box; the value box
+  // with the swatch in it keeps its place.
+  auto between = [&] {
+    EXPECT_EQ(d->编辑框条目值->geometry(), QRect(72, 72, 184, 20));
+    EXPECT_GE(line->geometry().top(), d->编辑框条目值->geometry().bottom());
+    EXPECT_LT(line->geometry().bottom(), d->组合框作用范围->geometry().top());
+    EXPECT_LE(line->geometry().right(), d->width());
+    EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "every line of it shows";
+    EXPECT_LE(d->按钮确定->geometry().bottom(), d->height());
+  };
   type(d, "color", "#ff12345");
   ASSERT_TRUE(line->isVisible());
-  EXPECT_EQ(d->编辑框条目值->geometry(), QRect(72, 72, 184, 20));
-  EXPECT_EQ(d->组合框作用范围->geometry(), QRect(72, 104, 184, 20));
-  EXPECT_GE(line->geometry().top(), d->编辑框条目值->geometry().bottom());
-  EXPECT_LT(line->geometry().bottom(), d->组合框作用范围->geometry().top());
-  EXPECT_LE(line->geometry().right(), d->width());
-  // Even the longest reason is cut to the line, the whole of it in the tooltip.
+  between();
+  // The longest reason wraps onto a second line, whole: the controls below
+  // make room for it, and take their places again once it goes.
   type(d, "drawable", "@string/x");
   ASSERT_TRUE(line->isVisible());
-  EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width());
+  EXPECT_FALSE(line->text().endsWith(QChar(0x2026)));
+  EXPECT_GT(line->fontMetrics().horizontalAdvance(line->text()), line->width()) << "a reason longer than a line";
+  between();
+  type(d, "color", "#fff");
+  EXPECT_FALSE(line->isVisible());
+  EXPECT_EQ(d->组合框作用范围->geometry(), QRect(72, 104, 184, 20));
+  EXPECT_EQ(d->size(), QSize(271, 203));
 
   // OK takes the value as it stands, without a word.
   type(d, "color", "#ff12345");
@@ -246,8 +257,13 @@ TEST(EntryValueTools, ADrawableValueShowsItsPictureFromTheDensestFolder) {
   const int side = shown.width();
   EXPECT_EQ(shown.pixel(side / 2, side / 2), qRgb(0, 0, 255));
   EXPECT_EQ(shown.pixel(0, side / 2), qRgb(0, 0, 255));
-  EXPECT_EQ(qAlpha(shown.pixel(side / 2, 2)), 0);
-  EXPECT_EQ(qAlpha(shown.pixel(side / 2, side - 3)), 0);
+  // Above and below it the checkerboard shows, white and grey.
+  const QRgb above = shown.pixel(side / 2, 2), below = shown.pixel(side / 2, side - 3);
+  for (QRgb board : {above, below}) {
+    EXPECT_EQ(qAlpha(board), 255);
+    EXPECT_EQ(qRed(board), qBlue(board)) << "grey or white, not the picture";
+    EXPECT_GE(qRed(board), 0xC0);
+  }
   // It lies clear of the fixed controls.
   for (QWidget* control : {static_cast<QWidget*>(d->按钮确定), static_cast<QWidget*>(d->外形框1)})
     EXPECT_FALSE(picture->geometry().intersects(control->geometry()));

@@ -181,7 +181,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   f.writeComponent("com.android.systemui", file);
   f.open();
   f.choose("com.android.systemui");
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("com.android.systemui"));
+  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("com.android.systemui"));
   ASSERT_EQ(shownRows(f.list()), rows);
 
   f.edit(3, {rows[3][0], "bool", "false", "android"});
@@ -197,10 +197,8 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
 
   f.fake.shown.clear();
   f.save();
-  ASSERT_EQ(f.fake.shown.size(), 1u);
-  EXPECT_EQ(f.fake.shown[0].kind, "information");
-  EXPECT_EQ(f.fake.shown[0].caption, "保存"_text);
-  EXPECT_EQ(f.fake.shown[0].text, "保存"_text + f.pathText("com.android.systemui") + "成功！"_text);
+  EXPECT_TRUE(f.fake.shown.empty()) << "a save that worked asks nothing";
+  EXPECT_EQ(f.w().状态条1窗格1->text(), toQString("已保存 "_text + f.pathText("com.android.systemui")));
   // What was not a row is written back; the deleted row takes none of it along.
   const std::string saved = f.savedBytes("com.android.systemui");
   const auto count = [](const std::string& in, const std::string& what) {
@@ -234,11 +232,11 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   shown.sort();  // the listing order is the file system's; the set is what matters here
   EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp", "temp"}));
   EXPECT_EQ(f.selector()->currentIndex(), -1);
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text(), "* 请从列表中选择要编辑的项目！");
+  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text(), "请从列表中选择要编辑的项目！");
 
   // The shown name is lower-cased; the file is still found in its own folder.
   f.choose("framework-res");
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("Framework-Res"))
+  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("Framework-Res"))
       << "the label names the folder as it is on disk";
   ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
   f.save();
@@ -262,12 +260,13 @@ TEST(StyleEditingWindow, TheEntryListIsAReportView) {
   QTableView* list = f.list();
   ASSERT_EQ(list->model()->columnCount(), 4);
   const char* titles[] = {"条目名称", "类型", "值", "作用范围"};
-  const int widths[] = {160, 60, 90, 65};
+  int widths = 0;
   for (int c = 0; c < 4; ++c) {
     SCOPED_TRACE(c);
     EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
-    EXPECT_EQ(list->columnWidth(c), widths[c]);
+    widths += list->columnWidth(c);
   }
+  EXPECT_EQ(widths, list->viewport()->width()) << "the value column takes the rest";
   EXPECT_FALSE(list->horizontalHeader()->isHidden());
   EXPECT_TRUE(list->verticalHeader()->isHidden());
   EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -555,8 +554,7 @@ TEST(StyleEditingWindow, TheScopeIsKeptAsTypedAndKindsKeepTheirCaseUntilReloaded
                                        {"e", "colour", "#000", ""}}));
   // A component without a file gets one on save.
   f.save();
-  ASSERT_EQ(f.fake.shown.size(), 1u);
-  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_TRUE(f.fake.shown.empty());
   f.w().页样式编辑()->按钮刷新条目->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
                                        {"b", "color", "#fff", "Android"},
@@ -635,7 +633,7 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   f.choose("d");
   ASSERT_EQ(rowCount(f.list()), 1);
   f.choose("c");  // no file: the rows of the other component are gone
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "* 样式文件：" + f.pathText("c"));
+  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("c"));
   EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_TRUE(f.fake.shown.empty());
 
@@ -693,7 +691,7 @@ TEST(StyleEditingWindow, AFileNotReadWholeIsNamedOnLoadingAndSavingOverItAsksFir
 
     f.fake.answers = {true};
     f.save();
-    EXPECT_EQ(f.fake.shown.back().kind, "information");
+    EXPECT_EQ(f.fake.shown.back().kind, "question") << "no box after it";
     EXPECT_NE(f.savedBytes("c").find("<color name=\"new\">#123</color>"), std::string::npos);
   }
 }
@@ -709,8 +707,7 @@ TEST(StyleEditingWindow, AUtf16FileWithItsMarkIsReadAndSavedAsUtf8) {
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", ""}}));
   EXPECT_TRUE(f.w().状态条1窗格1->text().isEmpty());
   f.save();
-  ASSERT_EQ(f.fake.shown.size(), 1u);
-  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_EQ(f.savedBytes("c"), kBom + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<MIUI_Theme_Values>\r\n"
                                       "    <!-- c -->\r\n    <color name=\"a\">#fff</color>\r\n</MIUI_Theme_Values>");
 }

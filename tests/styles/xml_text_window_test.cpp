@@ -86,8 +86,7 @@ TEST(TypedXmlText, TypedTextIsSavedWellFormedAndComesBackWithEverythingElse) {
   f.page().编辑框主题名称->clear();
   QTest::keyClicks(f.page().编辑框主题名称, QString::fromStdString(kTyped));
   f.page().按钮保存摘要->click();
-  ASSERT_EQ(f.fake.shown.size(), 1u);
-  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_TRUE(f.fake.shown.empty()) << "a save that worked asks nothing";
 
   f.list()->selectRow(1);
   f.styles().按钮编辑条目->click();
@@ -97,7 +96,7 @@ TEST(TypedXmlText, TypedTextIsSavedWellFormedAndComesBackWithEverythingElse) {
   QTest::keyClicks(f.dialog()->编辑框条目值, QString::fromStdString(kTyped));
   f.dialog()->按钮确定->click();
   f.styles().按钮保存项目->click();
-  EXPECT_EQ(f.fake.shown.back().kind, "information");
+  EXPECT_TRUE(f.fake.shown.empty());
 
   const test::ParsedXml savedDescription = test::parseXml(test::readBytes(f.description));
   ASSERT_TRUE(savedDescription.wellFormed) << savedDescription.error;
@@ -142,7 +141,7 @@ TEST(TypedXmlText, ABrokenFileIsNamedOnLoadingAndMendedOnSaving) {
       << textToUtf8(status);
 
   f.styles().按钮保存项目->click();
-  EXPECT_EQ(f.fake.shown.back().kind, "information");
+  EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_NE(fromQString(f.status()).find("已修复"_text + f.values.string() + "中 2 处不完好的 XML"_text), Text::npos);
   const std::string saved = test::readBytes(f.values);
   EXPECT_TRUE(test::parseXml(saved).wellFormed) << test::parseXml(saved).error;

@@ -18,6 +18,7 @@ struct StartedProcess {
 struct TestWindowOptions {
   bool withEditor = false;       // an editor file in the program folder
   Text extractorTarget;          // empty: no tool to link
+  QString settingsFile;          // empty: the window remembers nothing
 };
 
 struct TestWindow {
@@ -34,6 +35,7 @@ struct TestWindow {
     setup.extractorTarget = options.extractorTarget.empty() ? programDir / "no-tool" : options.extractorTarget;
     setup.editorPath = programDir / (options.withEditor ? "editor" : "no-editor");
     setup.dialogs = fake.dialogs();
+    setup.settingsFile = options.settingsFile;
     setup.startProcess = [this](const Text& program, const std::vector<Text>& arguments) {
       started.push_back({program, arguments});
     };

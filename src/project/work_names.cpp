@@ -1,0 +1,43 @@
+#include "project/work_names.h"
+
+#include <cstring>
+
+namespace quillora {
+
+namespace {
+
+// A name of 255 bytes leaves no room for the marks around it.
+constexpr std::size_t kLongestStem = 200;
+
+bool uniqueEnd(const FsPath& name) {
+  if (name.size() < kWorkUniqueLength) return false;
+  for (std::size_t i = name.size() - kWorkUniqueLength; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool endsWith(const FsPath& text, const char* end) {
+  const std::size_t n = std::strlen(end);
+  return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+}  // namespace
+
+FsPath workNamePrefix(FsPath name, const char* mark) {
+  if (name.size() > kLongestStem) name.resize(kLongestStem);
+  return "." + name + mark;
+}
+
+bool isOwnWorkName(const FsPath& listedName) {
+  if (listedName.empty() || listedName[0] != '.' || !uniqueEnd(listedName)) return false;
+  const FsPath start = listedName.substr(0, listedName.size() - kWorkUniqueLength);
+  if (start == kExpandingPrefix) return true;
+  // Something of the target's name stands between the dot and the mark.
+  for (const char* mark : {kReplacementMark, kPackingMark})
+    if (start.size() > 1 + std::strlen(mark) && endsWith(start, mark)) return true;
+  return false;
+}
+
+}  // namespace quillora

@@ -1,0 +1,135 @@
+#include "styles/entry_columns_qt.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <algorithm>
+
+#include "styles/entry_list_model_qt.h"
+
+namespace quillora {
+namespace {
+
+constexpr int kColumns = EntryListModel::ColumnCount;
+// Enough rows to find the widest texts of any real file; more would only cost time.
+constexpr int kMeasuredRows = 4000;
+
+// Names give way first; kinds and scopes are short words.
+constexpr int kKindAtMost = 120;
+constexpr int kScopeAtMost = 110;
+constexpr int kValueWanted = 280;  // what the value column asks before names may grow
+constexpr int kNameAtLeast = 80;
+
+class ColumnFitter : public QObject {
+ public:
+  // The rows are measured in the model itself: a search narrows what shows
+  // without moving the columns.
+  ColumnFitter(QTableView* list, QAbstractItemModel* model) : QObject(list), list_(list), model_(model) {
+    list->viewport()->installEventFilter(this);
+    connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fit);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::fit);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFitter::fit);
+    connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::fit);
+    connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+      if (fitting_ || column == EntryListModel::ValueColumn) return;
+      user_[static_cast<std::size_t>(column)] = width;  // dragged by the user
+      fit();
+    });
+  }
+
+  void fit() {
+    if (fitting_) return;
+    fitting_ = true;
+    const int room = list_->viewport()->width();
+    int widths[kColumns] = {};
+    for (int column = 0; column < kColumns; ++column) widths[column] = content(column);
+    widths[EntryListModel::KindColumn] = std::min(widths[EntryListModel::KindColumn], kKindAtMost);
+    widths[EntryListModel::ScopeColumn] = std::min(widths[EntryListModel::ScopeColumn], kScopeAtMost);
+    for (int column = 0; column < kColumns; ++column)
+      if (user_[static_cast<std::size_t>(column)] > 0) widths[column] = user_[static_cast<std::size_t>(column)];
+    const int kind = widths[EntryListModel::KindColumn], scope = widths[EntryListModel::ScopeColumn];
+    const int valueWanted = std::min(widths[EntryListModel::ValueColumn], kValueWanted);
+    if (user_[EntryListModel::NameColumn] == 0) {
+      const int nameRoom = room - kind - scope - valueWanted;
+      widths[EntryListModel::NameColumn] =
+          std::clamp(nameRoom, std::min(kNameAtLeast, widths[EntryListModel::NameColumn]), widths[EntryListModel::NameColumn]);
+    }
+    const int others = widths[EntryListModel::NameColumn] + kind + scope;
+    widths[EntryListModel::ValueColumn] = std::max(room - others, header(EntryListModel::ValueColumn));
+    for (int column = 0; column < kColumns; ++column)
+      if (list_->columnWidth(column) != widths[column]) list_->setColumnWidth(column, widths[column]);
+    fitting_ = false;
+  }
+
+  std::vector<int> user_ = std::vector<int>(kColumns, 0);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) fit();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int header(int column) const {
+    const QString title = model_->headerData(column, Qt::Horizontal).toString();
+    // Room for the sort mark a click on the header shows.
+    return list_->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 28;
+  }
+
+  // The widest text of the column as the view draws it, margins and the
+  // value's swatch or thumbnail included.
+  int content(int column) const {
+    const QAbstractItemModel* model = model_;
+    const QFontMetrics metrics = list_->fontMetrics();
+    const int rows = std::min(model->rowCount(), kMeasuredRows);
+    int widest = 0;
+    bool decorated = false;
+    for (int row = 0; row < rows; ++row) {
+      const QModelIndex index = model->index(row, column);
+      widest = std::max(widest, metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
+      if (column == EntryListModel::ValueColumn && !decorated) decorated = index.data(Qt::DecorationRole).isValid() ||
+                                                                          !index.data(EntryListModel::InvalidReasonRole).toString().isEmpty();
+    }
+    const int margin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 8;
+    const int decoration = decorated ? EntryListModel::ThumbnailSide + 8 : 0;
+    return std::max(header(column), widest + margin + decoration);
+  }
+
+  QTableView* list_;
+  QAbstractItemModel* model_;
+  bool fitting_ = false;
+};
+
+ColumnFitter* fitterOf(const QTableView* list) {
+  for (QObject* child : list->children())
+    if (auto* fitter = dynamic_cast<ColumnFitter*>(child)) return fitter;
+  return nullptr;
+}
+
+}  // namespace
+
+void fitEntryColumnsAlways(QTableView* list, QAbstractItemModel* rows) {
+  if (!fitterOf(list)) new ColumnFitter(list, rows);
+  fitEntryColumns(list);
+}
+
+void fitEntryColumns(QTableView* list) {
+  if (ColumnFitter* fitter = fitterOf(list)) fitter->fit();
+}
+
+std::vector<int> userEntryColumnWidths(const QTableView* list) {
+  const ColumnFitter* fitter = fitterOf(list);
+  return fitter ? fitter->user_ : std::vector<int>(kColumns, 0);
+}
+
+void setUserEntryColumnWidths(QTableView* list, const std::vector<int>& widths) {
+  ColumnFitter* fitter = fitterOf(list);
+  if (!fitter) return;
+  for (std::size_t column = 0; column < fitter->user_.size(); ++column)
+    fitter->user_[column] = column < widths.size() && column != EntryListModel::ValueColumn ? std::max(0, widths[column]) : 0;
+  fitter->fit();
+}
+
+}  // namespace quillora
