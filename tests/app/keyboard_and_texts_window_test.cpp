@@ -132,7 +132,7 @@ TEST(Keyboard, SearchThenTabThenEnterEditsTheRowFound) {
 
   // A new entry is selected and scrolled to, wherever the list was.
   search->clear();
-  for (int i = 0; i < 60; ++i) appendEntryRow(f.list(), StyleEntry{"n" + std::to_string(i), "color", "#fff", ""});
+  for (int i = 0; i < 60; ++i) insertEntryRow(f.list(), entryRowCount(f.list()), StyleEntry{"n" + std::to_string(i), "color", "#fff", ""});
   f.list()->scrollToTop();
   f.style().按钮添加条目->click();
   d = f.dialog();
