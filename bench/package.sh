@@ -2,7 +2,9 @@
 # Makes a theme of about 100 MB with 40 style components and times unpacking
 # and packing it, ours against Info-ZIP's unzip and zip -r -8 doing the same work.
 # Usage: bench/package.sh [BUILD_FOLDER]   (the folder holding bench/package_bench)
-# UNPACK_ONLY=1 times the unpacks alone.
+# UNPACK_ONLY=1 times the unpacks alone. THEME_SCALE=N makes every file and the
+# number of pictures N times as large (10: about 1 GB); AT_ALL_CORES=1 times ours
+# at all cores against the floors alone.
 set -euo pipefail
 
 build=${1:-build}
@@ -18,9 +20,10 @@ project="$work/source/Bench"
 
 # Pictures are mostly incompressible, style files and fonts compress well; the
 # mix is that of a real theme. Seeded, so every run measures the same bytes.
-python3 - "$project" <<'PY'
+python3 - "$project" "${THEME_SCALE:-1}" <<'PY'
 import os, random, sys
 root = sys.argv[1]
+scale = int(sys.argv[2])
 rng = random.Random(20240601)
 
 def write(path, data):
@@ -50,18 +53,18 @@ def style_file(entries):
 write("description.xml", b'\xef\xbb\xbf<?xml version="1.0" encoding="UTF-8"?>\r\n<MIUI-Theme>\r\n'
       b"    <title>Bench</title>\r\n</MIUI-Theme>")
 for name in ("default_wallpaper.jpg", "default_lock_wallpaper.jpg"):
-    write("wallpaper/" + name, rng.randbytes(4 << 20))
-write("boots/bootanimation.zip", rng.randbytes(8 << 20))
-font = b"".join(rng.randbytes(64) + bytes(192) for _ in range((6 << 20) // 256))
+    write("wallpaper/" + name, rng.randbytes(scale * (4 << 20)))
+write("boots/bootanimation.zip", rng.randbytes(scale * (8 << 20)))
+font = b"".join(rng.randbytes(64) + bytes(192) for _ in range(scale * (6 << 20) // 256))
 write("fonts/Roboto-Regular.ttf", font)
 for i in range(2):
-    write("ringtones/ring%d.ogg" % i, rng.randbytes(3 << 20))
+    write("ringtones/ring%d.ogg" % i, rng.randbytes(scale * (3 << 20)))
 for i in range(5):
     write("preview/preview_%d.jpg" % i, rng.randbytes(400 << 10))
 for c in range(40):
     component = "com.example.app%02d" % c
-    write(component + "/theme_values.xml", style_file(400))
-    for p in range(24):
+    write(component + "/theme_values.xml", style_file(400 * scale))
+    for p in range(24 * scale):
         write("%s/res/drawable-xhdpi/icon_%02d.png" % (component, p), picture(rng.randint(45 << 10, 110 << 10)))
 PY
 

@@ -5,13 +5,16 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,12 +180,115 @@ bool sameTree(const fs::path& a, const fs::path& b) {
   return left == right;
 }
 
+std::string theme = "a 100 MB theme of 40 components";
+
 void row(const std::string& what, const Measure& ours, const std::string& peer, const Measure& theirs) {
   std::printf("| %-22s | %8.3f | %-28s | %8.3f | %5.2f | %12.1f | %12.1f |\n", what.c_str(), ours.seconds, peer.c_str(),
               theirs.seconds, ours.seconds / theirs.seconds, ours.peakKb / 1024.0, theirs.peakKb / 1024.0);
   // The line bench/run gathers into its table.
-  std::fprintf(stderr, "ROW|%s, a 100 MB theme of 40 components|%.4f|%s|%.4f|%ld|%ld\n", what.c_str(), ours.seconds,
+  std::fprintf(stderr, "ROW|%s, %s|%.4f|%s|%.4f|%ld|%ld\n", what.c_str(), theme.c_str(), ours.seconds,
                peer.c_str(), theirs.seconds, static_cast<long>(ours.peakKb), static_cast<long>(theirs.peakKb));
+}
+
+std::string fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<fs::path> filesBelow(const fs::path& root) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file() && !e.is_symlink()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The entry stream of the archives (raw deflate, level 8), on one thread.
+std::string deflated(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// The files whose bytes a pack deflates: those of the component folders, each
+// into its archive, then every entry of the package (the component archives,
+// the resource folders' files and the description), taken from our package
+// unzipped. Stored ones (archives by name) are left out: they are only copied.
+std::vector<fs::path> deflatedByPacking(const fs::path& project, const fs::path& unzipped) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(project))
+    if (entry.is_directory() && isStyleComponentName(entry.path().filename().string()))
+      for (const fs::path& f : filesBelow(entry.path())) files.push_back(f);
+  for (const fs::path& f : filesBelow(unzipped))
+    if (f.extension() != ".zip") files.push_back(f);
+  return files;
+}
+
+// The floor of a pack: deflating those bytes in memory on one thread, the
+// best of a few runs (divided by the cores where quoted).
+double deflateSeconds(const std::vector<fs::path>& files, int runs) {
+  std::vector<std::string> inputs;
+  for (const fs::path& f : files) inputs.push_back(fileBytes(f));
+  double fastest = 1e9;
+  for (int r = 0; r < runs; ++r) {
+    const auto start = Clock::now();
+    std::size_t total = 0;
+    for (const std::string& input : inputs) total += deflated(input).size();
+    fastest = std::min(fastest, since(start));
+    if (total == 0) std::fprintf(stderr, "nothing deflated\n");
+  }
+  return fastest;
+}
+
+// What unpacking cannot do without: inflating every entry and checking its
+// CRC-32, on one thread, the best of a few runs.
+double inflateSeconds(const std::vector<fs::path>& files, int runs) {
+  std::vector<std::pair<std::string, std::size_t>> streams;
+  for (const fs::path& f : files) {
+    const std::string data = fileBytes(f);
+    streams.emplace_back(deflated(data), data.size());
+  }
+  std::string out;
+  double fastest = 1e9;
+  for (int r = 0; r < runs; ++r) {
+    const auto start = Clock::now();
+    uLong crc = 0;
+    for (const auto& [stream, size] : streams) {
+      out.resize(size);
+      z_stream z{};
+      inflateInit2(&z, -15);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+      z.avail_in = static_cast<uInt>(stream.size());
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = static_cast<uInt>(out.size());
+      inflate(&z, Z_FINISH);
+      inflateEnd(&z);
+      crc ^= crc32_z(0, reinterpret_cast<const Bytef*>(out.data()), out.size());
+    }
+    fastest = std::min(fastest, since(start));
+    if (crc == 1) std::fprintf(stderr, "\n");  // keeps the work from being left out
+  }
+  return fastest;
+}
+
+// Writing the unpacked files: a plain copy of the tree, the best of a few runs.
+Measure copySeconds(const fs::path& tree, const fs::path& copy, int runs) {
+  return best(runs, [&] {
+    fs::remove_all(copy);
+    Measure m;
+    const auto start = Clock::now();
+    m.peakKb = runTool({"/bin/cp", "-r", tree.string(), copy.string()});
+    m.seconds = since(start);
+    return m;
+  });
 }
 
 }  // namespace
@@ -194,13 +300,18 @@ int main(int argc, char** argv) {
   }
   const fs::path work = argv[1];
   const fs::path project = argv[2];
-  const int runs = 3;
+  // AT_ALL_CORES=1, for a large theme: ours at all cores against the floors
+  // only, once, unpacking our own package.
+  const bool allCoresOnly = std::getenv("AT_ALL_CORES") && std::string(std::getenv("AT_ALL_CORES")) == "1";
+  const int runs = allCoresOnly ? 1 : 3;
   int files = 0;
   const std::uintmax_t bytes = treeBytes(project, &files);
   int components = 0;
   for (const auto& entry : fs::directory_iterator(project))
     if (entry.is_directory() && isStyleComponentName(entry.path().filename().string())) ++components;
 
+  theme = "a " + std::to_string(static_cast<long>(megabytes(bytes) + 0.5)) + " MB theme of " +
+          std::to_string(components) + " components";
   const fs::path ourPackage = work / "ours" / "Bench.mtz";
   const fs::path peerPackage = work / "infozip" / "Bench.mtz";
   fs::create_directories(ourPackage.parent_path());
@@ -209,6 +320,7 @@ int main(int argc, char** argv) {
   std::vector<unsigned> counts = {1};
   if (cores > 4) counts.push_back(4);
   if (cores > 1) counts.push_back(cores);
+  if (allCoresOnly) counts = {cores};
   auto label = [](const char* step, unsigned n) {
     return std::string(step) + ", " + std::to_string(n) + (n == 1 ? " thread" : " threads");
   };
@@ -218,12 +330,15 @@ int main(int argc, char** argv) {
   std::vector<Measure> packOurs;
   if (!unpackOnly)
     for (unsigned n : counts) packOurs.push_back(best(runs, [&] { return oursPack(project, ourPackage, n); }));
-  const Measure packPeer =
-      best(unpackOnly ? 1 : runs, [&] { return peerPack(project, work / "infozip-work", peerPackage, false); });
+  Measure packPeer;
+  if (!allCoresOnly)
+    packPeer = best(unpackOnly ? 1 : runs, [&] { return peerPack(project, work / "infozip-work", peerPackage, false); });
+  else
+    fs::copy_file(ourPackage, peerPackage, fs::copy_options::overwrite_existing);
   const fs::path sevenPackage = work / "7z" / "Bench.mtz";
   fs::create_directories(sevenPackage.parent_path());
   Measure packSeven;
-  if (have7z && !unpackOnly)
+  if (have7z && !unpackOnly && !allCoresOnly)
     packSeven = best(runs, [&] { return peerPack(project, work / "7z-work", sevenPackage, true); });
 
   // All unpack the same package, the one Info-ZIP wrote.
@@ -232,8 +347,19 @@ int main(int argc, char** argv) {
   if (!fs::exists(fs::symlink_status(program / "unzip"))) fs::create_symlink("/usr/bin/unzip", program / "unzip");
   std::vector<Measure> unpackOurs;
   for (unsigned n : counts) unpackOurs.push_back(best(runs, [&] { return oursUnpack(peerPackage, program, n); }));
-  const Measure unpackPeer = best(runs, [&] { return infoZipUnpack(peerPackage, work / "infozip-unpacked"); });
-  const bool same = sameTree(program / "themes" / "Bench", work / "infozip-unpacked");
+  Measure unpackPeer;
+  bool same = true;
+  if (!allCoresOnly) {
+    unpackPeer = best(runs, [&] { return infoZipUnpack(peerPackage, work / "infozip-unpacked"); });
+    same = sameTree(program / "themes" / "Bench", work / "infozip-unpacked");
+  }
+  // The packages' own entries, for the floors below.
+  fs::create_directories(work / "infozip-outer");
+  runTool({"/usr/bin/unzip", "-qq", "-o", peerPackage.string(), "-d", (work / "infozip-outer").string()});
+  if (!unpackOnly) {
+    fs::create_directories(work / "ours-outer");
+    runTool({"/usr/bin/unzip", "-qq", "-o", ourPackage.string(), "-d", (work / "ours-outer").string()});
+  }
 
   std::printf("theme: %.1f MB in %d files, %d components; best of %d runs\n", megabytes(bytes), files, components,
               runs);
@@ -243,11 +369,30 @@ int main(int argc, char** argv) {
   if (!have7z) std::printf("7z is missing (Debian p7zip-full, from scripts/install-deps --tests): its row is left out\n");
   std::printf("\n| step | ours (s) | peer | peer (s) | ratio | ours peak MB | peer peak MB |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
-  for (std::size_t i = 0; i < counts.size(); ++i)
+  for (std::size_t i = 0; i < counts.size() && !allCoresOnly; ++i)
     row(label("unpack", counts[i]), unpackOurs[i], "Info-ZIP unzip pipeline", unpackPeer);
-  for (std::size_t i = 0; i < packOurs.size(); ++i) {
+  for (std::size_t i = 0; i < packOurs.size() && !allCoresOnly; ++i) {
     row(label("pack", counts[i]), packOurs[i], "Info-ZIP zip -r -8 pipeline", packPeer);
     if (have7z) row(label("pack", counts[i]), packOurs[i], "7-Zip -tzip -mx=7 pipeline", packSeven);
+  }
+  // The floors, from the same bytes in the same run.
+  std::vector<fs::path> inner;
+  for (const auto& entry : fs::directory_iterator(program / "themes" / "Bench"))
+    if (entry.is_directory() && isStyleComponentName(entry.path().filename().string()))
+      for (const fs::path& f : filesBelow(entry.path())) inner.push_back(f);
+  const double inflateWork = inflateSeconds(inner, runs) + inflateSeconds(filesBelow(work / "infozip-outer"), runs);
+  const Measure copy = copySeconds(program / "themes" / "Bench", work / "copied", runs);
+  Measure unpackFloor{inflateWork / cores + copy.seconds, copy.peakKb};
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    if (counts[i] == cores)
+      row(label("unpack", cores), unpackOurs[i], "floor: inflate + CRC / cores + cp -r of the tree", unpackFloor);
+  if (!unpackOnly) {
+    const double deflateWork = deflateSeconds(deflatedByPacking(project, work / "ours-outer"), runs);
+    const Measure packFloor{deflateWork / cores, 0};
+    if (counts[0] == 1)
+      row("pack, 1 thread", packOurs[0], "floor: zlib deflate of the same bytes, one thread", Measure{deflateWork, 0});
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      if (counts[i] == cores) row(label("pack", cores), packOurs[i], "floor: zlib deflate of the same bytes / cores", packFloor);
   }
   std::printf("\nratio = ours / peer (below 1 is faster); unpacked trees %s\n", same ? "identical" : "DIFFER");
   return same ? 0 : 1;

@@ -23,8 +23,9 @@ constexpr std::uint64_t kWindow = 32768;
 constexpr std::uint64_t kMaxDistance = kWindow - 262;
 // Symbols in each block but the last, for memory level 8.
 constexpr std::uint64_t kBlockSymbols = (1u << (8 + 6)) - 1;
-// Input deflated first to see whether the rest is worth spreading.
-constexpr std::uint64_t kProbe = 64 * 1024;
+// Input deflated first, in samples, to see whether the whole is worth spreading.
+constexpr std::uint64_t kSample = 64 * 1024;
+constexpr std::uint64_t kSamples = 16;
 // Input past a stretch that its parse needs to be the single stream's to its end.
 constexpr std::uint64_t kMargin = 1024;
 
@@ -74,20 +75,22 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
   z_stream* z = stream.fresh();
   if (!z) return Made::Failed;
   if (primed > 0 && deflateSetDictionary(z, input.data(), static_cast<uInt>(primed)) != Z_OK) return Made::Failed;
-  z->next_in = input.data() + primed;
-  z->avail_in = static_cast<uInt>(end - start);
-  out.resize(deflateBound(z, static_cast<uLong>(end - start)) + 64);
-  std::size_t produced = 0;
-  for (;;) {
-    z->next_out = out.data() + produced;
-    z->avail_out = static_cast<uInt>(out.size() - produced);
-    const int status = deflate(z, Z_FINISH);
-    produced = out.size() - z->avail_out;
-    if (status == Z_STREAM_END) break;
-    if (status != Z_OK && status != Z_BUF_ERROR) return Made::Failed;
-    out.resize(out.size() * 2);
-  }
-  out.resize(produced);
+  out.clear();
+  out.reserve(deflateBound(z, static_cast<uLong>(end - start)) + 64);
+  bool given = false;
+  const DeflateEnd made = deflateAll(
+      z,
+      [&](const std::uint8_t*& data, std::size_t& length) {
+        data = input.data() + primed;
+        length = given ? 0 : static_cast<std::size_t>(end - start);
+        given = true;
+        return true;
+      },
+      [&](const std::uint8_t* data, std::size_t n) {
+        out.insert(out.end(), data, data + n);
+        return true;
+      });
+  if (made != DeflateEnd::Done) return Made::Failed;
   out.shrink_to_fit();  // kept until its batch is done: only what it holds
   return Made::Ok;
 }
@@ -388,13 +391,28 @@ ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelRe
 }  // namespace
 
 // Data that hardly shrinks is stored in blocks that hide where its rare
-// matches fall, so the parses can seldom be joined: its start decides, as the
-// single stream deflates it, before every thread parses it for nothing.
+// matches fall, so the parses can seldom be joined. Samples across the whole
+// input decide, as the single stream deflates them, before every thread parses
+// it for nothing; together they are about a thirty-second of it (one sample
+// below two megabytes), so that a declined input costs little more than one
+// thread's work. Each is long enough to see a repeat from as far back as zlib
+// looks.
 bool worthSpreading(std::uint64_t size, const ReadAt& read) {
-  Chunk probe;
-  probe.end = probe.next = std::min<std::uint64_t>(size, kProbe);
-  parseChunk(read, probe, 0);
-  return probe.made == Made::Ok && probe.out.size() <= probe.end - probe.end / 8;
+  const std::uint64_t count = std::clamp<std::uint64_t>(size / (32 * kSample), 1, kSamples);
+  std::uint64_t in = 0, out = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    Chunk probe;
+    // One at the middle of each of `count` equal stretches.
+    const std::uint64_t length = std::min(size, kSample);
+    const std::uint64_t middle = size / (2 * count) * (2 * i + 1);
+    probe.start = std::min(middle - std::min(middle, length / 2), size - length);
+    probe.end = probe.next = probe.start + length;
+    parseChunk(read, probe, 0);
+    if (probe.made != Made::Ok) return false;
+    in += length;
+    out += probe.out.size();
+  }
+  return out <= in - in / 8;
 }
 
 ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const WriteOut& write, unsigned threads,
@@ -410,7 +428,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
   if (counts) *counts = {chunkCount, 0};
 
-  if (!worthSpreading(size, read)) return ParallelResult::Declined;
+  if (tuning.judge && !worthSpreading(size, read)) return ParallelResult::Declined;
 
   std::vector<Chunk> chunks(chunkCount);
   for (std::size_t k = 0; k < chunkCount; ++k) {

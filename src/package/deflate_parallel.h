@@ -29,6 +29,7 @@ struct ParallelTuning {
   std::size_t segment = 0;  // bytes encoded by one task at least; 0 is half a chunk
   std::uint64_t round = 16 << 20;  // input worked on at once, which bounds the memory held
   std::uint64_t longestSegment = 16 << 20;  // past this without a place to cut, it gives up
+  bool judge = true;  // false: the caller found it worthSpreading already
 };
 
 enum class ParallelResult {
@@ -42,7 +43,7 @@ struct ParallelCounts {
   std::size_t chunks = 0, segments = 0;
 };
 
-// Whether input of that size, judged by its start, is one deflateParallel
+// Whether input of that size, judged by samples across it, is one deflateParallel
 // spreads over threads rather than declines.
 bool worthSpreading(std::uint64_t size, const ReadAt& read);
 

@@ -237,10 +237,20 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
     ComponentArchives archives(threads, [&building](std::uint64_t bytes) { building.add(bytes); });
     std::size_t failedAt = root.parts.size();
     bool cancelled = false;
-    for (std::size_t i = 0; i < root.parts.size() && failedAt == root.parts.size(); ++i) {
+    // The archives start the costliest first; the copies, which need no thread
+    // of the pool, run once as many archives as can start at once are at work.
+    std::vector<std::uint64_t> costs;
+    for (const TreeWeight& weight : weights) costs.push_back(weight.bytes);
+    std::vector<std::size_t> order, copies;
+    for (std::size_t i : costliestFirst(costs)) {
+      if (root.parts[i].kind == PartKind::Folder) copies.push_back(i);
+      else if (root.parts[i].kind == PartKind::Component) order.push_back(i);
+    }
+    order.insert(order.begin() + std::min<std::size_t>(order.size(), threads), copies.begin(), copies.end());
+    for (std::size_t i : order) {
       const PackagePart& part = root.parts[i];
-      if (part.kind == PartKind::File) continue;
-      if (archives.firstFailure() < i) break;
+      // Only a part listed earlier may still name the failure.
+      if (failedAt < i || archives.firstFailure() < i) continue;
       if ((cancelled = run.cancelled())) break;
       const Text shown = fromFsName(part.packedName);
       const Text source = pathOf(part);
@@ -250,7 +260,7 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
         bool copied = true;  // the window's copy reports nothing: what arrived tells
         if (context.copyFolder) context.copyFolder(source, target);
         else copied = copyTree(toFsPath(source), toFsPath(target));
-        if (!copied || !firstNotCopied(toFsPath(source), toFsPath(target)).empty()) failedAt = i;
+        if (!copied || !firstNotCopied(toFsPath(source), toFsPath(target)).empty()) failedAt = std::min(failedAt, i);
         else building.add(weights[i].bytes);
       } else {
         run.report("压缩" + shown);
@@ -276,8 +286,12 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
   run.report("压缩主题包");
   const std::uint64_t workBytes = weighTree(work.path()).bytes;
   ProgressCount writing(context.progress, workBytes);
-  if (compressPathOn(workText, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); }) !=
-      zipSuccess) {
+  // Asked before each entry; remembered, so a stop is told from a failure without asking again.
+  bool stopped = false;
+  auto stopRequested = [&] { return stopped = run.cancelled(); };
+  if (compressPathOn(workText, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); },
+                     stopRequested) != zipSuccess) {
+    if (stopped) return run.end(PackEnd::Cancelled, kCancelled);
     if (lacksRoom(work.parent(), workBytes)) return run.fail(PackEnd::NoRoom, packagePath, kNoRoom);
     if (workBytes > zip::maxSize32) return run.fail(PackEnd::TooLarge, packagePath, kOverZipSize);
     return run.fail(PackEnd::CannotWrite, packagePath, kCannotWrite);

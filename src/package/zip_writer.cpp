@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -67,10 +68,6 @@ bool isStoredSuffix(const Text& name) {
 // kept for the central directory, and a deflate stream reused for every entry.
 class ArchiveWriter {
  public:
-  ~ArchiveWriter() {
-    if (deflating_) deflateEnd(&stream_);
-  }
-
   // Writes into the open file, which is never itself added as an entry, nor is
   // the file it is to replace.
   void start(int fd, const struct stat* replaced) {
@@ -310,35 +307,27 @@ class ArchiveWriter {
 
   bool copyDeflated(int in, std::uint64_t position, std::uint32_t& crc, std::uint64_t& size,
                     std::uint64_t& compressedSize) {
-    if (!deflating_) {
-      if (deflateInit2(&stream_, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-      deflating_ = true;
-    } else if (deflateReset(&stream_) != Z_OK) {
-      return false;
-    }
+    z_stream* z = stream_.fresh();
+    if (!z) return false;
     crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
-    for (bool finished = false; !finished;) {
-      ssize_t got = readSome(in, input_, sizeof input_);
-      if (got < 0) return false;
-      finished = got == 0;
-      crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(got)));
-      size += static_cast<std::uint64_t>(got);
-      if (size > maxSize32) return false;
-      stream_.next_in = input_;
-      stream_.avail_in = static_cast<uInt>(got);
-      int status;
-      do {
-        stream_.next_out = output_;
-        stream_.avail_out = sizeof output_;
-        status = deflate(&stream_, finished ? Z_FINISH : Z_NO_FLUSH);
-        if (status == Z_STREAM_ERROR) return false;
-        std::size_t produced = sizeof output_ - stream_.avail_out;
-        if (produced > 0 && !writeAt(fd_, position, output_, produced)) return false;
-        position += produced;
-        compressedSize += produced;
-      } while (stream_.avail_out == 0 || (finished && status != Z_STREAM_END));
-    }
-    return compressedSize <= maxSize32;
+    const DeflateEnd end = deflateAll(
+        z,
+        [&](const std::uint8_t*& data, std::size_t& length) {
+          const ssize_t got = readSome(in, input_, sizeof input_);
+          if (got < 0) return false;
+          crc = static_cast<std::uint32_t>(crc32(crc, input_, static_cast<uInt>(got)));
+          size += static_cast<std::uint64_t>(got);
+          data = input_;
+          length = static_cast<std::size_t>(got);
+          return size <= maxSize32;
+        },
+        [&](const std::uint8_t* data, std::size_t n) {
+          if (!writeAt(fd_, position, data, n)) return false;
+          position += n;
+          compressedSize += n;
+          return true;
+        });
+    return end == DeflateEnd::Done && compressedSize <= maxSize32;
   }
 
   struct FileId {
@@ -351,10 +340,8 @@ class ArchiveWriter {
   std::uint64_t end_ = 0;  // where the next entry starts
   std::uint64_t bytesRead_ = 0;
   std::vector<CentralRecord> records_;
-  z_stream stream_{};
-  bool deflating_ = false;
+  DeflateStream stream_;
   std::uint8_t input_[bufferSize];
-  std::uint8_t output_[bufferSize];
 };
 
 // Reads and deflates a file into memory on a worker thread, exactly as the
@@ -363,9 +350,13 @@ struct MadeEntry {
   ArchiveWriter::Prepared prepared;
   UniqueFd in;
   Text folderName;     // set for a folder entry, which has no data
-  std::uint64_t reserved = 0;  // 0: streamed by the writer itself
+  bool submitted = false;      // false: streamed by the writer itself
+  std::uint64_t reserved = 0;  // the memory it holds, with one open-file slot once submitted
   const FsPath* spillFolder = nullptr;  // set: the data goes to a nameless file there, not memory
-  WorkPool* helpers = nullptr;  // set: a large deflated file is deflated with the pool's threads
+  WorkPool* helpers = nullptr;  // set: a large deflated file may be deflated with the pool's threads
+  // What it holds then, and where its data goes.
+  std::uint64_t spreadRoom = 0;
+  const FsPath* spreadSpill = nullptr;
   UniqueFd spill;
   std::uint64_t spilled = 0;
   bool done = false, ok = true, tooLarge = false;
@@ -385,6 +376,8 @@ Spread spreadDeflate(MadeEntry& e) {
   std::uint64_t produced = 0;
   std::uint32_t crc = 0;
   WorkPool& pool = *e.helpers;
+  deflating::ParallelTuning tuning;
+  tuning.judge = false;
   const deflating::ParallelResult result = deflating::deflateParallel(
       size, [in](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(in, at, to, n); },
       [spill, &produced](const std::uint8_t* data, std::size_t n) {
@@ -392,7 +385,9 @@ Spread spreadDeflate(MadeEntry& e) {
         produced += n;
         return true;
       },
-      workThreads(), [&pool](std::function<void()> task) { pool.submit(std::move(task)); }, crc);
+      // Its helpers join work begun already, which holds memory until it ends.
+      workThreads(), [&pool](std::function<void()> task) { pool.submit(std::move(task), UINT64_MAX); }, crc,
+      tuning);
   if (result == deflating::ParallelResult::WriteFailed) return Spread::NoRoom;
   std::uint8_t more;
   if (result != deflating::ParallelResult::Done || ::pread(in, &more, 1, static_cast<off_t>(size)) != 0)
@@ -408,47 +403,34 @@ Spread spreadDeflate(MadeEntry& e) {
 // they go (marked too large: the writer then streams the file itself).
 template <class Put>
 bool encodeEntry(MadeEntry& e, z_stream* stream, Put&& put) {
-  std::uint8_t input[bufferSize], output[bufferSize];
+  std::uint8_t input[bufferSize];
   std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
   std::uint64_t size = 0;
-  for (bool finished = false; !finished;) {
-    ssize_t got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      e.ok = false;
-      return false;
-    }
-    finished = got == 0;
+  auto more = [&](const std::uint8_t*& data, std::size_t& length) {
+    ssize_t got;
+    do got = ::pread(e.in.get(), input, sizeof input, static_cast<off_t>(size));
+    while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
     crc = static_cast<std::uint32_t>(crc32(crc, input, static_cast<uInt>(got)));
     size += static_cast<std::uint64_t>(got);
-    if (size > maxSize32) {
-      e.ok = false;
-      return false;
+    data = input;
+    length = static_cast<std::size_t>(got);
+    return size <= maxSize32;
+  };
+  DeflateEnd end = DeflateEnd::Done;
+  if (stream) {
+    end = deflateAll(stream, more, put);
+  } else {
+    for (const std::uint8_t* data = nullptr;;) {
+      std::size_t length = 0;
+      if (!more(data, length)) end = DeflateEnd::ReadFailed;
+      else if (length > 0 && !put(data, length)) end = DeflateEnd::PutFailed;
+      if (end != DeflateEnd::Done || length == 0) break;
     }
-    if (!stream) {
-      if (!put(input, static_cast<std::size_t>(got))) {
-        e.tooLarge = true;
-        return false;
-      }
-      continue;
-    }
-    stream->next_in = input;
-    stream->avail_in = static_cast<uInt>(got);
-    int status;
-    do {
-      stream->next_out = output;
-      stream->avail_out = sizeof output;
-      status = deflate(stream, finished ? Z_FINISH : Z_NO_FLUSH);
-      if (status == Z_STREAM_ERROR) {
-        e.ok = false;
-        return false;
-      }
-      if (!put(output, sizeof output - stream->avail_out)) {
-        e.tooLarge = true;
-        return false;
-      }
-    } while (stream->avail_out == 0 || (finished && status != Z_STREAM_END));
   }
+  if (end == DeflateEnd::PutFailed) e.tooLarge = true;
+  else if (end != DeflateEnd::Done) e.ok = false;
+  if (end != DeflateEnd::Done) return false;
   e.crc = crc;
   e.size = size;
   return true;
@@ -484,6 +466,38 @@ void spillEntry(MadeEntry& e, z_stream* stream) {
   e.spilled = produced;
 }
 
+// Whether a file that may be deflated on every thread is; where not, it keeps
+// only the room and place of an ordinary entry.
+void judgeSpreading(MadeEntry& e) {
+  WorkPool& pool = *e.helpers;
+  const int fd = e.in.get();
+  const std::uint64_t size = e.prepared.statSize;
+  const std::uint64_t ordinary = e.reserved;
+  const std::uint64_t more = e.spreadRoom > ordinary ? e.spreadRoom - ordinary : 0;
+  bool spreading;
+  {
+    // Spreading costs more work in all, which pays only where the other
+    // threads would finish what waits for them before this file alone, and
+    // more memory, which it takes only when free.
+    std::lock_guard lock(pool.mutex());
+    const unsigned threads = pool.threads();
+    spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
+    if (spreading) e.reserved += more;
+  }
+  if (spreading && deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+        return readAt(fd, at, to, n);
+      })) {
+    e.spillFolder = e.spreadSpill;
+    return;
+  }
+  std::lock_guard lock(pool.mutex());
+  if (spreading) {
+    pool.giveBack(more);
+    e.reserved = ordinary;
+  }
+  e.helpers = nullptr;
+}
+
 void makeEntry(MadeEntry& e) {
   thread_local DeflateStream deflater;
   const bool stored = e.prepared.record.method == methodStored;
@@ -492,6 +506,7 @@ void makeEntry(MadeEntry& e) {
     e.ok = false;
     return;
   }
+  if (e.helpers) judgeSpreading(e);
   if (e.spillFolder) {
     spillEntry(e, stream);
     return;
@@ -520,8 +535,65 @@ class ParallelFeed {
       : writer_(writer), pool_(pool), spillFolder_(std::move(spillFolder)), fileAdded_(fileAdded) {}
   ~ParallelFeed() { settle(); }
 
+  // Opens and starts the largest files of the tree before the walk reaches
+  // them, the costliest first, so that none of them is left to the end while
+  // the other threads have nothing more to do.
+  void startLargest(const FsPath& root) {
+    struct Found {
+      std::uint64_t cost;
+      Text name;
+      bool hidden;
+      UniqueFd in;
+    };
+    std::vector<Found> found;  // a heap, the cheapest on top
+    auto cheaper = [](const Found& a, const Found& b) { return a.cost > b.cost; };
+    TreeWalk walk;
+    walk.folder = [](const Text&) { return true; };
+    walk.file = [&](const WalkedFile& f) {
+      struct stat info {};
+      if (::fstatat(f.folderFd, f.fsName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return true;
+      const std::uint64_t cost = entryCost(f.entryName, static_cast<std::uint64_t>(info.st_size));
+      if (static_cast<std::uint64_t>(info.st_size) < kStartEarlyFrom ||
+          (found.size() == kStartEarly && cost <= found.front().cost))
+        return true;
+      UniqueFd in(::openat(f.folderFd, f.fsName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+      if (!in) return true;
+      if (found.size() == kStartEarly) {
+        std::pop_heap(found.begin(), found.end(), cheaper);
+        found.pop_back();
+      }
+      found.push_back({cost, f.entryName, f.fsName[0] == '.', std::move(in)});
+      std::push_heap(found.begin(), found.end(), cheaper);
+      return true;
+    };
+    (void)walkFolderTree(root, walk);  // a fault here shows again in the walk that writes
+    std::sort_heap(found.begin(), found.end(), cheaper);
+    for (Found& f : found) {
+      auto entry = std::make_unique<MadeEntry>();
+      if (!writer_.nameFits(f.name) || writer_.prepare(f.in.get(), f.name, f.hidden, entry->prepared) != Added::Yes)
+        continue;
+      entry->in = std::move(f.in);
+      const std::uint64_t room = plannedRoom(*entry);
+      std::unique_lock lock(pool_.mutex());
+      if (!pool_.tryReserveSparing(room)) continue;  // it starts as the walk reaches it
+      entry->reserved = room;
+      MadeEntry* raw = entry.get();
+      early_.emplace(f.name, std::move(entry));
+      lock.unlock();
+      submit(raw);
+    }
+  }
+
   bool addFileAt(int folderFd, const FsPath& fsName, const Text& name, bool hidden) {
     if (!writer_.nameFits(name) || queued_ + writer_entries_ >= maxEntries) return false;
+    if (auto started = early_.find(name); started != early_.end()) {
+      std::unique_lock lock(pool_.mutex());
+      queue_.push_back(std::move(started->second));
+      early_.erase(started);
+      ++queued_;
+      return writeReady(lock);
+    }
     UniqueFd in(::openat(folderFd, fsName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!in) return errno == ENOENT || errno == ELOOP;
     auto entry = std::make_unique<MadeEntry>();
@@ -529,25 +601,7 @@ class ParallelFeed {
     if (prepared == Added::Skipped) return true;
     if (prepared == Added::Failed) return false;
     entry->in = std::move(in);
-    const std::uint64_t size = entry->prepared.statSize;
-    // Deflate may add a little to data that does not shrink.
-    std::uint64_t room = size + (size >> 10) + 1024;
-    // A large file is made into a file of its own, so that it holds no memory
-    // while it waits its turn, and the entries behind it keep flowing.
-    if (room > kSpillFrom) {
-      entry->spillFolder = &spillFolder_;
-      room = 2 * bufferSize;
-      // Deflated on every thread, it holds the memory that takes.
-      const int fd = entry->in.get();
-      if (entry->prepared.record.method == methodDeflated && workThreads() > 1 &&
-          kSpreadRoom <= pool_.budget() / 2 &&
-          deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
-            return readAt(fd, at, to, n);
-          })) {
-        entry->helpers = &pool_;
-        room = kSpreadRoom;
-      }
-    }
+    std::uint64_t room = plannedRoom(*entry);
     MadeEntry* raw = entry.get();
     if (room <= pool_.budget()) {
       std::unique_lock lock(pool_.mutex());
@@ -568,11 +622,7 @@ class ParallelFeed {
       queue_.push_back(std::move(entry));
       ++queued_;
       lock.unlock();
-      pool_.submit([raw, this] {
-        makeEntry(*raw);
-        std::lock_guard done(pool_.mutex());
-        raw->done = true;
-      });
+      submit(raw);
     } else {
       std::unique_lock lock(pool_.mutex());
       queue_.push_back(std::move(entry));
@@ -604,7 +654,7 @@ class ParallelFeed {
   }
 
  private:
-  static bool isReady(const MadeEntry& e) { return e.done || e.reserved == 0; }
+  static bool isReady(const MadeEntry& e) { return e.done || !e.submitted; }
 
   // Writes the entries at the head of the queue that are ready, with the lock
   // held on entry and exit (released while writing).
@@ -615,10 +665,11 @@ class ParallelFeed {
       --queued_;
       lock.unlock();
       bool ok = write(*e);
+      const bool submitted = e->submitted;
       const std::uint64_t reserved = e->reserved;
       e.reset();  // the memory goes before the room is given back
       lock.lock();
-      if (reserved > 0) pool_.release(reserved);
+      if (submitted) pool_.release(reserved);
       if (!ok) failed_ = true;
       else ++writer_entries_;
     }
@@ -634,7 +685,7 @@ class ParallelFeed {
   }
 
   bool writeFile(MadeEntry& e) {
-    if (e.reserved == 0 || e.tooLarge) {
+    if (!e.submitted || e.tooLarge) {
       if (::lseek(e.in.get(), 0, SEEK_SET) != 0) return false;
       return writer_.writeStreamed(e.in.get(), e.prepared) == Added::Yes;
     }
@@ -648,24 +699,80 @@ class ParallelFeed {
     std::unique_lock lock(pool_.mutex());
     for (;;) {
       bool running = false;
-      for (const auto& e : queue_) running = running || (e->reserved > 0 && !e->done);
+      for (const auto& e : queue_) running = running || (e->submitted && !e->done);
+      for (const auto& [name, e] : early_) running = running || !e->done;
       if (!running) break;
       pool_.changed().wait(lock);
     }
     for (auto& e : queue_)
-      if (e->reserved > 0) pool_.release(e->reserved);
+      if (e->submitted) pool_.release(e->reserved);
+    // Started early, then gone from the tree before the walk came to it.
+    for (auto& [name, e] : early_) pool_.release(e->reserved);
     queue_.clear();
+    early_.clear();
     queued_ = 0;
   }
 
+  // How long a file takes to make, roughly: a stored one is only copied.
+  // Small files keep the walk's order, which the writer waits on.
+  static std::uint64_t entryCost(const Text& name, std::uint64_t size) {
+    if (size < kStartEarlyFrom) return 0;
+    return isStoredSuffix(name) ? size / 16 : size;
+  }
+
+  // Where the entry's data goes and the memory it holds meanwhile.
+  std::uint64_t plannedRoom(MadeEntry& e) {
+    const std::uint64_t size = e.prepared.statSize;
+    // Deflate may add a little to data that does not shrink.
+    std::uint64_t room = size + (size >> 10) + 1024;
+    // A large file is made into a file of its own, so that it holds no memory
+    // while it waits its turn, and the entries behind it keep flowing.
+    if (room > kSpillFrom) {
+      e.spillFolder = &spillFolder_;
+      room = 2 * bufferSize;
+    }
+    // From a couple of megabytes a file may be deflated on every thread, with the
+    // more memory that takes, as its task judges when it starts.
+    if (e.prepared.record.method == methodDeflated && size >= kSpreadFrom && workThreads() > 1 &&
+        kSpreadRoom <= pool_.budget() / 2) {
+      e.helpers = &pool_;
+      e.spreadSpill = &spillFolder_;
+      e.spreadRoom = std::min(kSpreadRoom, 2 * size + (1u << 20));
+    }
+    return room;
+  }
+
+  void submit(MadeEntry* raw) {
+    raw->submitted = true;
+    pool_.submit(
+        [raw, this] {
+          makeEntry(*raw);
+          std::lock_guard done(pool_.mutex());
+          // Data made into a file of its own holds no memory while it waits.
+          if (raw->spill) {
+            pool_.giveBack(raw->reserved);
+            raw->reserved = 0;
+          }
+          raw->done = true;
+        },
+        entryCost(raw->prepared.record.name, raw->prepared.statSize));
+  }
+
   static constexpr std::uint64_t kSpillFrom = 4u << 20;
+  // From here one sample of 64 KiB is at most about 3 % of the file, all a
+  // file that is not worth spreading costs over one thread.
+  static constexpr std::uint64_t kSpreadFrom = 2u << 20;
   static constexpr std::uint64_t kSpreadRoom = 32u << 20;
+  static constexpr std::uint64_t kStartEarlyFrom = 1u << 20;
+  // Files started before the walk reaches them, each holding an open file.
+  static constexpr std::size_t kStartEarly = 32;
 
   ArchiveWriter& writer_;
   WorkPool& pool_;
   const FsPath spillFolder_;
   const std::function<void(std::uint64_t bytes)>& fileAdded_;
   std::deque<std::unique_ptr<MadeEntry>> queue_;
+  std::map<Text, std::unique_ptr<MadeEntry>> early_;  // by entry name, until the walk comes to them
   std::size_t queued_ = 0, writer_entries_ = 0;
   bool failed_ = false;
 };
@@ -712,6 +819,15 @@ int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)
   return commitReplacement(replacement, exists) ? zipSuccess : zipFailure;
 }
 
+// The walk, stopped as failed before any entry once the caller asks.
+TreeWalk stoppable(TreeWalk walk, const std::function<bool()>& cancelRequested) {
+  if (!cancelRequested) return walk;
+  return {[file = std::move(walk.file), &cancelRequested](const WalkedFile& f) { return !cancelRequested() && file(f); },
+          [folder = std::move(walk.folder), &cancelRequested](const Text& name) {
+            return !cancelRequested() && folder(name);
+          }};
+}
+
 }  // namespace
 
 int compressPath(const Text& source, const Text& archive) { return compressPath(source, archive, {}); }
@@ -724,7 +840,8 @@ int compressPath(const Text& source, const Text& archive, const std::function<vo
 }
 
 int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
-                   const std::function<void(std::uint64_t bytes)>& fileAdded) {
+                   const std::function<void(std::uint64_t bytes)>& fileAdded,
+                   const std::function<bool()>& cancelRequested) {
   if (source.empty() || archive.empty()) return zipBadArgument;
   const FsPath sourcePath = toFsPath(source);
   const FsPath archivePath = toFsPath(archive);
@@ -742,7 +859,7 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
           return added != Added::Failed;
         };
         walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
-        return walkFolderTree(sourcePath, walk);
+        return walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       }
       const FsPath target = archiveTarget(archivePath);
       const std::size_t slash = target.rfind('/');
@@ -752,7 +869,8 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
         return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
       };
       walk.folder = [&feed](const Text& name) { return feed.addFolder(name); };
-      const bool walked = walkFolderTree(sourcePath, walk);
+      feed.startLargest(sourcePath);
+      const bool walked = walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       return feed.finish() && walked;
     });
   }

@@ -106,31 +106,40 @@ QPixmap EntryListModel::thumbnail(const Text& value) const {
   return found->second;
 }
 
+std::vector<StyleEntry> EntryListModel::entries() const {
+  std::vector<StyleEntry> copy;
+  copy.reserve(entries_.size());
+  for (const auto& e : entries_) copy.push_back(*e);
+  return copy;
+}
+
 void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
   beginResetModel();
   thumbnails_.clear();
-  entries_ = std::move(entries);
+  entries_.clear();
+  entries_.reserve(entries.size());
+  for (StyleEntry& e : entries) entries_.push_back(std::make_unique<StyleEntry>(std::move(e)));
   endResetModel();
 }
 
 void EntryListModel::insertEntry(int row, StyleEntry entry) {
   beginInsertRows(QModelIndex(), row, row);
-  entries_.insert(entries_.begin() + row, std::move(entry));
+  entries_.insert(entries_.begin() + row, std::make_unique<StyleEntry>(std::move(entry)));
   endInsertRows();
 }
 
 void EntryListModel::setEntry(int row, StyleEntry entry) {
-  entries_[static_cast<std::size_t>(row)] = std::move(entry);
+  *entries_[static_cast<std::size_t>(row)] = std::move(entry);
   rowChanged(row, NameColumn, ScopeColumn);
 }
 
 void EntryListModel::setName(int row, const Text& name) {
-  entries_[static_cast<std::size_t>(row)].name = name;
+  entries_[static_cast<std::size_t>(row)]->name = name;
   rowChanged(row, NameColumn, NameColumn);
 }
 
 void EntryListModel::setKindValueScope(int row, const Text& kind, const Text& value, const Text& scope) {
-  StyleEntry& changed = entries_[static_cast<std::size_t>(row)];
+  StyleEntry& changed = *entries_[static_cast<std::size_t>(row)];
   changed.kind = kind;
   changed.value = value;
   changed.scope = scope;

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QPixmap>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "project/paths.h"
@@ -40,8 +41,9 @@ class EntryListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
 
-  const std::vector<StyleEntry>& entries() const { return entries_; }
-  const StyleEntry& entry(int row) const { return entries_[static_cast<std::size_t>(row)]; }
+  // A copy, in file order.
+  std::vector<StyleEntry> entries() const;
+  const StyleEntry& entry(int row) const { return *entries_[static_cast<std::size_t>(row)]; }
   // The folders whose pictures drawable values name, looked in first to last;
   // empty: none. Set before the rows of that file, which forget every thumbnail read.
   void setPictureFolders(std::vector<FsPath> folders) { pictureFolders_ = std::move(folders); }
@@ -60,7 +62,9 @@ class EntryListModel : public QAbstractTableModel {
 
   QPixmap thumbnail(const Text& value) const;
 
-  std::vector<StyleEntry> entries_;
+  // Each row on its own, so that adding or removing one moves pointers only:
+  // undoing a step costs the same however long the list.
+  std::vector<std::unique_ptr<StyleEntry>> entries_;
   std::vector<FsPath> pictureFolders_;
   // By value: each picture is read once per component load, when first shown.
   mutable std::map<Text, QPixmap> thumbnails_;

@@ -236,7 +236,7 @@ int selectedEntryRow(const QTableView* list) {
 
 StyleEntry entryRow(const QTableView* list, int row) { return entryModel(list)->entry(row); }
 
-const std::vector<StyleEntry>& entryRows(const QTableView* list) { return entryModel(list)->entries(); }
+std::vector<StyleEntry> entryRows(const QTableView* list) { return entryModel(list)->entries(); }
 
 int entryRowCount(const QTableView* list) { return entryModel(list)->rowCount(); }
 

@@ -35,7 +35,7 @@ QString shownEmptyListNote(const QTableView* list);  // empty while rows show
 
 int selectedEntryRow(const QTableView* list);  // the file row, -1 when none
 StyleEntry entryRow(const QTableView* list, int row);
-const std::vector<StyleEntry>& entryRows(const QTableView* list);
+std::vector<StyleEntry> entryRows(const QTableView* list);  // a copy
 int entryRowCount(const QTableView* list);
 void replaceEntryRows(QTableView* list, std::vector<StyleEntry> entries);
 void clearEntryRows(QTableView* list);

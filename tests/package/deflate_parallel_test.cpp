@@ -245,5 +245,31 @@ TEST(DeflateParallel, DeclinesWhatItCannotCutAndReportsFailures) {
             ParallelResult::WriteFailed);
 }
 
+TEST(DeflateParallel, JudgesAnInputBySamplesAcrossIt) {
+  const std::string text = words(3u << 20, 4);
+  const std::pair<const char*, std::pair<std::string, bool>> cases[] = {
+      {"text", {text, true}},
+      {"random bytes", {randomBytes(3u << 20, 3), false}},
+      // A start that does not shrink says little of what follows.
+      {"random bytes, then text", {randomBytes(70000, 5) + text, true}},
+      {"text, then random bytes", {text.substr(0, 70000) + randomBytes(3u << 20, 6), false}},
+  };
+  for (const auto& [name, c] : cases) {
+    const auto& [input, worth] = c;
+    std::size_t read = 0;
+    EXPECT_EQ(deflating::worthSpreading(input.size(),
+                                        [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+                                          if (at + n > input.size()) return false;
+                                          std::memcpy(to, input.data() + at, n);
+                                          read += n;
+                                          return true;
+                                        }),
+              worth)
+        << name;
+    // Declining costs a small part of deflating it all.
+    EXPECT_LE(read, input.size() / 16) << name;
+  }
+}
+
 }  // namespace
 }  // namespace quillora::test

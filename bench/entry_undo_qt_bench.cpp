@@ -1,0 +1,76 @@
+// Undoing and redoing deletes on a long entry list, in a shown list with its
+// search filter in front, on the offscreen platform: the time of each batch of
+// steps. Prints "RESULT undo-seconds redo-seconds peak-KiB".
+//   entry_undo_qt_bench ROWS STEPS [ROUNDS]   (rounds after the first, for a profiler)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QUndoStack>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "styles/entry_list_qt.h"
+#include "styles/entry_undo_qt.h"
+
+using namespace quillora;
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int steps = argc > 2 ? std::atoi(argv[2]) : 200;
+  QTableView list;
+  setupEntryList(&list);
+  list.resize(600, 400);
+  list.show();
+  std::vector<StyleEntry> entries(static_cast<std::size_t>(rows));
+  for (int i = 0; i < rows; ++i) {
+    StyleEntry& e = entries[static_cast<std::size_t>(i)];
+    e.name = "com_android_settings_preference_title_" + std::to_string(i);
+    e.kind = "color";
+    e.value = "#ff" + std::to_string(100000 + i % 900000);
+    e.loadedIndex = i;
+  }
+  replaceEntryRows(&list, std::move(entries));
+  application.processEvents();
+
+  QUndoStack stack;
+  std::mt19937 random(7);
+  for (int s = 0; s < steps; ++s) {
+    const int row = static_cast<int>(random() % static_cast<unsigned>(entryRowCount(&list)));
+    pushEntryChange(&stack, &list, EntryChange{row, entryRow(&list, row), std::nullopt});
+  }
+  application.processEvents();
+
+  QElapsedTimer clock;
+  clock.start();
+  for (int s = 0; s < steps; ++s) stack.undo();
+  application.processEvents();
+  const double undo = clock.nsecsElapsed() / 1e9;
+  if (entryRowCount(&list) != rows) {
+    std::fprintf(stderr, "undo left %d rows of %d\n", entryRowCount(&list), rows);
+    return 1;
+  }
+  clock.start();
+  for (int s = 0; s < steps; ++s) stack.redo();
+  application.processEvents();
+  const double redo = clock.nsecsElapsed() / 1e9;
+  if (entryRowCount(&list) != rows - steps) {
+    std::fprintf(stderr, "redo left %d rows\n", entryRowCount(&list));
+    return 1;
+  }
+  for (int round = argc > 3 ? std::atoi(argv[3]) : 0; round > 0; --round) {
+    for (int s = 0; s < steps; ++s) stack.undo();
+    for (int s = 0; s < steps; ++s) stack.redo();
+    application.processEvents();
+  }
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("undo %d deletes on %d rows: %.4f s; redo: %.4f s\n", steps, rows, undo, redo);
+  std::printf("RESULT %.6f %.6f %ld\n", undo, redo, usage.ru_maxrss);
+  return 0;
+}
