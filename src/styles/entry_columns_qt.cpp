@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
@@ -100,13 +101,29 @@ class ColumnFitter : public QObject {
     signed char decorated = -1;
   };
 
-  RowWidths measure(int row) const {
+  RowWidths measure(int row) {
     const QFontMetrics metrics = list_->fontMetrics();
     RowWidths widths;
     for (int column = 0; column < kColumns; ++column)
       widths.text[static_cast<std::size_t>(column)] =
-          metrics.horizontalAdvance(model_->index(row, column).data(Qt::DisplayRole).toString());
+          advance(metrics, model_->index(row, column).data(Qt::DisplayRole).toString());
     return widths;
+  }
+
+  // Shaping every text would cost most of a load: a text of plain ASCII, as
+  // names, kinds and most values are, is summed from its characters' advances.
+  int advance(const QFontMetrics& metrics, const QString& text) {
+    if (!asciiKnown_ || asciiFont_ != list_->font()) {
+      asciiFont_ = list_->font();
+      asciiKnown_ = true;
+      for (int c = 0; c < 128; ++c) ascii_[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+    }
+    int sum = 0;
+    for (const QChar c : text) {
+      if (c.unicode() >= 128) return metrics.horizontalAdvance(text);
+      sum += ascii_[c.unicode()];
+    }
+    return sum;
   }
 
   void count(const RowWidths& row, int delta) {
@@ -208,6 +225,9 @@ class ColumnFitter : public QObject {
   // Per column: how many measured rows have each width, the widest last.
   std::array<std::map<int, int>, kColumns> widths_;
   int decorated_ = 0;  // measured rows known to be decorated
+  QFont asciiFont_;
+  bool asciiKnown_ = false;
+  std::array<int, 128> ascii_{};
 };
 
 ColumnFitter* fitterOf(const QTableView* list) {
