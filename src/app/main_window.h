@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/dialogs.h"
+#include "project/app_state.h"
 #include "project/paths.h"
+#include "shell/dialogs.h"
 
 class QAction;
 class QGroupBox;

@@ -19,13 +19,13 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
 #include "package/pack_window.h"
 #include "package/package_commands.h"
 #include "package/pipeline_thread_qt.h"
 #include "package/unpack_window.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
