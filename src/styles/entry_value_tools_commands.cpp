@@ -14,6 +14,7 @@
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
+#include "styles/drawable_picture_read_qt.h"
 #include "styles/entry_window.h"
 #include "styles/picked_colour_text.h"
 #include "styles/style_page.h"
