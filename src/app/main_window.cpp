@@ -175,18 +175,18 @@ void MainWindow::buildMenus() {
   菜单关于 = item(help, "关于(&A)");
 }
 
-PreviewGroup* MainWindow::分组框预览() const { return withPageGroups().previewGroup_; }
-QGroupBox* MainWindow::分组框编辑() const { return withPageGroups().editGroup_; }
-QTabWidget* MainWindow::选择夹1() const { return withPageGroups().tabs_; }
-DescriptionPage* MainWindow::页基本信息() const { return withPageGroups().descriptionPage_; }
-PicturePage* MainWindow::页图片() const { return withPageGroups().picturePage_; }
+PreviewGroup* MainWindow::分组框预览() { return withPageGroups().previewGroup_; }
+QGroupBox* MainWindow::分组框编辑() { return withPageGroups().editGroup_; }
+QTabWidget* MainWindow::选择夹1() { return withPageGroups().tabs_; }
+DescriptionPage* MainWindow::页基本信息() { return withPageGroups().descriptionPage_; }
+PicturePage* MainWindow::页图片() { return withPageGroups().picturePage_; }
 
-const MainWindow& MainWindow::withPageGroups() const {
-  if (!groupsBuilt_) const_cast<MainWindow*>(this)->buildPageGroups();
+MainWindow& MainWindow::withPageGroups() {
+  if (!groupsBuilt_) buildPageGroups();
   return *this;
 }
 
-QSplitter* MainWindow::分隔条预览编辑() const { return withPageGroups().splitter_; }
+QSplitter* MainWindow::分隔条预览编辑() { return withPageGroups().splitter_; }
 
 // Both groups start hidden; opening a project lays them out and shows them.
 // The splitter's handle is the 8 pixels between them: undragged, every group
@@ -286,8 +286,8 @@ void MainWindow::wirePageGroups() {
   connect(preview->快捷键下一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, 1); });
 }
 
-StylePage* MainWindow::页样式编辑() const {
-  return stylePage_ ? stylePage_ : const_cast<MainWindow*>(this)->buildStylePage();
+StylePage* MainWindow::页样式编辑() {
+  return stylePage_ ? stylePage_ : buildStylePage();
 }
 
 // Takes the placeholder's place in the tab control, the tab shown staying shown.
