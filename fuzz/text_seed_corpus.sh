@@ -41,6 +41,12 @@ save("description", "kept", (
     '<?xml version="1.0"?>\n<theme version="2">\n  <!-- c -->\n  <title><![CDATA[K20 ]]]]><![CDATA[> Explorer]]></title>\n'
     '  <designer>D</designer><titles><title locale="zh_CN">\u6d77</title></titles>\n  <author/>\n'
     '  <version >1</version>\n  <editorVersion/>\n</theme>\n<!-- after -->').encode())
+save("description", "locales", (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<theme>\n    <title><![CDATA[Ocean]]></title>\n'
+    '    <titles>\n        <title locale="zh_CN"><![CDATA[\u6d77]]></title>\n        <title locale="en_US">Ocean</title>\n'
+    '        <title locale="zh_CN">again</title>\n        <title>none</title>\n    </titles>\n'
+    '    <designer/><authors><author locale="en_US">Li</author></authors>\n'
+    '    <description><![CDATA[one\r\ntwo]]></description>\n<descriptions/>\n</theme>\n').encode())
 save("description", "malformed-utf8", BOM + b"<t><title>\xc3\x28\xe2\x82\xf0\x9f\x98</title><resolution>\xed\xa0\x80</resolution>")
 
 values = [

@@ -87,6 +87,15 @@ int failWith(std::ostream& err, const Text& line) {
   return exitFailure;
 }
 
+int signalOf(const StopSignal& stopSignal) { return stopSignal ? stopSignal() : 0; }
+
+// A run that did not finish once a signal came was stopped by it, whatever
+// step it failed in: a tool it ran may have had the signal too.
+int stoppedBy(int signal, std::ostream& err) {
+  printLine(err, "已取消");
+  return exitStoppedBy(signal);
+}
+
 }  // namespace
 
 void printLine(std::ostream& stream, const Text& line) {
@@ -94,7 +103,8 @@ void printLine(std::ostream& stream, const Text& line) {
   stream.flush();
 }
 
-int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& out, std::ostream& err) {
+int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& out, std::ostream& err,
+             const StopSignal& stopSignal) {
   // The root's work folder would be "/temp".
   if (projectFolder.empty() || projectFolder == "/") return failWith(err, "工程不能放置于磁盘根目录！");
   if (!leadsTo(projectFolder, true)) return failWith(err, "找不到工程目录：" + projectFolder);
@@ -111,9 +121,11 @@ int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& o
   StepLines lines(out);
   PackContext context;
   context.setStatus = [&](const Text& status) { lines.add(status); };
+  context.cancelRequested = [&] { return signalOf(stopSignal) != 0; };
   const PackOutcome outcome = packProjectExplained(packagePath, state, context);
   if (!outcome.done()) {
     lines.drop();  // the outcome's status, said once as the failure
+    if (const int signal = signalOf(stopSignal)) return stoppedBy(signal, err);
     printLine(err, outcome.status);
     return exitFailure;
   }
@@ -122,7 +134,7 @@ int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& o
 }
 
 int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& themesFolder, bool replace,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, const StopSignal& stopSignal) {
   if (!leadsTo(packagePath, false))
     return failWith(err, "找不到主题包：" + packagePath);
   if (Text why = unreadable(packagePath); !why.empty())
@@ -142,8 +154,13 @@ int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& t
     if (replace) lines.add("替换已有的工程：" + project);
     return replace;
   };
+  context.cancelRequested = [&] { return signalOf(stopSignal) != 0; };
   const UnpackResult result = unpackPackageResult(packagePath, state, context);
   if (!result.installed()) {
+    if (const int signal = signalOf(stopSignal)) {
+      lines.drop();
+      return stoppedBy(signal, err);
+    }
     if (result.outcome != UnpackOutcome::Declined) {
       lines.failed(err);
       return exitFailure;

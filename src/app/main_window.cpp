@@ -346,12 +346,16 @@ void MainWindow::wireStylePage() {
 }
 
 void wireCommands(UnpackWindow& window) {
-  guardPipelineWindow(window, [&window] { window.runUnpack(); }, window.workFinished());
+  guardPipelineWindow(
+      window, [&window] { window.runUnpack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
+      window.workFinished());
   QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
 }
 
 void wireCommands(PackWindow& window) {
-  guardPipelineWindow(window, [&window] { window.runPack(); }, window.workFinished());
+  guardPipelineWindow(
+      window, [&window] { window.runPack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
+      window.workFinished());
   QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
 }
 

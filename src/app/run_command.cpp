@@ -5,6 +5,7 @@
 
 #include "app/headless_verbs.h"
 #include "app/opened_path.h"
+#include "app/stop_signals.h"
 #include "app/startup.h"
 #include "project/encoding.h"
 #include "project/file_system.h"
@@ -112,8 +113,10 @@ int runProgramCommand(const std::vector<std::string>& arguments, const Text& ver
     const CommandSyntax& syntax = verb == "pack" ? packCommand() : unpackCommand();
     const ParsedArguments parsed = parseArguments(syntax, {arguments.begin() + 1, arguments.end()});
     if (const int early = answerEarly(syntax, parsed, helpText(syntax), version, out, err); early >= 0) return early;
+    const StopSignals stops;  // from here SIGINT and SIGTERM stop the work cleanly instead of killing it
     if (verb == "pack")
-      return packVerb(pathArgument(parsed.arguments[0]), pathArgument(parsed.arguments[1]), out, err);
+      return packVerb(pathArgument(parsed.arguments[0]), pathArgument(parsed.arguments[1]), out, err,
+                      StopSignals::received);
     if (parsed.has("replace") && parsed.has("keep")) {
       printLine(err, "quillora unpack：--replace 与 --keep 不能同时使用（用法见 quillora unpack --help）");
       return exitBadUsage;
@@ -121,7 +124,8 @@ int runProgramCommand(const std::vector<std::string>& arguments, const Text& ver
     const Text themes = parsed.has("themes") ? pathArgument(parsed.value("themes")) : Text();
     const Text dataFolder = programDataFolder(currentProgramFolder());
     deployExtractor(dataFolder, "/usr/bin/unzip");
-    return unpackVerb(pathArgument(parsed.arguments[0]), dataFolder, themes, parsed.has("replace"), out, err);
+    return unpackVerb(pathArgument(parsed.arguments[0]), dataFolder, themes, parsed.has("replace"), out, err,
+                      StopSignals::received);
   }
 
   const CommandSyntax& syntax = windowCommand();

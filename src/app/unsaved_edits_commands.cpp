@@ -31,6 +31,7 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
   if (!window.pageGroupsBuilt()) return true;  // no page, no edit
   DescriptionPage& basic = *window.页基本信息();
   StylePage& style = *window.页样式编辑();
+  if (includes(pages, EditedPages::Description)) basic.commitTyping();
   const bool description = includes(pages, EditedPages::Description) && basic.hasUnsavedEdits();
   const bool entries = includes(pages, EditedPages::Style) && style.hasUnsavedEdits();
   PicturePage& pictures = *window.页图片();

@@ -286,8 +286,12 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
   run.report("压缩主题包");
   const std::uint64_t workBytes = weighTree(work.path()).bytes;
   ProgressCount writing(context.progress, workBytes);
-  if (compressPathOn(workText, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); }) !=
-      zipSuccess) {
+  // Asked before each entry; remembered, so a stop is told from a failure without asking again.
+  bool stopped = false;
+  auto stopRequested = [&] { return stopped = run.cancelled(); };
+  if (compressPathOn(workText, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); },
+                     stopRequested) != zipSuccess) {
+    if (stopped) return run.end(PackEnd::Cancelled, kCancelled);
     if (lacksRoom(work.parent(), workBytes)) return run.fail(PackEnd::NoRoom, packagePath, kNoRoom);
     if (workBytes > zip::maxSize32) return run.fail(PackEnd::TooLarge, packagePath, kOverZipSize);
     return run.fail(PackEnd::CannotWrite, packagePath, kCannotWrite);

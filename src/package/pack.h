@@ -13,8 +13,9 @@ struct PackContext {
   // folder (the project's packed files), then writing the package (the work
   // folder's files). Each step starts at 0 and ends at its total; empty: none.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
-  // Asked between the parts of the package; true stops the packing with the
-  // earlier package as it was. Empty: never.
+  // Asked between the parts of the package and between the package's own
+  // entries; true stops the packing with the earlier package as it was.
+  // Empty: never.
   std::function<bool()> cancelRequested;
 };
 

@@ -81,7 +81,15 @@ PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
   wireCommands(*this);
 }
 
-PackWindow::~PackWindow() = default;
+// Going away mid-run stops the work rather than waiting for all of it.
+PackWindow::~PackWindow() { cancelRequested_ = true; }
+
+// Asked as the button asks it, and once.
+void PackWindow::cancelWork(bool thenClose) {
+  if (finished_) return;
+  closeWhenFinished_ = closeWhenFinished_ || thenClose;
+  if (按钮取消->isEnabled()) 按钮取消->click();
+}
 
 void PackWindow::runPack() {
   PackContext context;
@@ -105,12 +113,16 @@ void PackWindow::runPack() {
   thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;
+                  按钮取消->hide();
+                  if (closeWhenFinished_) {
+                    close();
+                    return;
+                  }
                   // Where the package went and how large it came out.
                   if (outcome_.done())
                     showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
                   else if (cancelRequested_ && 标签状态->text() == QStringLiteral("正在取消…"))
                     showPipelineStatus(标签状态, "已取消"_text);  // it ended before it could stop
-                  按钮取消->hide();
                   按钮关闭->show();
                 });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The pack window: shows the package path and one status line per step while
-// the project is packed on a worker thread, and ends with its close button
-// whatever happened.
+// the project is packed on a worker thread, which 取消 stops, and ends with its
+// close button whatever happened.
 #include <QDialog>
 #include <atomic>
 #include <cstdint>
@@ -28,7 +28,7 @@ class PackWindow : public QDialog {
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
-  QPushButton* 按钮取消 = nullptr;  // while the work runs
+  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
   QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
@@ -38,12 +38,16 @@ class PackWindow : public QDialog {
   // it has ended.
   void runPack();
   const bool& workFinished() const { return finished_; }
+  // Asks the work to stop at its next check, which leaves nothing half-written;
+  // with `thenClose` the window closes once the work has ended.
+  void cancelWork(bool thenClose = false);
 
  private:
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
-  std::atomic<bool> cancelRequested_{false};
+  std::atomic<bool> cancelRequested_{false};  // read by the work's threads
+  bool closeWhenFinished_ = false;
   RunProgress progress_{packPhaseShares()};  // one bar over every phase
   PackOutcome outcome_;  // written by the work, read once it has ended
   PipelineThread thread_;  // last: it waits for the work before the rest goes

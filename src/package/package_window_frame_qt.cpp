@@ -87,6 +87,7 @@ QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QL
   auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
   cancel->setObjectName(QStringLiteral("按钮取消"));
   cancel->setGeometry(300, 27, 49, 24);
+  // Return does not stop the work by accident: Escape and a click do.
   cancel->setAutoDefault(false);
   QObject::connect(cancel, &QPushButton::clicked, &window, [cancel, &requested, status] {
     requested = true;
@@ -101,8 +102,13 @@ namespace {
 
 class PipelineGuard : public QObject {
  public:
-  PipelineGuard(QDialog& window, std::function<void()> startWork, const bool& finished)
-      : QObject(&window), window_(window), startWork_(std::move(startWork)), finished_(finished) {}
+  PipelineGuard(QDialog& window, std::function<void()> startWork, std::function<void(bool)> cancelWork,
+                const bool& finished)
+      : QObject(&window),
+        window_(window),
+        startWork_(std::move(startWork)),
+        cancelWork_(std::move(cancelWork)),
+        finished_(finished) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -115,10 +121,13 @@ class PipelineGuard : public QObject {
         }
         break;
       case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
-        break;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) break;
+        if (started_ && !finished_) cancelWork_(false);
+        return true;
       case QEvent::Close:
+        // Half-done work is never left behind: closing stops it first.
         if (!finished_) {
+          if (started_) cancelWork_(true);
           event->ignore();
           return true;
         }
@@ -132,14 +141,16 @@ class PipelineGuard : public QObject {
  private:
   QDialog& window_;
   std::function<void()> startWork_;
+  std::function<void(bool)> cancelWork_;
   const bool& finished_;
   bool started_ = false;
 };
 
 }  // namespace
 
-void guardPipelineWindow(QDialog& window, std::function<void()> startWork, const bool& finished) {
-  window.installEventFilter(new PipelineGuard(window, std::move(startWork), finished));
+void guardPipelineWindow(QDialog& window, std::function<void()> startWork,
+                         std::function<void(bool thenClose)> cancelWork, const bool& finished) {
+  window.installEventFilter(new PipelineGuard(window, std::move(startWork), std::move(cancelWork), finished));
 }
 
 void showPipelineStatus(QLabel* status, const Text& text) { status->setText(toQString(text)); }

@@ -1,7 +1,8 @@
 #pragma once
 // The frame the unpack and pack windows share: a fixed 357 by 78 window with a
-// title and no title-bar buttons, a status label and a hidden close button,
-// centred on the screen and modal to the whole program without blocking.
+// title and no title-bar buttons, a status label, a cancel button and a hidden
+// close button, centred on the screen and modal to the whole program without
+// blocking.
 #include <QDialog>
 #include <atomic>
 #include <cstdint>
@@ -28,9 +29,11 @@ void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t t
 QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QLabel* status);
 
 // Starts the work once, on the window's first activation or, where no window
-// manager activates anything, its first show; swallows Escape; and ignores
-// close requests until `finished` is true.
-void guardPipelineWindow(QDialog& window, std::function<void()> startWork, const bool& finished);
+// manager activates anything, its first show. Until `finished` is true,
+// Escape calls `cancelWork(false)` and a close request `cancelWork(true)`
+// instead of closing; afterwards Escape is swallowed.
+void guardPipelineWindow(QDialog& window, std::function<void()> startWork,
+                         std::function<void(bool thenClose)> cancelWork, const bool& finished);
 
 // Shows the step; the work runs on its own thread, so the label is redrawn
 // by the event loop as soon as it changes.

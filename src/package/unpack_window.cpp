@@ -18,7 +18,15 @@ UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
   wireCommands(*this);
 }
 
-UnpackWindow::~UnpackWindow() = default;
+// Going away mid-run stops the work rather than waiting for all of it.
+UnpackWindow::~UnpackWindow() { cancelRequested_ = true; }
+
+// Asked as the button asks it, and once.
+void UnpackWindow::cancelWork(bool thenClose) {
+  if (finished_) return;
+  closeWhenFinished_ = closeWhenFinished_ || thenClose;
+  if (按钮取消->isEnabled()) 按钮取消->click();
+}
 
 void UnpackWindow::runUnpack() {
   UnpackContext context;
@@ -53,6 +61,8 @@ void UnpackWindow::finishUnpack(const UnpackResult& result, const AppState& unpa
     mainWindow_.state.projectFolder = unpacked.projectFolder;
     mainWindow_.state.projectName = unpacked.projectName;
     refreshProject(mainWindow_);
+    close();
+  } else if (closeWhenFinished_) {
     close();
   } else {
     按钮关闭->show();

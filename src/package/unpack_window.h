@@ -1,7 +1,7 @@
 #pragma once
 // The unpack window: shows one status line while the package is unpacked on a
-// worker thread, closes itself on success and otherwise waits for its close
-// button.
+// worker thread, which 取消 stops; closes itself on success and otherwise waits
+// for its close button.
 #include <QDialog>
 #include <atomic>
 #include <functional>
@@ -27,7 +27,7 @@ class UnpackWindow : public QDialog {
 
   QLabel* 标签状态 = nullptr;
   QPushButton* 按钮关闭 = nullptr;
-  QPushButton* 按钮取消 = nullptr;  // while the work runs
+  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
   QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
@@ -37,6 +37,9 @@ class UnpackWindow : public QDialog {
   // it has ended.
   void runUnpack();
   const bool& workFinished() const { return finished_; }
+  // Asks the work to stop at its next check, which leaves nothing half-written;
+  // with `thenClose` the window closes once the work has ended.
+  void cancelWork(bool thenClose = false);
 
  private:
   void finishUnpack(const UnpackResult& result, const AppState& unpacked);
@@ -44,7 +47,8 @@ class UnpackWindow : public QDialog {
   MainWindow& mainWindow_;
   Text packagePath_;
   bool finished_ = false;
-  std::atomic<bool> cancelRequested_{false};
+  std::atomic<bool> cancelRequested_{false};  // read by the work's threads
+  bool closeWhenFinished_ = false;
   RunProgress progress_{unpackPhaseShares()};  // one bar over every phase
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };

@@ -37,6 +37,64 @@ bool keepsFieldElement(const std::vector<Text>& others, std::string_view name) {
   return false;
 }
 
+// The elements beyond the five fields, in the order a file that lacks them
+// gets them.
+constexpr std::array<const char*, 6> kExtraNames = {"designer", "description", "titles",
+                                                    "authors",  "designers",   "descriptions"};
+
+void readExtras(ThemeDescription& d) {
+  for (std::size_t i = 0; i < d.others.size(); ++i) {
+    const std::string_view name = keptElementName(d.others[i]);
+    std::size_t part = 0;
+    while (part < kExtraNames.size() && name != kExtraNames[part]) ++part;
+    if (part == kExtraNames.size() || d.extrasAt[part] != -1) continue;
+    d.extrasAt[part] = static_cast<int>(i);
+    bool cdata = false;
+    if (part == 0) d.designer = readTextElement(d.others[i], cdata);
+    else if (part == 1) d.description = readTextElement(d.others[i], cdata);
+    else readLocaleList(d.others[i], kLocaleColumns[part - 2], d.locales);
+  }
+}
+
+// The kept pieces with the texts beyond the five fields written in. One the
+// file lacked goes after the nearest one before it in kExtraNames, else
+// before the nearest one after it, else first.
+std::vector<Text> writtenOthers(const ThemeDescription& d) {
+  // New ones take the form the file gives its fields.
+  const bool cdata = d.cdataFields != 0;
+  std::vector<Text> out = d.others;
+  std::array<int, 6> at = d.extrasAt;
+  for (int& index : at)
+    if (index >= static_cast<int>(out.size())) index = -1;
+  for (std::size_t part = 0; part < at.size(); ++part) {
+    const Text held = at[part] == -1 ? Text() : out[static_cast<std::size_t>(at[part])];
+    Text written;
+    if (part < 2) {
+      const Text& text = part == 0 ? d.designer : d.description;
+      if (!held.empty() || !text.empty()) written = writeTextElement(held, kExtraNames[part], text, cdata);
+    } else {
+      written = writeLocaleList(held, kLocaleColumns[part - 2], d.locales, cdata);
+    }
+    if (at[part] != -1) {
+      out[static_cast<std::size_t>(at[part])] = std::move(written);  // left empty: dropped below
+      continue;
+    }
+    if (written.empty()) continue;
+    int place = 0;
+    for (std::size_t before = 0; before < part; ++before)
+      if (at[before] != -1) place = at[before] + 1;
+    if (place == 0)
+      for (std::size_t after = at.size(); after-- > part + 1;)
+        if (at[after] != -1) place = at[after];
+    for (int& index : at)
+      if (index >= place) ++index;
+    out.insert(out.begin() + place, std::move(written));
+    at[part] = place;
+  }
+  std::erase_if(out, [](const Text& piece) { return piece.empty(); });
+  return out;
+}
+
 }  // namespace
 
 ThemeDescription parseDescription(const Text& text) {
@@ -83,6 +141,7 @@ ThemeDescription parseDescription(const Text& text) {
   d.prolog = std::move(frame.prolog);
   d.epilog = std::move(frame.epilog);
   d.repairs = xml::fileRepairs(text, repairs);
+  readExtras(d);
   return d;
 }
 
@@ -105,7 +164,7 @@ Text formatDescription(const ThemeDescription& d) {
     out += "    <" + name + d.fieldAttributes[f] + ">" +
            (unchanged ? bytes : xml::writeContent(value, (d.cdataFields >> f) & 1u)) + "</" + name + ">\r\n";
   }
-  for (const Text& other : d.others) out += "    " + other + "\r\n";
+  for (const Text& other : writtenOthers(d)) out += "    " + other + "\r\n";
   out += "</" + root + ">";
   for (const Text& piece : d.epilog) out += "\r\n" + piece;
   return out;

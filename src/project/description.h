@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "project/description_locales.h"
 #include "project/text.h"
 #include "project/xml_file_text.h"
 #include "project/xml_text.h"
@@ -26,6 +27,16 @@ struct ThemeDescription {
   // written back with them.
   std::array<Text, 5> fieldAttributes, fieldBytes;
   xml::FileRepairs repairs;  // what a save mends of a file that was not well-formed
+
+  // Beside the five fields, as shown and typed: the designer, the description
+  // (several lines) and the per-locale lists, one row per locale. Read from
+  // the first kept element of each name; what the file did not hold is written
+  // only once it holds text, after the five fields, in the file's own form.
+  Text designer, description;
+  std::vector<LocaleTexts> locales;
+  // The index in `others` of the element each was read from, or -1: the
+  // designer, the description, then the lists in the order of kLocaleColumns.
+  std::array<int, 6> extrasAt = {-1, -1, -1, -1, -1, -1};
 };
 
 ThemeDescription parseDescription(const Text& fileText);

@@ -3,12 +3,15 @@
 // loaded into it and saved from it.
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 #include "project/description.h"
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 
 namespace quillora {
 
@@ -33,6 +36,15 @@ class DescriptionPage : public QWidget {
   QLineEdit* 编辑框分辨率 = nullptr;
   QPushButton* 按钮保存摘要 = nullptr;
   QPushButton* 按钮刷新摘要 = nullptr;
+  QLabel* 标签7 = nullptr;
+  QLineEdit* 编辑框设计师 = nullptr;
+  QLabel* 标签8 = nullptr;
+  QPlainTextEdit* 编辑框主题描述 = nullptr;  // several lines
+  QLabel* 标签9 = nullptr;
+  // One row per locale: the locale, then its title, author, designer and description.
+  QTableWidget* 表格多语言 = nullptr;
+  QPushButton* 按钮添加语言 = nullptr;
+  QPushButton* 按钮删除语言 = nullptr;
   QWidget* 表单区 = nullptr;  // holds the controls; scrolls when the page is smaller than the form
 
   // What the last load read beside the five fields (written back by a save),
@@ -44,13 +56,28 @@ class DescriptionPage : public QWidget {
   // What the fields hold now is what the file holds.
   void markSaved();
 
+  // The designer, the description and the locale rows shown, and taken back:
+  // a text still as shown keeps the text it was loaded from.
+  void showExtras(const ThemeDescription& d);
+  void takeExtras(ThemeDescription& d) const;
+  // A row that holds text needs a locale, and a locale one row: false, with
+  // the warning shown and that cell current, when a row does not.
+  bool checkLocales(const std::function<void(const Text& message)>& warn);
+  // A cell still being typed into hands its text to the table, as leaving it would.
+  void commitTyping();
+  // Appends a row for the first of the usual locales not shown yet, and edits it.
+  void addLocaleRow();
+  void removeLocaleRow();
+
  signals:
   void unsavedChanged();
 
  private:
   QStringList fieldTexts() const;
+  void noteEdit();
   void placeForm();
   QStringList saved_;
+  QString shownDescription_;  // the description box's text as loaded
   bool wasUnsaved_ = false;
 };
 

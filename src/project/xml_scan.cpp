@@ -1,6 +1,8 @@
 #include "project/xml_scan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cctype>
 #include <string>
 #include <unordered_map>
@@ -35,32 +37,53 @@ std::size_t findChar(const Text& text, char c, std::size_t i) {
 
 bool at(const Text& text, std::size_t i, std::string_view s) { return text.compare(i, s.size(), s) == 0; }
 
+// How a tag's scan takes each byte: most are name or value characters that
+// matter only as "not white space".
+enum : unsigned char { kOther, kLead, kSpace, kMarkup };
+constexpr std::array<unsigned char, 256> kTagBytes = [] {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t b = 0x80; b < 0x100; ++b) table[b] = kLead;
+  for (unsigned char b : {' ', '\t', '\r', '\n'}) table[b] = kSpace;
+  for (unsigned char b : {'>', '<', '=', '"', '\''}) table[b] = kMarkup;
+  return table;
+}();
+
 // The ">" that ends a tag, over quoted attribute values that may hold ">" or
 // "/>"; a quote opens a value only after "=". When a quoted value meets a "<"
 // or never ends, the tag is broken and ends at its first ">", as it always did.
 // A "<" before the end is returned instead: the tag was never finished.
 std::size_t tagEnd(const Text& text, std::size_t i) {
-  const std::size_t first = findChar(text, '>', i);
+  const std::size_t start = i, n = text.size();
   bool afterEquals = false;
-  for (; i < text.size(); i = step(text, i)) {
+  while (i < n) {
     const char c = text[i];
+    switch (kTagBytes[static_cast<unsigned char>(c)]) {
+      case kOther: afterEquals = false; ++i; continue;
+      case kLead: afterEquals = false; i += 2; continue;
+      case kSpace: ++i; continue;
+      default: break;
+    }
     if (c == '>' || c == '<') return i;
     if (c == '=') {
       afterEquals = true;
+      ++i;
       continue;
     }
-    if ((c == '"' || c == '\'') && afterEquals) {
+    if (afterEquals) {  // a quote opening a value
       std::size_t close = i + 1;
-      while (close < text.size() && text[close] != c && text[close] != '<') close = step(text, close);
-      if (close >= text.size() || text[close] == '<') {
+      while (close < n && text[close] != c && text[close] != '<') close = step(text, close);
+      if (close >= n || text[close] == '<') {
         const std::size_t lt = findChar(text, '<', i);
+        const std::size_t first = findChar(text, '>', start);
         return lt < first ? lt : first;
       }
       i = close;
     }
-    if (!isSpace(c)) afterEquals = false;
+    afterEquals = false;
+    ++i;
   }
-  return first;
+  // Only a ">" inside a quoted value is left.
+  return findChar(text, '>', start);
 }
 
 // Past the ">" of a declaration, over a bracketed internal subset.
@@ -85,6 +108,10 @@ std::string_view nameAt(const Text& text, std::size_t from, std::size_t limit) {
 std::vector<Token> tokenize(const Text& text) {
   std::vector<Token> tokens;
   const std::size_t n = text.size();
+  // At most a text and a piece of markup for each "<", and one text after.
+  std::size_t opens = 0;
+  for (const char* p = text.data(), *e = p + n; (p = static_cast<const char*>(std::memchr(p, '<', e - p))); ++p) ++opens;
+  tokens.reserve(2 * opens + 1);
   std::size_t i = 0;
   auto add = [&](TokenKind kind, std::size_t begin, std::size_t end) {
     tokens.push_back(Token{kind, begin, end, {}, false, -1});
@@ -221,8 +248,17 @@ bool parseAttributes(std::string_view s, std::vector<Attribute>& attributes) {
     if (i == n || (s[i] != '"' && s[i] != '\'')) return false;
     const char quote = s[i];
     const std::size_t valueBegin = ++i;
-    // Quotes are ASCII and never the second byte of a two-byte character.
-    while (i < n && s[i] != quote) i += (static_cast<unsigned char>(s[i]) & 0x80) ? 2 : 1;
+    // Quotes are ASCII and never the second byte of a two-byte character; a
+    // stray lead byte before one takes it, so a value with any has to be stepped.
+    const void* close = std::memchr(s.data() + i, quote, n - i);
+    const std::size_t found = close ? static_cast<std::size_t>(static_cast<const char*>(close) - s.data()) : n;
+    unsigned char high = 0;
+    for (std::size_t k = i; k < found; ++k) high |= static_cast<unsigned char>(s[k]);
+    if (high & 0x80) {
+      while (i < n && s[i] != quote) i += (static_cast<unsigned char>(s[i]) & 0x80) ? 2 : 1;
+    } else {
+      i = found;
+    }
     if (i >= n) return false;
     attributes.push_back(Attribute{s.substr(nameBegin, nameEnd - nameBegin), s.substr(valueBegin, i - valueBegin),
                                    s.substr(nameBegin, i + 1 - nameBegin)});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,17 @@ std::size_t forbiddenAt(std::string_view s, std::size_t i) {
   return 0;
 }
 
-bool isNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80; }
-bool isNameChar(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// 1: may start a name; 2: may stand in one after its start.
+constexpr std::array<unsigned char, 256> kNameBytes = [] {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t b = 0; b < 0x100; ++b) {
+    const bool start = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':' || b >= 0x80;
+    table[b] = start ? 1 : (b >= '0' && b <= '9') || b == '-' || b == '.' ? 2 : 0;
+  }
+  return table;
+}();
+bool isNameStart(unsigned char c) { return kNameBytes[c] == 1; }
+bool isNameChar(unsigned char c) { return kNameBytes[c] != 0; }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -249,6 +259,17 @@ Text wrapCdata(const Text& value) {
   return out + "]]>";
 }
 
+// Eight ASCII bytes, none a control character, "&", "<" or "]": one test of
+// all at once, without branches.
+inline bool plainWord(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  const std::uint64_t amp = w ^ (ones * '&'), lt = w ^ (ones * '<'), bracket = w ^ (ones * ']');
+  const std::uint64_t flagged =
+      (w - ones * 0x20) | ((amp - ones) & ~amp) | ((lt - ones) & ~lt) | ((bracket - ones) & ~bracket);
+  // Below 0x20 and the zero tests are exact only without high bytes, which are refused too.
+  return ((flagged & ~w & highs) | (w & highs)) == 0;
+}
+
 // Nearly every value is plain text: nothing to decode, escape or mend.
 bool isPlain(std::string_view raw) {
   // 1: a byte that may need decoding, escaping or mending; 2: a lead byte.
@@ -260,15 +281,41 @@ bool isPlain(std::string_view raw) {
     table[0x84] = 1;  // U+FFFE and U+FFFF begin with it
     return table;
   }();
-  for (std::size_t i = 0; i < raw.size();) {
+  const std::size_t n = raw.size();
+  std::size_t i = 0;
+  while (n - i >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, raw.data() + i, sizeof word);
+    if (!plainWord(word)) break;
+    i += 8;
+  }
+  if (n - i < 8) {  // the short rest as one word, made up with spaces
+    std::uint64_t word = 0x2020202020202020u;
+    for (std::size_t k = i; k < n; ++k)
+      word = (word & ~(std::uint64_t{0xFF} << 8 * (k - i))) |
+             std::uint64_t{static_cast<unsigned char>(raw[k])} << 8 * (k - i);
+    if (plainWord(word)) return true;
+  }
+  bool ascii = true;  // words are tried where ASCII is
+  while (i < n) {
+    if (ascii && n - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, raw.data() + i, sizeof word);
+      if (plainWord(word)) {
+        i += 8;
+        continue;
+      }
+    }
     const unsigned char kind = kinds[static_cast<unsigned char>(raw[i])];
     if (kind == 0) {
+      ascii = true;
       ++i;
       continue;
     }
     if (kind == 1) return false;
     const std::size_t length = charLength(raw, i);
     if (length == 1) return false;  // a stray lead byte
+    ascii = false;
     i += length;
   }
   return true;
@@ -415,6 +462,7 @@ Text repairedStatus(const Text& shownPath, int count) {
 }
 
 ReadText readContent(std::string_view raw) {
+  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}, true};
   bool wholeCdata = false;
   Out out = scanContent(raw, Mode::Read, &wholeCdata);
   return ReadText{std::move(out.shown), std::move(out.bytes), wholeCdata, out.repairs};
@@ -441,7 +489,7 @@ Text writeContent(const Text& text, bool cdata) {
 }
 
 ReadText readAttributeValue(std::string_view raw) {
-  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}};
+  if (isPlain(raw)) return ReadText{Text(raw), Text(raw), false, {}, true};
   Out out{Mode::Read, {}, {}, {}, 0};
   out.characters(raw, 0);
   return ReadText{std::move(out.shown), std::move(out.bytes), false, out.repairs};
@@ -471,20 +519,21 @@ Text writeAttributeValue(const Text& text) {
   return out;
 }
 
+bool plainAttributes(const std::vector<Attribute>& attributes) {
+  for (std::size_t k = 0; k < attributes.size(); ++k) {
+    const Attribute& a = attributes[k];
+    if (!isXmlName(a.name) || !isPlain(a.value)) return false;
+    for (std::size_t j = 0; j < k; ++j)
+      if (attributes[j].name == a.name) return false;
+  }
+  return true;
+}
+
 bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs, std::vector<Attribute>* kept) {
   std::vector<Attribute> attributes;
   if (!parseAttributes(afterName, attributes)) return false;
   // Nearly always there is nothing to mend: then nothing is built.
-  const auto needsMending = [&] {
-    for (std::size_t k = 0; k < attributes.size(); ++k) {
-      const Attribute& a = attributes[k];
-      if (!isXmlName(a.name) || !isPlain(a.value)) return true;
-      for (std::size_t j = 0; j < k; ++j)
-        if (attributes[j].name == a.name) return true;
-    }
-    return false;
-  };
-  if (!needsMending()) {
+  if (plainAttributes(attributes)) {
     mended = Text(afterName);
     if (kept) *kept = std::move(attributes);
     return true;

@@ -68,6 +68,7 @@ struct ReadText {
   Text mended;  // the bytes with every flaw mended; the bytes read when there was none
   bool wholeCdata = false;  // the content was CDATA sections back to back
   Repairs repairs;
+  bool plain = false;  // nothing in the bytes to decode or mend: text and mended are them
 };
 
 // An element's content as the file holds it.
@@ -94,6 +95,9 @@ Text writeAttributeValue(const Text& text);
 // parsed when nothing needed mending (they view `afterName`), else none.
 bool mendAttributes(std::string_view afterName, Text& mended, Repairs& repairs,
                     std::vector<Attribute>* kept = nullptr);
+// Whether parsed attributes need no mending and read as they are written:
+// proper names, none repeated, and values with nothing to decode.
+bool plainAttributes(const std::vector<Attribute>& attributes);
 // What an attribute's value reads as.
 Text attributeText(std::string_view raw);
 

@@ -2,10 +2,12 @@
 
 #include <QAbstractItemModel>
 #include <QEvent>
+#include <QFont>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
 #include <algorithm>
+#include <array>
 
 #include "styles/entry_list_model_qt.h"
 
@@ -28,10 +30,22 @@ class ColumnFitter : public QObject {
   // without moving the columns.
   ColumnFitter(QTableView* list, QAbstractItemModel* model) : QObject(list), list_(list), model_(model) {
     list->viewport()->installEventFilter(this);
-    connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fit);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFitter::fit);
+    // The widest texts are measured once per load and then only where rows
+    // change, so resizing, typing a search or undoing a step costs no pass
+    // over the list. A removed row may leave its column as wide until the next load.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+      stale_ = true;
+      fit();
+    });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+      measure(first, last);
+      fit();
+    });
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ColumnFitter::fit);
-    connect(model, &QAbstractItemModel::dataChanged, this, &ColumnFitter::fit);
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+      measure(from.row(), to.row());
+      fit();
+    });
     connect(list->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
       if (fitting_ || column == EntryListModel::ValueColumn) return;
       user_[static_cast<std::size_t>(column)] = width;  // dragged by the user
@@ -42,6 +56,12 @@ class ColumnFitter : public QObject {
   void fit() {
     if (fitting_) return;
     fitting_ = true;
+    if (stale_) {
+      widest_.fill(0);
+      decorated_ = false;
+      stale_ = false;
+      measure(0, model_->rowCount() - 1);
+    }
     const int room = list_->viewport()->width();
     int widths[kColumns] = {};
     for (int column = 0; column < kColumns; ++column) widths[column] = content(column);
@@ -78,28 +98,57 @@ class ColumnFitter : public QObject {
     return list_->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 28;
   }
 
+  // Takes the rows' texts into the widest seen so far; no more rows than
+  // enough to find the widest texts of any real file.
+  void measure(int first, int last) {
+    if (stale_ || first < 0) return;
+    last = std::min(last, first + kMeasuredRows - 1);
+    const QFontMetrics metrics = list_->fontMetrics();
+    for (int row = first; row <= last; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const QModelIndex index = model_->index(row, column);
+        auto& widest = widest_[static_cast<std::size_t>(column)];
+        widest = std::max(widest, advance(metrics, index.data(Qt::DisplayRole).toString()));
+        if (column == EntryListModel::ValueColumn && !decorated_)
+          decorated_ = index.data(Qt::DecorationRole).isValid() ||
+                       !index.data(EntryListModel::InvalidReasonRole).toString().isEmpty();
+      }
+    }
+  }
+
+  // Shaping every text would cost most of a load: a text of plain ASCII, as
+  // names, kinds and most values are, is summed from its characters' advances.
+  int advance(const QFontMetrics& metrics, const QString& text) {
+    if (!asciiKnown_ || asciiFont_ != list_->font()) {
+      asciiFont_ = list_->font();
+      asciiKnown_ = true;
+      for (int c = 0; c < 128; ++c) ascii_[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+    }
+    int sum = 0;
+    for (const QChar c : text) {
+      if (c.unicode() >= 128) return metrics.horizontalAdvance(text);
+      sum += ascii_[c.unicode()];
+    }
+    return sum;
+  }
+
   // The widest text of the column as the view draws it, margins and the
   // value's swatch or thumbnail included.
   int content(int column) const {
-    const QAbstractItemModel* model = model_;
-    const QFontMetrics metrics = list_->fontMetrics();
-    const int rows = std::min(model->rowCount(), kMeasuredRows);
-    int widest = 0;
-    bool decorated = false;
-    for (int row = 0; row < rows; ++row) {
-      const QModelIndex index = model->index(row, column);
-      widest = std::max(widest, metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
-      if (column == EntryListModel::ValueColumn && !decorated) decorated = index.data(Qt::DecorationRole).isValid() ||
-                                                                          !index.data(EntryListModel::InvalidReasonRole).toString().isEmpty();
-    }
     const int margin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 8;
-    const int decoration = decorated ? EntryListModel::ThumbnailSide + 8 : 0;
-    return std::max(header(column), widest + margin + decoration);
+    const int decoration = column == EntryListModel::ValueColumn && decorated_ ? EntryListModel::ThumbnailSide + 8 : 0;
+    return std::max(header(column), widest_[static_cast<std::size_t>(column)] + margin + decoration);
   }
 
   QTableView* list_;
   QAbstractItemModel* model_;
   bool fitting_ = false;
+  bool stale_ = true;  // nothing measured since the last load
+  std::array<int, kColumns> widest_{};
+  QFont asciiFont_;
+  bool asciiKnown_ = false;
+  std::array<int, 128> ascii_{};
+  bool decorated_ = false;
 };
 
 ColumnFitter* fitterOf(const QTableView* list) {

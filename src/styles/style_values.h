@@ -20,6 +20,11 @@ struct StyleEntry {
   // Name, value and scope as the file wrote them: each that still reads as its
   // bytes do is written back with them. Empty for an entry added since.
   Text writtenName = Text(), writtenValue = Text(), writtenScope = Text();
+  // Which of those bytes read as they stand (the attributes holding no '"'),
+  // as bits of WrittenAsIs: a save then only compares them with the text.
+  // None set: not known, and a save reads them again.
+  unsigned writtenAsIs = 0;
+  enum WrittenAsIs : unsigned { NameAsIs = 1, ValueAsIs = 2, ScopeAsIs = 4 };
 };
 
 // A comment, an element of another name with all it holds, an instruction or

@@ -819,6 +819,15 @@ int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)
   return commitReplacement(replacement, exists) ? zipSuccess : zipFailure;
 }
 
+// The walk, stopped as failed before any entry once the caller asks.
+TreeWalk stoppable(TreeWalk walk, const std::function<bool()>& cancelRequested) {
+  if (!cancelRequested) return walk;
+  return {[file = std::move(walk.file), &cancelRequested](const WalkedFile& f) { return !cancelRequested() && file(f); },
+          [folder = std::move(walk.folder), &cancelRequested](const Text& name) {
+            return !cancelRequested() && folder(name);
+          }};
+}
+
 }  // namespace
 
 int compressPath(const Text& source, const Text& archive) { return compressPath(source, archive, {}); }
@@ -831,7 +840,8 @@ int compressPath(const Text& source, const Text& archive, const std::function<vo
 }
 
 int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
-                   const std::function<void(std::uint64_t bytes)>& fileAdded) {
+                   const std::function<void(std::uint64_t bytes)>& fileAdded,
+                   const std::function<bool()>& cancelRequested) {
   if (source.empty() || archive.empty()) return zipBadArgument;
   const FsPath sourcePath = toFsPath(source);
   const FsPath archivePath = toFsPath(archive);
@@ -849,7 +859,7 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
           return added != Added::Failed;
         };
         walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
-        return walkFolderTree(sourcePath, walk);
+        return walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       }
       const FsPath target = archiveTarget(archivePath);
       const std::size_t slash = target.rfind('/');
@@ -860,7 +870,7 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
       };
       walk.folder = [&feed](const Text& name) { return feed.addFolder(name); };
       feed.startLargest(sourcePath);
-      const bool walked = walkFolderTree(sourcePath, walk);
+      const bool walked = walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       return feed.finish() && walked;
     });
   }

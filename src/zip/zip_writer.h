@@ -20,7 +20,10 @@ int compressPath(const Text& source, const Text& archive, const std::function<vo
 
 class WorkPool;
 // The same on the given pool's threads, shared with other work; none is one thread.
+// `cancelRequested` is asked before each entry; true stops the writing as a
+// failure, leaving no archive and an earlier one as it was.
 int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
-                   const std::function<void(std::uint64_t bytes)>& fileAdded = {});
+                   const std::function<void(std::uint64_t bytes)>& fileAdded = {},
+                   const std::function<bool()>& cancelRequested = {});
 
 }  // namespace quillora

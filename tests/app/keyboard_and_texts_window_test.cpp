@@ -366,10 +366,10 @@ TEST(TypingLimits, PastesAreCutAndCharactersAreCodePoints) {
   EXPECT_EQ(resolution->text(), "480800");
   QLineEdit* system = f->页基本信息()->编辑框系统版本;
   system->clear();
-  system->insert("23");
-  EXPECT_EQ(system->text(), "2");
+  system->insert("2023");
+  EXPECT_EQ(system->text(), "202");
   system->insert("x");
-  EXPECT_EQ(system->text(), "2");
+  EXPECT_EQ(system->text(), "202");
 }
 
 TEST(TypingLimits, ALongTextFromTheFileShowsAndSavesWhole) {

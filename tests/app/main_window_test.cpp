@@ -165,13 +165,13 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
 TEST(MainWindowForm, TypingLimitsActOnTypingOnly) {
   WindowFixture f;
   QLineEdit* system = f.window->页基本信息()->编辑框系统版本;
-  QTest::keyClicks(system, "a2-7");
-  EXPECT_EQ(system->text(), "2") << "one character, digits and minus only";
-  system->setText("12");  // loaded from a file: kept whole
-  EXPECT_EQ(system->text(), "12");
-  system->setCursorPosition(2);
+  QTest::keyClicks(system, "a1x5-7");
+  EXPECT_EQ(system->text(), "15-") << "three characters, digits and minus only";
+  system->setText("1234");  // loaded from a file: kept whole
+  EXPECT_EQ(system->text(), "1234");
+  system->setCursorPosition(4);
   QTest::keyClick(system, Qt::Key_Backspace);
-  EXPECT_EQ(system->text(), "1") << "deleting always works";
+  EXPECT_EQ(system->text(), "123") << "deleting always works";
   QLineEdit* resolution = f.window->页基本信息()->编辑框分辨率;
   QTest::keyClicks(resolution, "480x800");
   EXPECT_EQ(resolution->text(), "480800");

@@ -93,6 +93,10 @@ void expectPipelineFrame(Dialog* dialog, const char* caption) {
   EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮关闭")), dialog->按钮关闭);
   EXPECT_TRUE(dialog->标签状态->text().isEmpty()) << "the work waits for the event loop";
   EXPECT_TRUE(dialog->按钮关闭->isHidden());
+  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮取消")), dialog->按钮取消);
+  EXPECT_EQ(dialog->按钮取消->text(), QString::fromUtf8("取消"));
+  EXPECT_TRUE(dialog->按钮取消->isVisible() && dialog->按钮取消->isEnabled()) << "the work can be stopped";
+  EXPECT_EQ(dialog->按钮取消->geometry(), dialog->按钮关闭->geometry()) << "where 关闭 will stand";
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), dialog) << "the main window takes no input meanwhile";
 }
@@ -368,7 +372,7 @@ struct PaintCounter : QObject {
   }
 };
 
-TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing) {
+TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndTurnsClosingIntoACancel) {
   Window w;
   writeBytes(w.programDir.path() / "themes/Red/description.xml", kDescription);
   const std::thread::id gui = std::this_thread::get_id();
@@ -383,13 +387,14 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing
   // the GUI thread, nothing below would happen until it gave up waiting.
   std::atomic<bool> release{false};
   const AppState* workState = nullptr;
-  bool answer = false;
+  bool answer = false, stopAsked = false;
   auto* dialog = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
   dialog->pipeline = [&](const Text&, AppState& state, const UnpackContext& context) {
     workThread = std::this_thread::get_id();
     workState = &state;
     context.setStatus("第一步"_text);
     for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stopAsked = context.cancelRequested();  // and ignored: the work ends as it would have
     answer = context.askReplace("Red工程已经存在，是否替换原有工程？"_text);
     context.setStatus("第二步"_text);
     state.projectFolder = w.programDir / "themes/Red";
@@ -412,8 +417,9 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing
   EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3 && painted.paints > paintsBefore; }, 2000))
       << "events are processed and the window is repainted while the work runs";
   EXPECT_FALSE(dialog->close());
+  EXPECT_FALSE(dialog->按钮取消->isEnabled()) << "closing asked the work to stop";
   QTest::keyClick(dialog, Qt::Key_Escape);
-  EXPECT_TRUE(dialog->isVisible()) << "closing is ignored until the work has ended";
+  EXPECT_TRUE(dialog->isVisible()) << "the window stays until the work has ended";
   EXPECT_EQ(QApplication::activeModalWidget(), dialog);
   EXPECT_TRUE(w.state.projectFolder.empty()) << "the state changes only once the work has ended";
   EXPECT_NE(workState, &w.state);
@@ -421,6 +427,7 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing
   release = true;
   ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 5000));
   EXPECT_NE(workThread, gui);
+  EXPECT_TRUE(stopAsked);
   EXPECT_EQ(questionThread, gui) << "the question box is shown by the GUI thread";
   EXPECT_TRUE(answer) << "the worker got the user's answer";
   ASSERT_EQ(w.fake.shown.size(), 1u);
@@ -428,6 +435,111 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndIgnoresClosing
   EXPECT_EQ(w.state.projectFolder, w.programDir / "themes/Red");
   EXPECT_EQ(w->状态条1窗格0->text(), QString::fromUtf8("当前工程：Red"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Holds the work, on its own thread, until the window asks it to stop: the
+// run is then in its middle, with checks ahead of it.
+void holdUntilStopAsked(const std::function<bool()>& cancelRequested, std::atomic<bool>& held) {
+  held = true;
+  for (int i = 0; i < 500 && !cancelRequested(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+enum class StopBy { Button, Escape, Closing, WindowGoing };
+
+// Asks the running work to stop as a user would, or as the program does
+// when the window goes away under it.
+void askToStop(QDialog* dialog, QPushButton* cancel, StopBy by) {
+  switch (by) {
+    case StopBy::WindowGoing: delete dialog; return;  // waits for the work to end
+    case StopBy::Button: QTest::mouseClick(cancel, Qt::LeftButton); break;
+    case StopBy::Escape: QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape); break;
+    case StopBy::Closing: EXPECT_FALSE(dialog->close()) << "the window waits for the work to stop"; break;
+  }
+  EXPECT_FALSE(cancel->isEnabled()) << "asked once";
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+// After a stop: by the button or Escape the window says 已取消 and offers
+// 关闭; by closing it goes once the work has stopped.
+void expectStopped(QPointer<QDialog> dialog, StopBy by) {
+  if (by == StopBy::Closing || by == StopBy::WindowGoing) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    return;
+  }
+  auto* close = dialog->findChild<QPushButton*>(QString::fromUtf8("按钮关闭"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 5000));
+  EXPECT_EQ(dialog->findChild<QLabel*>(QString::fromUtf8("标签状态"))->text(), QString::fromUtf8("已取消"));
+  EXPECT_TRUE(dialog->findChild<QPushButton*>(QString::fromUtf8("按钮取消"))->isHidden());
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.data(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+}
+
+const StopBy kStops[] = {StopBy::Button, StopBy::Escape, StopBy::Closing, StopBy::WindowGoing};
+
+TEST(UnpackWindow, CancelledBetweenEntriesTheEarlierProjectStaysAndNothingIsLeft) {
+  for (StopBy by : kStops) {
+    SCOPED_TRACE(static_cast<int>(by));
+    Window w;
+    const std::filesystem::path themes = w.programDir.path() / "themes";
+    writeTree(themes / "Red", {{"description.xml", kDescription}, {"notes.txt", "the author's own"}});
+    const test::Tree before = test::treeOf(themes);
+    w.fake.answers.push_back(true);  // yes, replace it
+    auto* dialog = new UnpackWindow(*w.window, w.package("Red.mtz"));
+    std::atomic<bool> held{false};
+    dialog->pipeline = [&held](const Text& package, AppState& state, const UnpackContext& context) {
+      UnpackContext slow = context;
+      slow.progress = [&](std::uint64_t done, std::uint64_t total) {
+        context.progress(done, total);
+        if (done == 1 && !held) holdUntilStopAsked(context.cancelRequested, held);  // one entry out
+      };
+      return unpackPackageResult(package, state, slow);
+    };
+    QPointer<QDialog> watched = dialog;
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 5000));
+    askToStop(dialog, dialog->按钮取消, by);
+    expectStopped(watched, by);
+    EXPECT_EQ(test::treeOf(themes), before) << "the earlier project whole, no staging folder beside it";
+    EXPECT_TRUE(w.state.projectFolder.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
+TEST(PackWindow, CancelledAsThePackageIsWrittenTheEarlierPackageStaysAndNothingIsLeft) {
+  for (StopBy by : kStops) {
+    SCOPED_TRACE(static_cast<int>(by));
+    Window w;
+    const std::filesystem::path project = w.programDir.path() / "themes/Red";
+    test::Tree files{{"description.xml", kDescription}, {"com.android.contacts/theme_values.xml", "<MIUI_Theme_Values/>"}};
+    for (int i = 0; i < 40; ++i) files["wallpaper/w" + std::to_string(i) + ".jpg"] = std::string(2000, char('a' + i % 26));
+    writeTree(project, files);
+    w.state.projectFolder = project.string();
+    w.state.projectName = "Red";
+    const std::filesystem::path out = w.downloads.path() / "out";
+    writeBytes(out / "Red.mtz", "the package from yesterday");
+    const test::Tree outBefore = test::treeOf(out), projectBefore = test::treeOf(project);
+
+    auto* dialog = new PackWindow(*w.window, (out / "Red.mtz").string());
+    std::atomic<bool> held{false};
+    // Held where the work folder is built and the package is about to be
+    // written: only the writer's own checks can stop it now.
+    dialog->pipeline = [&held](const Text& package, const AppState& state, const PackContext& context) {
+      PackContext slow = context;
+      slow.setStatus = [&](const Text& status) {
+        context.setStatus(status);
+        if (status == "压缩主题包"_text) holdUntilStopAsked(context.cancelRequested, held);
+      };
+      return packProjectExplained(package, state, slow);
+    };
+    QPointer<QDialog> watched = dialog;
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 5000));
+    askToStop(dialog, dialog->按钮取消, by);
+    expectStopped(watched, by);
+    EXPECT_TRUE(test::treeOf(out) == outBefore) << "the earlier package whole, no work folder or part file beside it";
+    EXPECT_EQ(test::treeOf(project), projectBefore);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
 }
 
 TEST(PipelineThread, ProgressReachesTheGuiThreadAsItsLatestValueAndFinishedComesLast) {

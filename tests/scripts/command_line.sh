@@ -2,8 +2,8 @@
 # Labels: fast unprivileged
 # The command line without a display: pack and unpack, their statuses on
 # standard output, each failure once on standard error with its reason, the
-# exit codes, the window commands without a display, and the themes folder an
-# unwritable program folder falls back to. Runs as root and again as an
+# exit codes, stopping by SIGINT and SIGTERM, the window commands without a
+# display, and the themes folder an unwritable program folder falls back to. Runs as root and again as an
 # ordinary user, from a copy that user can reach wherever the checkout lies.
 #   tests/scripts/command_line.sh BUILD_DIR [VERSION]
 set -euo pipefail
@@ -45,6 +45,38 @@ make_package() {  # FOLDER PACKAGE
   (cd "$1/component" && zip -qr "$tree/com.android.contacts" .)
   printf 'notes' > "$tree/notes.txt"
   (cd "$tree" && zip -qr "$2" .)
+}
+
+# A package of many small entries, zipped as Info-ZIP does: long enough to
+# unpack and pack that a signal arrives in its middle.
+make_large_package() {  # FOLDER PACKAGE
+  local tree="$1/tree" set i
+  mkdir -p "$tree"
+  printf '<theme><title>Large</title></theme>' > "$tree/description.xml"
+  for set in $(seq 0 19); do
+    mkdir -p "$tree/wallpaper/set$set"
+    for i in $(seq 0 999); do printf 'picture %d of set %d' "$i" "$set" > "$tree/wallpaper/set$set/p$i.jpg"; done
+  done
+  (cd "$tree" && zip -qr "$2" .)
+}
+
+# stop_by_signal SIGNAL UNTIL ARGS...: starts the program, sends SIGNAL once
+# the command UNTIL succeeds, and waits; sets rc, out, err. The signal is
+# reset to its default first: a script's background job starts with SIGINT
+# ignored, which the program keeps.
+stop_by_signal() {
+  local signal=$1 until=$2 pid tries=0
+  shift 2
+  QUILLORA_THREADS=1 env --default-signal=INT "$program" "$@" > "$work/stdout" 2> "$work/stderr" &
+  pid=$!
+  until eval "$until" || ! kill -0 "$pid" 2> /dev/null || ((++tries > 3000)); do sleep 0.01; done
+  kill -s "$signal" "$pid" 2> /dev/null || true
+  set +e
+  wait "$pid"
+  rc=$?
+  set -e
+  out=$(cat "$work/stdout")
+  err=$(cat "$work/stderr")
 }
 
 body() {
@@ -214,6 +246,35 @@ $work/out.mtz" && "$(tail -1 <<< "$out")" == "封包完成" ]] || fail "pack sta
   expect_rc 0 "pack between two names that are not UTF-8"
   { [[ -f "$other" ]] && unzip -tq "$other" > /dev/null; } || fail "the package went to its own name"
   [[ -d "$odd" && -f "$odd/description.xml" ]] || fail "the project stayed a project"
+
+  # SIGINT and SIGTERM stop a running unpack or pack: "已取消" once on standard
+  # error, the shell's code for the signal, the earlier project or package as
+  # it was and nothing half-written beside it.
+  make_large_package "$work/large" "$work/Large.mtz"
+  local large_themes="$work/large-themes" signal code
+  mkdir -p "$large_themes/Large"
+  printf '<theme><title>Earlier</title></theme>' > "$large_themes/Large/description.xml"
+  cp -r "$large_themes" "$work/large-themes-before"
+  for signal in INT TERM; do
+    code=$([[ $signal == INT ]] && echo 130 || echo 143)
+    # Signalled once the staging folder is there, while the entries come out.
+    stop_by_signal "$signal" '[[ -n $(find "$large_themes" -maxdepth 1 -name ".*" -print -quit) ]]' \
+      unpack "$work/Large.mtz" --themes "$large_themes" --replace
+    expect_failure "$code" "已取消" "unpack stopped by SIG$signal"
+    diff -r "$work/large-themes-before" "$large_themes" > /dev/null ||
+      fail "SIG$signal: the earlier project changed or something was left: $(ls -A "$large_themes")"
+  done
+  mkdir -p "$work/large-out"
+  printf 'the package from yesterday' > "$work/large-out/Large.mtz"
+  for signal in INT TERM; do
+    code=$([[ $signal == INT ]] && echo 130 || echo 143)
+    # Signalled once the wallpaper is copied and the package is being written.
+    stop_by_signal "$signal" 'grep -qxF 复制wallpaper "$work/stdout"' \
+      pack "$work/large/tree" "$work/large-out/Large.mtz"
+    expect_failure "$code" "已取消" "pack stopped by SIG$signal"
+    [[ "$(cat "$work/large-out/Large.mtz")" == "the package from yesterday" && "$(ls -A "$work/large-out")" == Large.mtz ]] ||
+      fail "SIG$signal: the earlier package changed or something was left: $(ls -A "$work/large-out")"
+  done
 
   # A themes folder that cannot be made is named, not the package blamed.
   printf 'x' > "$work/afile"

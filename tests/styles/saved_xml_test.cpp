@@ -116,15 +116,17 @@ TEST(SavedXml, AnEditedThemeFileStaysWellFormed) {
   EXPECT_NE(bytes.find("<color name=\"added\" package=\"miui\">#fff</color>\r\n</MIUI_Theme_Values>"), std::string::npos);
 }
 
+const Text kDescription =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- theme -->\n<theme version=\"3\">\n"
+    "  <designer>D</designer>\n  <title><![CDATA[K20 Explorer]]></title>\n"
+    "  <titles>\n    <title locale=\"zh_CN\">探索者</title>\n  </titles>\n"
+    "  <author>A &amp; B</author>\n  <version>1.0</version>\n  <uiVersion>10</uiVersion>\n"
+    "  <description><![CDATA[a <b> c]]></description>\n"
+    "  <descriptions><description locale=\"zh_CN\">说明</description></descriptions>\n"
+    "  <editorVersion/>\n  <moduleVersion>1</moduleVersion>\n</theme>";
+
 TEST(SavedXml, DescriptionKeepsItsMeaningThroughALoadAndASave) {
-  const std::string file = textToUtf8(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- theme -->\n<theme version=\"3\">\n"
-      "  <designer>D</designer>\n  <title><![CDATA[K20 Explorer]]></title>\n"
-      "  <titles>\n    <title locale=\"zh_CN\">探索者</title>\n  </titles>\n"
-      "  <author>A &amp; B</author>\n  <version>1.0</version>\n  <uiVersion>10</uiVersion>\n"
-      "  <description><![CDATA[a <b> c]]></description>\n"
-      "  <descriptions><description locale=\"zh_CN\">说明</description></descriptions>\n"
-      "  <editorVersion/>\n  <moduleVersion>1</moduleVersion>\n</theme>");
+  const std::string file = textToUtf8(kDescription);
   test::ScratchFolder scratch;
   const fs::path fixture = scratch.path() / "in.xml";
   const fs::path saved = scratch.path() / "description.xml";
@@ -138,6 +140,25 @@ TEST(SavedXml, DescriptionKeepsItsMeaningThroughALoadAndASave) {
   EXPECT_EQ(again.title, d.title);
   EXPECT_EQ(again.others, d.others);
   EXPECT_EQ(again.rootName, "theme");
+}
+
+TEST(SavedXml, AnEditedDescriptionStaysWellFormed) {
+  test::ScratchFolder scratch;
+  const fs::path fixture = scratch.path() / "in.xml";
+  const fs::path saved = scratch.path() / "description.xml";
+  test::writeBytes(fixture, textToUtf8(kDescription));
+  ThemeDescription d = readDescriptionFile(fixture.string());
+  ASSERT_EQ(d.locales.size(), 1u);
+  d.designer = "D & <E>";
+  d.description = "line ]]> one\nline two";
+  d.locales[0].author = "作者 \"甲\"";
+  d.locales.push_back({"en_US", "Explorer & co", "A", "", "<b>bold</b> <3"});
+  ASSERT_TRUE(writeWholeFile(saved.string(), utf8FileBytes(formatDescription(d))));
+  handOver("edited_description", fixture, saved);
+  const ThemeDescription again = readDescriptionFile(saved.string());
+  EXPECT_EQ(again.designer, d.designer);
+  EXPECT_EQ(again.description, d.description);
+  EXPECT_EQ(again.locales, d.locales);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "project/files.h"
 #include "styles/style_values_file.h"
 #include "support/scratch.h"
+#include "support/xml_parser.h"
 
 namespace quillora {
 
@@ -291,6 +292,33 @@ TEST(StyleValues, AFileWithoutReadPermissionIsPresentButUnreadable) {
   EXPECT_TRUE(document.entries.empty());
   EXPECT_EQ(document.fault, ReadFault::Unreadable);
   std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+
+// A loaded entry keeps its bytes only while its text is what they read as: an
+// edit after loading, even of plain bytes into text that needs escaping, is
+// written from the text, and its neighbours keep their bytes.
+TEST(StyleValues, AnEntryEditedAfterLoadingIsWrittenFromItsText) {
+  const Text file =
+      "<r>\n<string name=\"plain\" package=\"p\">plain</string>\n<string name='say\"hi'>&#x41;</string>\n"
+      "<string name=\"kept\">&#65;</string>\n</r>";
+  struct Edit {
+    int entry;
+    Text StyleEntry::*field;
+    Text to;
+  };
+  for (const Edit& edit : {Edit{0, &StyleEntry::value, "a&b<c ]]> d"}, Edit{0, &StyleEntry::name, "q\"<&"},
+                           Edit{0, &StyleEntry::scope, "x&y"}, Edit{1, &StyleEntry::value, "&#x41;"},
+                           Edit{1, &StyleEntry::name, "say'hi"}, Edit{0, &StyleEntry::value, "plain "}}) {
+    StyleValuesDocument document = parseStyleValuesDocument(file);
+    ASSERT_EQ(document.entries.size(), 3u);
+    document.entries[static_cast<std::size_t>(edit.entry)].*edit.field = edit.to;
+    const Text saved = formatStyleValuesDocument(document);
+    const test::ParsedXml parsed = test::parseXml(saved);
+    ASSERT_TRUE(parsed.wellFormed) << parsed.error << "\n" << saved;
+    EXPECT_EQ(parseStyleValuesDocument(saved).entries, document.entries) << saved;
+    EXPECT_NE(saved.find("<string name=\"kept\">&#65;</string>"), Text::npos) << saved;
+  }
 }
 
 }  // namespace
