@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "package/zip_writer.h"
+#include "zip/zip_writer.h"
 
 namespace {
 

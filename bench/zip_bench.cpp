@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "package/zip_reader.h"
-#include "package/zip_writer.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_writer.h"
 
 namespace fs = std::filesystem;
 

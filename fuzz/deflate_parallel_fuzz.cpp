@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "package/deflate_parallel.h"
-#include "package/zip_pool.h"
+#include "zip/deflate_parallel.h"
+#include "zip/zip_pool.h"
 
 namespace {
 

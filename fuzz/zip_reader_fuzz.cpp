@@ -11,10 +11,10 @@
 #include <map>
 #include <string>
 
-#include "package/zip_reader.h"
-#include "package/zip_writer.h"
+#include "zip/zip_reader.h"
 #include "project/encoding.h"
 #include "project/file_system.h"
+#include "zip/zip_writer.h"
 
 namespace {
 

@@ -1,11 +1,3 @@
 #pragma once
-#include "project/text.h"
-
-namespace quillora {
-
-struct AppState {
-  Text projectFolder, projectName, editorProgram;
-  int previewWidth = 0, previewHeight = 0, previewPicture = 0;
-};
-
-}  // namespace quillora
+// The state lives in project/; this path stays for the code that names it.
+#include "project/app_state.h"

@@ -18,9 +18,9 @@
 #include "app/opened_file_pane.h"
 #include "app/run_command.h"
 #include "app/startup.h"
-#include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "project/paths.h"
+#include "shell/widgets_qt.h"
 
 namespace quillora {
 

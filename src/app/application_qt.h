@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "app/app_state.h"
+#include "project/app_state.h"
 
 class QCoreApplication;
 

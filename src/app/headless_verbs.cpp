@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/app_state.h"
 #include "app/startup.h"
 #include "package/pack.h"
 #include "package/packed_entries.h"
 #include "package/unpack.h"
+#include "project/app_state.h"
 #include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/paths.h"

@@ -20,34 +20,33 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUndoStack>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include "app/dialogs_qt.h"
 #include "app/main_window_settings_qt.h"
 #include "app/opened_file_pane.h"
-#include "app/path_label_qt.h"
-#include "app/qt_text_qt.h"
+#include "app/start_detached.h"
 #include "app/startup.h"
 #include "app/unsaved_edits_commands.h"
 #include "app/version.h"
-#include "app/widgets_qt.h"
 #include "app/window_layout_commands.h"
 #include "package/pack_window.h"
 #include "package/package_commands.h"
 #include "package/package_window_frame_qt.h"
 #include "package/unpack_window.h"
-#include "preview/picture_surface_pane.h"
-#include "preview/preview_pane.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
+#include "preview/picture_surface_pane.h"
+#include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
 #include "project/paths.h"
 #include "project/project_files.h"
-#include "styles/entry_columns_qt.h"
+#include "shell/dialogs_qt.h"
+#include "shell/path_label_qt.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/component_item_commands.h"
+#include "styles/entry_columns_qt.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_value_tools_commands.h"
@@ -73,26 +72,6 @@ void completeDialogs(Dialogs& dialogs, QWidget* parent) {
 }
 
 Text programCaption() { return Text("Quillora V") + kProgramVersion; }
-
-// The arguments go to the program byte for byte: a name that is no valid
-// UTF-8 would not survive a QString. A grandchild runs it, so nothing is left
-// to reap.
-void startDetached(const FsPath& program, const std::vector<FsPath>& arguments) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const FsPath& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::setsid();
-    if (::fork() == 0) {
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::_exit(0);
-  }
-  if (child > 0) ::waitpid(child, nullptr, 0);
-}
 
 }  // namespace
 
@@ -196,18 +175,18 @@ void MainWindow::buildMenus() {
   菜单关于 = item(help, "关于(&A)");
 }
 
-PreviewGroup* MainWindow::分组框预览() const { return withPageGroups().previewGroup_; }
-QGroupBox* MainWindow::分组框编辑() const { return withPageGroups().editGroup_; }
-QTabWidget* MainWindow::选择夹1() const { return withPageGroups().tabs_; }
-DescriptionPage* MainWindow::页基本信息() const { return withPageGroups().descriptionPage_; }
-PicturePage* MainWindow::页图片() const { return withPageGroups().picturePage_; }
+PreviewGroup* MainWindow::分组框预览() { return withPageGroups().previewGroup_; }
+QGroupBox* MainWindow::分组框编辑() { return withPageGroups().editGroup_; }
+QTabWidget* MainWindow::选择夹1() { return withPageGroups().tabs_; }
+DescriptionPage* MainWindow::页基本信息() { return withPageGroups().descriptionPage_; }
+PicturePage* MainWindow::页图片() { return withPageGroups().picturePage_; }
 
-const MainWindow& MainWindow::withPageGroups() const {
-  if (!groupsBuilt_) const_cast<MainWindow*>(this)->buildPageGroups();
+MainWindow& MainWindow::withPageGroups() {
+  if (!groupsBuilt_) buildPageGroups();
   return *this;
 }
 
-QSplitter* MainWindow::分隔条预览编辑() const { return withPageGroups().splitter_; }
+QSplitter* MainWindow::分隔条预览编辑() { return withPageGroups().splitter_; }
 
 // Both groups start hidden; opening a project lays them out and shows them.
 // The splitter's handle is the 8 pixels between them: undragged, every group
@@ -307,8 +286,8 @@ void MainWindow::wirePageGroups() {
   connect(preview->快捷键下一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, 1); });
 }
 
-StylePage* MainWindow::页样式编辑() const {
-  return stylePage_ ? stylePage_ : const_cast<MainWindow*>(this)->buildStylePage();
+StylePage* MainWindow::页样式编辑() {
+  return stylePage_ ? stylePage_ : buildStylePage();
 }
 
 // Takes the placeholder's place in the tab control, the tab shown staying shown.

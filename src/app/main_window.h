@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/dialogs.h"
+#include "project/app_state.h"
 #include "project/paths.h"
+#include "shell/dialogs.h"
 
 class QAction;
 class QGroupBox;
@@ -80,16 +80,16 @@ class MainWindow : public QMainWindow {
   // three builds its own form and owns its controls. The first window shows
   // none of them: the groups are built when first asked for, the style page
   // too, and the program asks once its first frame is on the screen.
-  PreviewGroup* 分组框预览() const;
-  QGroupBox* 分组框编辑() const;
-  QTabWidget* 选择夹1() const;
-  DescriptionPage* 页基本信息() const;
-  StylePage* 页样式编辑() const;
-  PicturePage* 页图片() const;  // the component's pictures, beside the style page
+  PreviewGroup* 分组框预览();
+  QGroupBox* 分组框编辑();
+  QTabWidget* 选择夹1();
+  DescriptionPage* 页基本信息();
+  StylePage* 页样式编辑();
+  PicturePage* 页图片();  // the component's pictures, beside the style page
   bool pageGroupsBuilt() const { return groupsBuilt_; }
   // Holds the preview (left) and the edit group; the user may narrow the
   // preview or drag it shut.
-  QSplitter* 分隔条预览编辑() const;
+  QSplitter* 分隔条预览编辑();
   // The preview's width as the user dragged it; -1 while it follows the
   // preview size (it does again once a size is chosen).
   int previewPaneWidth = -1;
@@ -113,7 +113,7 @@ class MainWindow : public QMainWindow {
   void buildMenus();
   void buildStatusBar();
   void wireCommands();
-  const MainWindow& withPageGroups() const;
+  MainWindow& withPageGroups();
   void buildPageGroups();
   void wirePageGroups();
   void wireStylePage();

@@ -1,7 +1,7 @@
 #pragma once
 // Start-up steps that need no window: where the program lives, the extractor
 // tool beside it, and the editor.
-#include "app/app_state.h"
+#include "project/app_state.h"
 
 namespace quillora {
 

@@ -6,11 +6,11 @@
 #include <QUndoStack>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
 #include "styles/style_page.h"
 
 namespace quillora {

@@ -11,10 +11,10 @@
 
 #include "app/layout.h"
 #include "app/main_window.h"
-#include "app/widgets_qt.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
+#include "shell/widgets_qt.h"
 #include "styles/style_page.h"
 
 namespace quillora {

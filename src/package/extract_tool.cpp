@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <optional>
 
-#include "package/zip_reader.h"
 #include "project/file_system.h"
 #include "project/paths.h"
+#include "zip/zip_reader.h"
 
 extern char** environ;
 

@@ -17,14 +17,14 @@
 #include "package/pack_work_folder.h"
 #include "package/package_layout.h"
 #include "package/progress_count.h"
-#include "package/zip_format.h"
-#include "package/zip_pool.h"
-#include "package/zip_writer.h"
 #include "project/file_replace.h"
 #include "project/file_system.h"
 #include "project/files.h"
 #include "project/paths.h"
 #include "project/project_files.h"
+#include "zip/zip_format.h"
+#include "zip/zip_pool.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 

@@ -5,9 +5,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "package/zip_format.h"
 #include "project/file_descriptor.h"
 #include "project/file_system.h"
+#include "zip/zip_format.h"
 
 namespace quillora {
 

@@ -8,11 +8,11 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
 #include "package/pack.h"
 #include "package/package_window_frame_qt.h"
 #include "project/encoding.h"
 #include "project/file_system.h"
+#include "shell/qt_text_qt.h"
 
 namespace quillora {
 

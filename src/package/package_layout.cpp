@@ -6,8 +6,8 @@
 #include "project/file_system.h"
 #include "project/project_files.h"
 #include "project/work_names.h"
-#include "project/zip_signature.h"
 #include "styles/component_rule.h"
+#include "zip/zip_signature.h"
 
 namespace quillora {
 

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "app/path_label_qt.h"
-#include "app/qt_text_qt.h"
+#include "shell/path_label_qt.h"
+#include "shell/qt_text_qt.h"
 
 namespace quillora {
 namespace {

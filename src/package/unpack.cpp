@@ -21,16 +21,16 @@
 #include "package/package_layout.h"
 #include "package/progress_count.h"
 #include "package/project_install.h"
-#include "package/zip_pool.h"
-#include "package/zip_reader.h"
-#include "package/zip_writer.h"
-#include "project/file_system.h"
 #include "project/file_descriptor.h"
+#include "project/file_system.h"
 #include "project/files.h"
 #include "project/folder_lock.h"
 #include "project/paths.h"
 #include "project/project_files.h"
-#include "project/zip_signature.h"
+#include "zip/zip_pool.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_signature.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/app_state.h"
+#include "project/app_state.h"
 
 namespace quillora {
 

@@ -16,9 +16,7 @@
 #include <string_view>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
 #include "app/unsaved_edits_commands.h"
-#include "app/widgets_qt.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_replacement_qt.h"
 #include "pictures/picture_tile_model_qt.h"
@@ -26,6 +24,8 @@
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
 #include "project/files.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/component_list.h"
 #include "styles/drawable_picture.h"
 #include "styles/entry_list_model_qt.h"

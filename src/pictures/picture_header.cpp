@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "preview/picture_format.h"
+
 namespace quillora {
 namespace {
 
@@ -79,7 +81,7 @@ PictureHeader readPictureHeader(const ByteBlock& b) {
   } else if (startsWith(b, {'G', 'I', 'F', '8', '7', 'a'}) || startsWith(b, {'G', 'I', 'F', '8', '9', 'a'})) {
     header.format = PictureFileFormat::Gif;
     if (b.size() >= 10) setSize(header, le16(b, 6), le16(b, 8));
-  } else if (startsWith(b, {'R', 'I', 'F', 'F'}) && startsWith(b, {'W', 'E', 'B', 'P'}, 8)) {
+  } else if (isWebpPicture(b)) {
     header.format = PictureFileFormat::Webp;
     readWebp(b, header);
   } else if (startsWith(b, {'B', 'M'})) {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/qt_text_qt.h"
 #include "pictures/nine_patch.h"
 #include "pictures/picture_tile_thumbnail_qt.h"
 #include "preview/picture_loader_qt.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
 
 namespace quillora {
 namespace {

@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include "app/qt_text_qt.h"
 #include "pictures/nine_patch.h"
 #include "pictures/picture_canvas_pane.h"
 #include "pictures/picture_header.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "preview/picture_decoder_qt.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
 
 namespace quillora {
 

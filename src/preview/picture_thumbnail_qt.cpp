@@ -2,35 +2,9 @@
 
 #include <QPainter>
 
-#include "preview/picture_decoder_qt.h"
 #include "preview/picture_fit.h"
-#include "pictures/component_pictures.h"
-#include "pictures/nine_patch.h"
-#include "project/files.h"
-#include "styles/drawable_picture.h"
 
 namespace quillora {
-namespace {
-
-// A drawable is an icon or a small piece of a screen: a file beyond this is
-// no picture worth reading to show beside a value.
-constexpr std::size_t kDrawableReadLimit = std::size_t{16} << 20;
-
-}  // namespace
-
-QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
-  return readDrawablePicture(std::vector<FsPath>{componentFolder}, value);
-}
-
-QImage readDrawablePicture(const std::vector<FsPath>& folders, const Text& value) {
-  const std::optional<FsPath> file = findDrawablePicture(folders, value);
-  if (!file) return {};
-  const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
-  QImage image = decodeDrawablePicture(bytes);
-  if (!image.isNull() && isNinePatchName(fromFsName(nameOf(*file))) && image.width() > 2 && image.height() > 2)
-    image = image.copy(1, 1, image.width() - 2, image.height() - 2);
-  return image;
-}
 
 QImage pictureThumbnail(const QImage& picture, int side) {
   if (picture.isNull() || side <= 0) return {};

@@ -8,15 +8,15 @@
 #include <algorithm>
 
 #include "app/main_window.h"
-#include "app/widgets_qt.h"
 #include "app/window_layout_commands.h"
-#include "app/qt_text_qt.h"
 #include "preview/picture_loader_qt.h"
 #include "preview/picture_surface_pane.h"
 #include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/paths.h"
 #include "project/project_files.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 
 namespace quillora {
 

@@ -10,13 +10,13 @@
 #include <algorithm>
 
 #include "app/main_window.h"
-#include "app/path_label_qt.h"
-#include "app/qt_text_qt.h"
-#include "app/widgets_qt.h"
 #include "project/description.h"
 #include "project/encoding.h"
 #include "project/files.h"
 #include "project/project_files.h"
+#include "shell/path_label_qt.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 
 namespace quillora {
 

@@ -4,7 +4,6 @@
 
 #include "app/main_window.h"
 #include "app/main_window_settings_qt.h"
-#include "app/qt_text_qt.h"
 #include "app/startup.h"
 #include "app/unsaved_edits_commands.h"
 #include "app/window_layout_commands.h"
@@ -14,6 +13,7 @@
 #include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/project_files.h"
+#include "shell/qt_text_qt.h"
 #include "styles/style_page.h"
 
 namespace quillora {

@@ -9,7 +9,7 @@
 #include "project/file_system.h"
 #include "project/folder_lock.h"
 #include "project/work_names.h"
-#include "project/zip_signature.h"
+#include "zip/zip_signature.h"
 
 namespace quillora {
 namespace {

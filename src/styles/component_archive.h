@@ -2,8 +2,8 @@
 // Expanding a component kept as a ZIP archive at the project's root into a
 // folder of the same name, which then takes the archive's place: packing zips
 // the folder back into an entry of that name, so the archive file is removed.
-#include "package/zip_reader.h"
 #include "project/paths.h"
+#include "zip/zip_reader.h"
 
 namespace quillora {
 

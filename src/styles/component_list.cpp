@@ -7,8 +7,8 @@
 #include "project/files.h"
 #include "project/project_files.h"
 #include "project/work_names.h"
-#include "project/zip_signature.h"
 #include "styles/component_rule.h"
+#include "zip/zip_signature.h"
 
 namespace quillora {
 namespace {

@@ -1,6 +1,7 @@
 #include "styles/drawable_thumbnail_qt.h"
 
 #include "preview/picture_thumbnail_qt.h"
+#include "styles/drawable_picture_read_qt.h"
 
 namespace quillora {
 

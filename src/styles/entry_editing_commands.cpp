@@ -10,9 +10,9 @@
 #include <QTableView>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
-#include "app/widgets_qt.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/entry_identity.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"

@@ -1,6 +1,6 @@
 #include "styles/entry_filter_qt.h"
 
-#include "app/qt_text_qt.h"
+#include "shell/qt_text_qt.h"
 #include "styles/entry_list_model_qt.h"
 
 namespace quillora {

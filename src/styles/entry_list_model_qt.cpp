@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "app/qt_text_qt.h"
+#include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
 #include "styles/drawable_thumbnail_qt.h"
 #include "styles/style_value_check.h"

@@ -8,12 +8,13 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/main_window.h"
 #include "app/checkerboard_qt.h"
-#include "app/qt_text_qt.h"
+#include "app/main_window.h"
 #include "preview/picture_thumbnail_qt.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
+#include "styles/drawable_picture_read_qt.h"
 #include "styles/entry_window.h"
 #include "styles/picked_colour_text.h"
 #include "styles/style_page.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
-#include "app/widgets_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/style_value_kinds.h"
 
 namespace quillora {

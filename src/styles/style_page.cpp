@@ -17,11 +17,11 @@
 #include <QUndoStack>
 
 #include "app/main_window.h"
-#include "app/path_label_qt.h"
-#include "app/qt_text_qt.h"
 #include "app/unsaved_edits_commands.h"
-#include "app/widgets_qt.h"
 #include "project/encoding.h"
+#include "shell/path_label_qt.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_value_check.h"
 #include "styles/style_values_file.h"

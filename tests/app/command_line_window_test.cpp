@@ -14,13 +14,13 @@
 #include <QtTest>
 
 #include "app/main_window.h"
-#include "project/description_page.h"
-#include "styles/style_page.h"
 #include "app/opened_file_pane.h"
-#include "package/zip_test_support.h"
 #include "package/unpack_window.h"
+#include "project/description_page.h"
 #include "project/encoding.h"
+#include "styles/style_page.h"
 #include "support/test_window.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora {
 namespace {

@@ -14,8 +14,8 @@
 #include "app/application_qt.h"
 #include "app/application_style_qt.h"
 #include "app/main_window.h"
-#include "app/widgets_qt.h"
 #include "preview/preview_pane.h"
+#include "shell/widgets_qt.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
 

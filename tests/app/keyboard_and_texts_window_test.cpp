@@ -21,14 +21,14 @@
 #include <filesystem>
 
 #include "app/application_qt.h"
-#include "app/dialogs_qt.h"
 #include "app/main_window.h"
 #include "app/version.h"
-#include "app/widgets_qt.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
-#include "app/qt_text_qt.h"
+#include "shell/dialogs_qt.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"

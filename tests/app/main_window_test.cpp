@@ -15,12 +15,12 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/widgets_qt.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/widgets_qt.h"
 #include "styles/style_page.h"
 #include "support/test_window.h"
 

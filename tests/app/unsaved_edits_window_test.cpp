@@ -20,7 +20,7 @@
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
-#include "app/qt_text_qt.h"
+#include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"

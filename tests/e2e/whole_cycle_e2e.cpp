@@ -31,11 +31,11 @@
 #include "app/version.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
-#include "package/zip_writer.h"
 #include "project/description_page.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

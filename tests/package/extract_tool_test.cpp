@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "package/zip_reader.h"
-#include "package/zip_test_support.h"
 #include "support/small_mount.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora::test {
 namespace {

@@ -14,10 +14,10 @@
 #include "app/headless_verbs.h"
 #include "package/pack.h"
 #include "package/unpack.h"
-#include "package/zip_test_support.h"
 #include "project/encoding.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora {
 namespace {

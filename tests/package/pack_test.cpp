@@ -16,16 +16,16 @@
 #include <set>
 #include <thread>
 
-#include "package/zip_writer.h"
+#include "project/encoding.h"
 #include "project/file_descriptor.h"
 #include "project/file_replace.h"
 #include "project/folder_lock.h"
 #include "project/work_names.h"
-#include "project/encoding.h"
-#include "package/zip_test_support.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/small_mount.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

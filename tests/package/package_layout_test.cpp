@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "package/zip_test_support.h"
 #include "styles/component_list.h"
 #include "support/scratch.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora {
 namespace {

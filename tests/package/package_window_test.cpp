@@ -19,18 +19,18 @@
 #include <thread>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
 #include "package/pack_window.h"
-#include "package/pipeline_thread_qt.h"
 #include "package/package_commands.h"
+#include "package/pipeline_thread_qt.h"
 #include "package/unpack_window.h"
-#include "package/zip_writer.h"
-#include "package/zip_test_support.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

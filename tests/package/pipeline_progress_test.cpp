@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "package/pack.h"
-#include "package/zip_pool.h"
 #include "package/unpack.h"
-#include "package/zip_reader.h"
-#include "package/zip_writer.h"
-#include "package/zip_test_support.h"
 #include "project/encoding.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
+#include "zip/zip_pool.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

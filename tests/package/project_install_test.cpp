@@ -17,9 +17,9 @@
 
 #include "app/headless_verbs.h"
 #include "package/unpack.h"
-#include "package/zip_test_support.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
+#include "zip/zip_test_support.h"
 
 extern char** environ;
 

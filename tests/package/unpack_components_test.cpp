@@ -10,11 +10,11 @@
 #include <set>
 
 #include "package/unpack.h"
-#include "package/zip_test_support.h"
-#include "package/zip_writer.h"
 #include "project/file_descriptor.h"
 #include "support/path_text.h"
 #include "support/small_mount.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

@@ -14,13 +14,13 @@
 #include <optional>
 #include <set>
 
-#include "package/zip_reader.h"
-#include "package/zip_writer.h"
-#include "package/zip_test_support.h"
 #include "project/encoding.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/small_mount.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "package/pack.h"
 #include "package/unpack.h"
-#include "package/zip_writer.h"
 #include "support/scratch.h"
 #include "support/small_mount.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

@@ -21,7 +21,6 @@
 #include <set>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
 #include "pictures/picture_canvas_pane.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
@@ -29,6 +28,7 @@
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"

@@ -9,9 +9,9 @@
 
 #include "app/main_window.h"
 #include "project/description_page.h"
-#include "app/qt_text_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/qt_text_qt.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
 

@@ -2,14 +2,14 @@
 // page 936) reach their entries again through every path the program builds.
 #include <gtest/gtest.h>
 
-#include "package/zip_reader.h"
-#include "package/zip_writer.h"
 #include "project/files.h"
 #include "project/paths.h"
 #include "styles/component_rule.h"
 #include "styles/style_values_file.h"
 #include "support/component_folders.h"
 #include "support/scratch.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 namespace {

@@ -18,9 +18,9 @@
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/widgets_qt.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"

@@ -17,11 +17,11 @@
 #include <functional>
 
 #include "app/main_window.h"
-#include "app/path_label_qt.h"
-#include "app/widgets_qt.h"
 #include "app/window_layout_commands.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/path_label_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"

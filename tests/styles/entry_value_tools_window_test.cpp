@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs_qt.h"
-#include "app/qt_text_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/dialogs_qt.h"
+#include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"

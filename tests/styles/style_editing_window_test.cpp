@@ -16,10 +16,10 @@
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
-#include "app/widgets_qt.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"

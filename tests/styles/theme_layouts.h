@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "package/zip_test_support.h"
 #include "support/scratch.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora::test {
 

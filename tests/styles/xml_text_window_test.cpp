@@ -11,10 +11,10 @@
 #include <QtTest>
 
 #include "app/main_window.h"
-#include "app/qt_text_qt.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/open_project_commands.h"
+#include "shell/qt_text_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "styles/style_values.h"

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "package/zip_reader.h"
 #include "support/scratch.h"
 #include "support/zip_bytes.h"
+#include "zip/zip_reader.h"
 
 namespace quillora::test {
 

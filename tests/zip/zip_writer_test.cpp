@@ -1,5 +1,5 @@
-#include "package/zip_writer.h"
-#include "package/zip_reader.h"
+#include "zip/zip_writer.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <random>
 #include <set>
 
-#include "package/zip_test_support.h"
 #include "support/small_mount.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora::test {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/dialogs.h"
+#include "shell/dialogs.h"
 
 class QWidget;
 

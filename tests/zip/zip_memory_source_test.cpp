@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <random>
 
-#include "package/zip_reader.h"
-#include "package/zip_test_support.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora::test {
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "preview/picture_thumbnail_qt.h"
+#include "styles/drawable_picture_read_qt.h"
 #include "support/scratch.h"
 
 namespace quillora {

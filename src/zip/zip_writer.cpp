@@ -1,4 +1,4 @@
-#include "package/zip_writer.h"
+#include "zip/zip_writer.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,16 +20,16 @@
 #include <mutex>
 #include <vector>
 
-#include "package/deflate_parallel.h"
-#include "package/deflate_stream.h"
-#include "package/zip_format.h"
-#include "package/zip_pool.h"
-#include "package/zip_times.h"
-#include "package/zip_walk.h"
 #include "project/file_descriptor.h"
 #include "project/file_replace.h"
 #include "project/file_system.h"
 #include "project/paths.h"
+#include "zip/deflate_parallel.h"
+#include "zip/deflate_stream.h"
+#include "zip/zip_format.h"
+#include "zip/zip_pool.h"
+#include "zip/zip_times.h"
+#include "zip/zip_walk.h"
 
 namespace quillora {
 

@@ -1,4 +1,4 @@
-#include "package/zip_walk.h"
+#include "zip/zip_walk.h"
 
 #include <dirent.h>
 #include <fcntl.h>

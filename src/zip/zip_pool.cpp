@@ -1,4 +1,4 @@
-#include "package/zip_pool.h"
+#include "zip/zip_pool.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "package/deflate_parallel.h"
+#include "zip/deflate_parallel.h"
 
 #include <zlib.h>
 
@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "package/deflate_stream.h"
-#include "package/deflate_symbols.h"
+#include "zip/deflate_stream.h"
+#include "zip/deflate_symbols.h"
 
 namespace quillora::deflating {
 

@@ -1,4 +1,4 @@
-#include "app/widgets_qt.h"
+#include "shell/widgets_qt.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

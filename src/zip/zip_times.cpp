@@ -1,4 +1,4 @@
-#include "package/zip_times.h"
+#include "zip/zip_times.h"
 
 #include <ctime>
 

@@ -6,9 +6,9 @@
 #include <regex>
 
 #include "package/extract_tool.h"
-#include "package/zip_reader.h"
-#include "package/zip_test_support.h"
-#include "package/zip_writer.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora::test {
 namespace {

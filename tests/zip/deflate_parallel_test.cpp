@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "package/deflate_parallel.h"
-#include "package/deflate_symbols.h"
-#include "package/zip_pool.h"
+#include "zip/deflate_parallel.h"
+#include "zip/deflate_symbols.h"
+#include "zip/zip_pool.h"
 
 namespace quillora::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/qt_text_qt.h"
+#include "shell/qt_text_qt.h"
 
 #include "project/encoding.h"
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <tuple>
 
-#include "package/zip_reader.h"
-#include "package/zip_write_ring.h"
-#include "package/zip_writer.h"
-#include "package/zip_test_support.h"
 #include "project/file_descriptor.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_write_ring.h"
+#include "zip/zip_writer.h"
 
 namespace quillora::test {
 namespace {

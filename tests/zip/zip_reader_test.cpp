@@ -1,4 +1,4 @@
-#include "package/zip_reader.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <random>
 #include <tuple>
 
-#include "package/zip_test_support.h"
-#include "package/zip_writer.h"
 #include "support/small_mount.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora::test {
 namespace {

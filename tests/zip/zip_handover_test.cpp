@@ -6,8 +6,8 @@
 #include <mutex>
 #include <set>
 
-#include "package/zip_reader.h"
-#include "package/zip_test_support.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
 
 namespace quillora::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/path_label_qt.h"
+#include "shell/path_label_qt.h"
 
 #include <QEvent>
 #include <QHelpEvent>

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <random>
 
-#include "package/deflate_parallel.h"
-#include "package/zip_pool.h"
-#include "package/zip_reader.h"
-#include "package/zip_writer.h"
-#include "package/zip_test_support.h"
+#include "zip/deflate_parallel.h"
+#include "zip/zip_pool.h"
+#include "zip/zip_reader.h"
+#include "zip/zip_test_support.h"
+#include "zip/zip_writer.h"
 
 namespace quillora::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "package/zip_write_ring.h"
+#include "zip/zip_write_ring.h"
 
 #include <sys/mman.h>
 #include <zlib.h>

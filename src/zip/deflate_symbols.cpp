@@ -1,4 +1,4 @@
-#include "package/deflate_symbols.h"
+#include "zip/deflate_symbols.h"
 
 #include <cstring>
 

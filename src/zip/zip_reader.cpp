@@ -1,4 +1,4 @@
-#include "package/zip_reader.h"
+#include "zip/zip_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,16 +19,16 @@
 #include <optional>
 #include <vector>
 
-#include "package/zip_format.h"
-#include "package/zip_names.h"
-#include "package/zip_pool.h"
-#include "package/zip_times.h"
-#include "package/zip_write_ring.h"
-#include "package/zip_writer.h"
-#include "project/file_descriptor.h"
 #include "project/encoding.h"
+#include "project/file_descriptor.h"
 #include "project/file_system.h"
 #include "project/paths.h"
+#include "zip/zip_format.h"
+#include "zip/zip_names.h"
+#include "zip/zip_pool.h"
+#include "zip/zip_times.h"
+#include "zip/zip_write_ring.h"
+#include "zip/zip_writer.h"
 
 namespace quillora {
 

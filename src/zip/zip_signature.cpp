@@ -1,4 +1,4 @@
-#include "project/zip_signature.h"
+#include "zip/zip_signature.h"
 
 #include <fcntl.h>
 

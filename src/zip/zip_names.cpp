@@ -1,4 +1,4 @@
-#include "package/zip_names.h"
+#include "zip/zip_names.h"
 
 namespace quillora::zip {
 

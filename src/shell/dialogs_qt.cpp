@@ -1,4 +1,4 @@
-#include "app/dialogs_qt.h"
+#include "shell/dialogs_qt.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/qt_text_qt.h"
+#include "shell/qt_text_qt.h"
 
 namespace quillora {
 
