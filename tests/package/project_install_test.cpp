@@ -121,11 +121,19 @@ TEST(UnpackInstall, TwoUnpacksOfOneNameAtOnceEndWithOneWholeProject) {
   }
 }
 
+// The helper beside the running test program, where a run as another user
+// copies both; else the one the build made.
+std::string folderSwapperProgram() {
+  std::error_code error;
+  const fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() / "folder_swapper";
+  return !error && ::access(beside.c_str(), X_OK) == 0 ? beside.string() : std::string(QUILLORA_FOLDER_SWAPPER);
+}
+
 // Swaps the two paths in a loop until it is stopped.
 class FolderSwapper {
  public:
   FolderSwapper(const fs::path& a, const fs::path& b) {
-    const std::string program = QUILLORA_FOLDER_SWAPPER, first = a.string(), second = b.string();
+    const std::string program = folderSwapperProgram(), first = a.string(), second = b.string();
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(first.c_str()),
                     const_cast<char*>(second.c_str()), nullptr};
     if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;

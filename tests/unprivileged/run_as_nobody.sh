@@ -24,6 +24,9 @@ scratch=$(mktemp -d /tmp/quillora-unprivileged.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/tmp" "$scratch/home"
 cp "$program" "$scratch/tests"
+# Helper programs the tests start sit beside them and go along.
+helper="$(dirname "$program")/folder_swapper"
+[ -x "$helper" ] && cp "$helper" "$scratch/folder_swapper"
 chmod 0755 "$scratch" "$scratch/tests"
 chown -R "$user:$group" "$scratch"
 
