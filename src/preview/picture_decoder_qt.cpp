@@ -12,20 +12,6 @@ namespace quillora {
 
 namespace {
 
-const char* qtFormatName(PictureFormat format) {
-  switch (format) {
-    case PictureFormat::Jpeg: return "jpeg";
-    case PictureFormat::Png: return "png";
-    case PictureFormat::Gif: return "gif";
-    case PictureFormat::Bmp: return "bmp";
-    case PictureFormat::Icon: return "ico";
-    case PictureFormat::Cursor: return "cur";
-    case PictureFormat::None:
-    case PictureFormat::Pcx: break;
-  }
-  return nullptr;
-}
-
 QImage fromPcx(const ByteBlock& bytes) {
   auto decoded = decodePcx(bytes);
   if (!decoded) return {};
@@ -54,7 +40,7 @@ QImage decodePictureWithAlpha(const ByteBlock& bytes) {
   const PictureFormat format = sniffPictureFormat(bytes);
   QImage image = format == PictureFormat::Pcx ? fromPcx(bytes)
                  : format == PictureFormat::None ? QImage()
-                                                 : fromQtReader(bytes, qtFormatName(format));
+                                                 : fromQtReader(bytes, decoderFormatName(format));
   if (image.width() <= 0 || image.height() <= 0) return {};
   return image;
 }

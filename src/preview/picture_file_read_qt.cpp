@@ -17,20 +17,6 @@
 namespace quillora {
 namespace {
 
-const char* qtFormatName(PictureFormat format) {
-  switch (format) {
-    case PictureFormat::Jpeg: return "jpeg";
-    case PictureFormat::Png: return "png";
-    case PictureFormat::Gif: return "gif";
-    case PictureFormat::Bmp: return "bmp";
-    case PictureFormat::Icon: return "ico";
-    case PictureFormat::Cursor: return "cur";
-    case PictureFormat::None:
-    case PictureFormat::Pcx: break;
-  }
-  return nullptr;
-}
-
 bool overBound(QSize size, std::uint64_t bound) {
   return size.isValid() && std::uint64_t(size.width()) * std::uint64_t(size.height()) * 4 > bound;
 }
@@ -139,7 +125,7 @@ PictureFileRead readPictureFile(const FsPath& path, const PictureReadOptions& op
   } else if (format != PictureFormat::None || webp) {
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return out;
-    const char* name = webp ? "webp" : qtFormatName(format);
+    const char* name = webp ? "webp" : decoderFormatName(format);
     QImageReader reader(&file, name);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);

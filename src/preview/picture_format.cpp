@@ -41,4 +41,18 @@ bool isWebpPicture(const ByteBlock& bytes) {
          std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP");
 }
 
+const char* decoderFormatName(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Jpeg: return "jpeg";
+    case PictureFormat::Png: return "png";
+    case PictureFormat::Gif: return "gif";
+    case PictureFormat::Bmp: return "bmp";
+    case PictureFormat::Icon: return "ico";
+    case PictureFormat::Cursor: return "cur";
+    case PictureFormat::None:
+    case PictureFormat::Pcx: break;
+  }
+  return nullptr;
+}
+
 }  // namespace quillora
