@@ -24,6 +24,7 @@
 #include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/small_mount.h"
+#include "support/thread_count.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_writer.h"
 
@@ -215,7 +216,9 @@ TEST(PackProject, WhatKilledRunsLeftIsNeverPacked) {
   const auto entries = zipFileEntries(package);
   EXPECT_EQ(namesOf(entries),
             (std::set<std::string>{"description.xml", ".DS_Store", ".gitignore", "com.android.systemui"}));
-  if (entries.count(".gitignore")) EXPECT_EQ(entries.at(".gitignore").data, "*.mtz\n");
+  if (entries.count(".gitignore")) {
+    EXPECT_EQ(entries.at(".gitignore").data, "*.mtz\n");
+  }
 }
 
 // Nothing is staged in the project: one the user may only read packs all the
@@ -474,25 +477,10 @@ TEST(PackProject, AKilledPackLeavesTheEarlierPackageWhole) {
   EXPECT_EQ(namesIn(out), std::set<std::string>{"Red.mtz"}) << "what the killed runs left is gone";
 }
 
-class ThreadsForThisTest {
- public:
-  explicit ThreadsForThisTest(const char* value) {
-    if (const char* saved = std::getenv("QUILLORA_THREADS")) saved_ = saved;
-    ::setenv("QUILLORA_THREADS", value, 1);
-  }
-  ~ThreadsForThisTest() {
-    if (saved_) ::setenv("QUILLORA_THREADS", saved_->c_str(), 1);
-    else ::unsetenv("QUILLORA_THREADS");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 // Each packing builds in a folder of its own: two of one project at once each
 // end with a whole package or a failure, into one package path or two.
 TEST(PackProject, TwoPacksAtOnceEachGiveAWholePackageOrAFailure) {
-  const ThreadsForThisTest threads("32");
+  const test::ThreadCount threads("32");
   Packing p;
   Tree project = {{"description.xml", "<theme/>"}, {"plugin_config.xml", "<plugin/>"}};
   for (int i = 0; i < 8; ++i) {

@@ -19,6 +19,7 @@
 #include "package/unpack.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
+#include "support/thread_count.h"
 #include "zip/zip_test_support.h"
 
 extern char** environ;
@@ -50,24 +51,8 @@ std::string package(char which) {
   return buildArchive(entries);
 }
 
-// QUILLORA_THREADS for the scope, set before any thread starts and put back after.
-class Threads {
- public:
-  explicit Threads(const char* count) {
-    if (const char* value = std::getenv("QUILLORA_THREADS")) saved_ = value;
-    ::setenv("QUILLORA_THREADS", count, 1);
-  }
-  ~Threads() {
-    if (saved_) ::setenv("QUILLORA_THREADS", saved_->c_str(), 1);
-    else ::unsetenv("QUILLORA_THREADS");
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST(UnpackInstall, TwoUnpacksOfOneNameAtOnceEndWithOneWholeProject) {
-  const Threads threads("16");
+  const test::ThreadCount threads("16");
   ScratchFolder dir;
   writeBytes(dir.path() / "a/Red.mtz", package('a'));
   writeBytes(dir.path() / "b/Red.mtz", package('b'));

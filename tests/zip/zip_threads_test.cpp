@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/thread_count.h"
 #include "zip/deflate_parallel.h"
 #include "zip/zip_pool.h"
 #include "zip/zip_reader.h"
@@ -169,16 +170,13 @@ TEST_F(ZipThreadsTest, AFileThatCannotBeReadFailsTheArchiveOnEveryPool) {
 }
 
 TEST_F(ZipThreadsTest, TheThreadCountComesFromTheEnvironmentOrTheCores) {
-  const char* saved = std::getenv("QUILLORA_THREADS");
-  const std::string keep = saved ? saved : "";
+  test::ThreadCount threads("");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::pair<const char*, unsigned> cases[] = {{"3", 3}, {"1", 1}, {"0", cores}, {"x", cores}, {"-2", cores}, {"", cores}};
   for (const auto& [value, expected] : cases) {
-    ::setenv("QUILLORA_THREADS", value, 1);
+    threads.set(value);
     EXPECT_EQ(workThreads(), expected) << value;
   }
-  if (saved) ::setenv("QUILLORA_THREADS", keep.c_str(), 1);
-  else ::unsetenv("QUILLORA_THREADS");
 }
 
 TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
