@@ -135,11 +135,7 @@ ThemeDescription parseDescription(const Text& text) {
     repairs.add(own, 0);
     return close;
   };
-  xml::DocumentFrame frame = xml::walkDocument(text, tokens, reader, repairs);
-  d.rootName = std::move(frame.rootName);
-  d.rootAttributes = std::move(frame.rootAttributes);
-  d.prolog = std::move(frame.prolog);
-  d.epilog = std::move(frame.epilog);
+  xml::takeFrame(d, xml::walkDocument(text, tokens, reader, repairs));
   d.repairs = xml::fileRepairs(text, repairs);
   readExtras(d);
   return d;

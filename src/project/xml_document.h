@@ -5,6 +5,7 @@
 // as it stands. Whatever a well-formed file could not hold is left out or
 // mended, and each such repair is noted.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "project/text.h"
@@ -19,6 +20,15 @@ struct DocumentFrame {
   Text rootAttributes;  // the root tag's text after its name
   std::vector<Text> prolog, epilog;  // comments and the like outside the root
 };
+
+// Gives a document the frame its walk found: each file keeps the same four parts.
+template <class Document>
+void takeFrame(Document& document, DocumentFrame&& frame) {
+  document.rootName = std::move(frame.rootName);
+  document.rootAttributes = std::move(frame.rootAttributes);
+  document.prolog = std::move(frame.prolog);
+  document.epilog = std::move(frame.epilog);
+}
 
 struct ChildReader {
   // A start tag among the root's children, or before any root: the last token

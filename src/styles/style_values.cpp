@@ -192,11 +192,7 @@ StyleValuesDocument parseStyleValuesDocument(const Text& text) {
     entry.writtenAsIs |= attributesAsIs(entry);
     return last;
   };
-  xml::DocumentFrame frame = xml::walkDocument(text, tokens, reader, repairs);
-  document.rootName = std::move(frame.rootName);
-  document.rootAttributes = std::move(frame.rootAttributes);
-  document.prolog = std::move(frame.prolog);
-  document.epilog = std::move(frame.epilog);
+  xml::takeFrame(document, xml::walkDocument(text, tokens, reader, repairs));
   document.loadedEntries = static_cast<int>(document.entries.size());
   document.repairs = xml::fileRepairs(text, repairs);
   return document;
