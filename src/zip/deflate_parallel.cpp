@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zip/deflate_stream.h"
+#include "zip/deflate_replay.h"
 #include "zip/deflate_symbols.h"
 
 namespace quillora::deflating {
@@ -240,20 +241,15 @@ bool findRestarts(const Chunk& c, std::uint64_t until, std::uint64_t size, std::
   return reached >= until;
 }
 
-struct Block {
-  std::uint64_t startBit, endBit;
-  std::size_t storedOffset, storedLength;
-  bool stored, last;
-};
-
-// Blocks of the single stream from `start`, encoded again by one task.
+// Blocks of the single stream from `start`, written by one task.
 struct Segment {
   std::uint64_t start = 0, end = 0, blocks = 0;  // blocks: how many to take; the last segment takes all
   bool last = false;
   Made made = Made::Ok;
-  bool consistent = false;
+  bool consistent = false, reparsed = false;
+  std::vector<Parse> parses;  // whose symbols it is written from
   std::vector<std::uint8_t> out;
-  std::vector<Block> taken;
+  std::vector<LaidBlock> taken;
 };
 
 Segment segment(std::uint64_t start, std::uint64_t end, std::uint64_t blocks, bool last) {
@@ -265,7 +261,19 @@ Segment segment(std::uint64_t start, std::uint64_t end, std::uint64_t blocks, bo
   return s;
 }
 
+// Writes the segment from the parses' symbols; where they are hidden, or the
+// parses fall short, it is deflated again from its start.
 void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
+  const Replayed replayed =
+      replayBlocks(s.parses, s.start, s.last ? size : s.end, s.blocks, s.last, read, s.out, s.taken);
+  std::vector<Parse>().swap(s.parses);
+  if (replayed == Replayed::Done || replayed == Replayed::ReadFailed) {
+    s.consistent = replayed == Replayed::Done;
+    if (replayed == Replayed::ReadFailed) s.made = Made::ReadFailed;
+    return;
+  }
+  s.reparsed = true;
+  s.taken.clear();
   std::vector<std::uint8_t> input;
   std::size_t primed = 0;
   s.made = deflateFrom(read, s.start, s.last ? size : std::min(s.end + kMargin, size), input, primed, s.out);
@@ -287,8 +295,8 @@ void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
       ++symbols;
     } else if (step == SymbolReader::Step::BlockEnd) {
       const bool stored = reader.blockType() == 0;
-      const Block b{reader.blockStartBit(), reader.bitPosition(), reader.storedOffset(), reader.storedLength(),
-                    stored, reader.lastBlock()};
+      const LaidBlock b{reader.blockStartBit(), reader.bitPosition(), reader.storedOffset(), reader.storedLength(),
+                        stored, reader.lastBlock()};
       // zlib offers a stored block only while the block's start is in its
       // window, and streams begun at different places slide theirs at
       // different times. A block of 16383 symbols longer than the window
@@ -359,7 +367,7 @@ class BitJoiner {
     from += whole * 8;
     if (from < to) put(data[from >> 3] & ((1u << (to - from)) - 1), static_cast<unsigned>(to - from));
   }
-  void block(const std::uint8_t* data, const Block& b) {
+  void block(const std::uint8_t* data, const LaidBlock& b) {
     if (!b.stored) {
       bits(data, b.startBit, b.endBit);
       return;
@@ -440,6 +448,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   BitJoiner joiner(write);
   std::uint64_t segmentStart = 0, segmentSymbols = 0;
   std::size_t scanned = 0;
+  std::vector<Parse> open;  // parses not yet written from to their ends
   // Each batch parses a round of chunks and encodes the segments found in the
   // round before, so that the threads wait for each other once a round.
   std::vector<Segment> segments;
@@ -463,11 +472,14 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
     });
     for (Segment& s : segments) {
       if (s.made != Made::Ok || !s.consistent) return failure(s.made);
-      for (const Block& b : s.taken) joiner.block(s.out.data(), b);
+      for (const LaidBlock& b : s.taken) joiner.block(s.out.data(), b);
       std::vector<std::uint8_t>().swap(s.out);
       if (!joiner.flush(false)) return ParallelResult::WriteFailed;
     }
-    if (counts) counts->segments += segments.size();
+    if (counts) {
+      counts->segments += segments.size();
+      for (const Segment& s : segments) counts->reparsed += s.reparsed ? 1 : 0;
+    }
     segments.clear();
     if (first == chunkCount) break;
 
@@ -503,23 +515,36 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
       const std::size_t k = scanned + i;
       const std::uint64_t until = k + 1 < chunkCount ? chunks[k + 1].from : size;
       if (!findRestarts(chunks[k], until, size, found[i])) consistent = false;
-      std::vector<std::uint8_t>().swap(chunks[k].out);
     });
     if (!consistent) return ParallelResult::Declined;
+    // Each chunk's parse is kept until the segments written from it are done.
+    for (std::size_t k = scanned; k < scanEnd; ++k) {
+      Chunk& c = chunks[k];
+      open.push_back({std::make_shared<const std::vector<std::uint8_t>>(std::move(c.out)), c.start, c.from,
+                      k + 1 < chunkCount ? chunks[k + 1].from : size});
+      std::vector<std::uint8_t>().swap(c.out);
+    }
     scanned = scanEnd;
+    auto cut = [&](std::uint64_t end, std::uint64_t blocks, bool isLast) {
+      Segment s = segment(segmentStart, end, blocks, isLast);
+      for (const Parse& p : open)
+        if (p.from < end && p.until > segmentStart) s.parses.push_back(p);
+      segments.push_back(std::move(s));
+      segmentStart = end;
+      std::erase_if(open, [&](const Parse& p) { return p.until <= segmentStart; });
+    };
 
     for (const std::vector<Restart>& restarts : found)
       for (const Restart& r : restarts)
         if (r.position - segmentStart >= segmentTarget) {
-          segments.push_back(segment(segmentStart, r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false));
-          segmentStart = r.position;
+          cut(r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false);
           segmentSymbols = r.symbols;
         }
     const std::uint64_t frontier = final ? size : chunks[scanEnd].from;
     // Memory held by one segment is bounded; data with no place to cut for
     // that long is deflated on one thread.
     if (frontier - segmentStart > tuning.longestSegment) return ParallelResult::Declined;
-    if (final) segments.push_back(segment(segmentStart, size, 0, true));
+    if (final) cut(size, 0, true);
     first = last;
   }
   return joiner.flush(true) ? ParallelResult::Done : ParallelResult::WriteFailed;

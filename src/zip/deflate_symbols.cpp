@@ -142,6 +142,7 @@ SymbolReader::Step SymbolReader::next() {
     if (symbol < 0) {
       step = Step::Error;
     } else if (symbol < 256) {
+      literal_ = static_cast<unsigned>(symbol);
       length_ = 1;
       distance_ = 0;
       step = Step::Literal;

@@ -16,7 +16,8 @@ class SymbolReader {
   // The next step; after End or Error it stays there.
   Step next();
 
-  // Of the last Match: its length (3 to 258) and distance.
+  // Of the last Literal: its byte; of the last Match: its length (3 to 258) and distance.
+  unsigned literal() const { return literal_; }
   unsigned length() const { return length_; }
   unsigned distance() const { return distance_; }
   // Of the current block: its type (0 stored, 1 fixed, 2 dynamic), whether it
@@ -61,7 +62,7 @@ class SymbolReader {
   unsigned have_ = 0;
 
   bool inBlock_ = false, last_ = false, ended_ = false, done_ = false, failed_ = false;
-  unsigned type_ = 0, length_ = 0, distance_ = 0;
+  unsigned type_ = 0, literal_ = 0, length_ = 0, distance_ = 0;
   std::uint64_t blockStart_ = 0;
   std::size_t storedOffset_ = 0, storedLength_ = 0;
   // Entries are symbol << 4 | code length; 0 marks a code that is not there.
