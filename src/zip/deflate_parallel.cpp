@@ -27,6 +27,8 @@ constexpr std::uint64_t kBlockSymbols = (1u << (8 + 6)) - 1;
 // Input deflated first, in samples, to see whether the whole is worth spreading.
 constexpr std::uint64_t kSample = 64 * 1024;
 constexpr std::uint64_t kSamples = 16;
+// The least a task parses: its overlap with the next is 33 KiB.
+constexpr std::uint64_t kLeastChunk = 128 * 1024;
 // Input past a stretch that its parse needs to be the single stream's to its end.
 constexpr std::uint64_t kMargin = 1024;
 
@@ -101,6 +103,7 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
 // of symbols before `from`, one more for each position after it.
 struct Place {
   std::uint64_t from, to, symbols;
+  Resume resume;  // the start of the block that holds the place
 };
 
 // Calls found(place) for the places of a stream that starts at `start`, in
@@ -116,12 +119,14 @@ std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t sta
   constexpr std::uint64_t kAfter = 258;
   SymbolReader reader(out.data(), out.size());
   std::uint64_t position = start, symbols = 0, runStart = 0, runSymbols = 0;
+  Resume block{start, 0, start}, runBlock = block;
   bool inRun = false;
   auto literals = [&](std::uint64_t n) {
     if (!inRun) {
       inRun = true;
       runStart = position;
       runSymbols = symbols;
+      runBlock = block;
     }
     position += n;
     symbols += n;
@@ -130,7 +135,7 @@ std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t sta
     if (!inRun) return;
     inRun = false;
     const std::uint64_t end = std::min(position, literalsEnd);
-    if (end >= runStart + 1 + kAfter) found(Place{runStart + 1, end - kAfter, runSymbols + 1});
+    if (end >= runStart + 1 + kAfter) found(Place{runStart + 1, end - kAfter, runSymbols + 1, runBlock});
   };
   while (position < stop) {
     const SymbolReader::Step step = reader.next();
@@ -140,8 +145,9 @@ std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t sta
       endRun();
       position += reader.length();
       ++symbols;
-      found(Place{position, position, symbols});
+      found(Place{position, position, symbols, block});
     } else if (step == SymbolReader::Step::BlockStart) {
+      block = {start, reader.blockStartBit(), position};
       if (reader.blockType() != 0) continue;
       // A stored block hides its symbols, but one that is not the last was
       // cut, like any other, when it reached its count: as many bytes as
@@ -181,6 +187,7 @@ struct Chunk {
 // writes the same blocks from there on.
 struct Restart {
   std::uint64_t position, symbols;
+  Resume resume;
 };
 
 // Literals near the end of a task's input, or of the whole, are parsed with
@@ -189,7 +196,7 @@ std::uint64_t literalsEnd(const Chunk& c) { return c.end - std::min<std::uint64_
 
 void keep(std::vector<Place>& list, const Place& p, std::uint64_t from, std::uint64_t to) {
   const std::uint64_t a = std::max(p.from, from), b = std::min(p.to, to - 1);
-  if (to > from && a <= b) list.push_back({a, b, p.symbols + (a - p.from)});
+  if (to > from && a <= b) list.push_back({a, b, p.symbols + (a - p.from), p.resume});
 }
 
 void parseChunk(const ReadAt& read, Chunk& c, std::uint64_t slack) {
@@ -236,7 +243,7 @@ bool findRestarts(const Chunk& c, std::uint64_t until, std::uint64_t size, std::
         const std::uint64_t rest = static_cast<std::uint64_t>(first) % kBlockSymbols;
         for (std::uint64_t at = p.from + (rest == 0 ? 0 : kBlockSymbols - rest); at <= p.to; at += kBlockSymbols)
           if (at > c.from && at <= until && at < size && at > 0)
-            found.push_back({at, static_cast<std::uint64_t>(first) + (at - p.from)});
+            found.push_back({at, static_cast<std::uint64_t>(first) + (at - p.from), p.resume});
       });
   return reached >= until;
 }
@@ -248,6 +255,7 @@ struct Segment {
   Made made = Made::Ok;
   bool consistent = false, reparsed = false;
   std::vector<Parse> parses;  // whose symbols it is written from
+  Resume resume;              // where the first of them is read from
   std::vector<std::uint8_t> out;
   std::vector<LaidBlock> taken;
 };
@@ -265,7 +273,7 @@ Segment segment(std::uint64_t start, std::uint64_t end, std::uint64_t blocks, bo
 // parses fall short, it is deflated again from its start.
 void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
   const Replayed replayed =
-      replayBlocks(s.parses, s.start, s.last ? size : s.end, s.blocks, s.last, read, s.out, s.taken);
+      replayBlocks(s.parses, s.resume, s.start, s.last ? size : s.end, s.blocks, s.last, read, s.out, s.taken);
   std::vector<Parse>().swap(s.parses);
   if (replayed == Replayed::Done || replayed == Replayed::ReadFailed) {
     s.consistent = replayed == Replayed::Done;
@@ -428,8 +436,10 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
                                ParallelCounts* counts) {
   if (threads == 0) threads = 1;
   const std::uint64_t round = std::max<std::uint64_t>(tuning.round, 1);
-  const std::uint64_t chunk =
-      tuning.chunk > 0 ? tuning.chunk : std::clamp<std::uint64_t>(round / (2 * threads), 256u << 10, 4u << 20);
+  // Two chunks a thread in each round, or in the whole of a smaller input.
+  const std::uint64_t chunk = tuning.chunk > 0 ? tuning.chunk
+                                               : std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads),
+                                                                           kLeastChunk, 4u << 20);
   const std::uint64_t slack = std::min<std::uint64_t>(tuning.slack, chunk / 2);
   const std::uint64_t segmentTarget = tuning.segment > 0 ? tuning.segment : chunk / 2;
   const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
@@ -447,6 +457,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
   BitJoiner joiner(write);
   std::uint64_t segmentStart = 0, segmentSymbols = 0;
+  Resume segmentResume;
   std::size_t scanned = 0;
   std::vector<Parse> open;  // parses not yet written from to their ends
   // Each batch parses a round of chunks and encodes the segments found in the
@@ -494,7 +505,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
       const Chunk& before = chunks[k - 1];
       if (before.tail.empty()) return ParallelResult::Declined;
       const Place& last = before.tail.back();
-      const Restart restart{last.to, last.symbols + (last.to - last.from)};
+      const Restart restart{last.to, last.symbols + (last.to - last.from), {}};
       const std::uint32_t ownCrc = c.crc;
       c.start = restart.position;
       c.head.clear();
@@ -527,6 +538,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
     scanned = scanEnd;
     auto cut = [&](std::uint64_t end, std::uint64_t blocks, bool isLast) {
       Segment s = segment(segmentStart, end, blocks, isLast);
+      s.resume = segmentResume;
       for (const Parse& p : open)
         if (p.from < end && p.until > segmentStart) s.parses.push_back(p);
       segments.push_back(std::move(s));
@@ -539,6 +551,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
         if (r.position - segmentStart >= segmentTarget) {
           cut(r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false);
           segmentSymbols = r.symbols;
+          segmentResume = r.resume;
         }
     const std::uint64_t frontier = final ? size : chunks[scanEnd].from;
     // Memory held by one segment is bounded; data with no place to cut for

@@ -17,9 +17,13 @@ constexpr std::uint64_t kMaxDistance = 32768 - 262;
 // Calls take(symbol) for the symbols of [from, to) in the parse; neither end
 // may fall inside a match.
 template <class Take>
-Replayed symbolsOf(const Parse& parse, std::uint64_t from, std::uint64_t to, Take&& take) {
+Replayed symbolsOf(const Parse& parse, const Resume& resume, std::uint64_t from, std::uint64_t to, Take&& take) {
   SymbolReader reader(parse.stream->data(), parse.stream->size());
   std::uint64_t position = parse.start;
+  if (resume.stream == parse.start && resume.position > parse.start && resume.position <= from) {
+    reader.seek(resume.bit);
+    position = resume.position;
+  }
   while (position < to) {
     switch (reader.next()) {
       case SymbolReader::Step::Literal:
@@ -124,7 +128,7 @@ class BlockMaker {
 
 }  // namespace
 
-Replayed replayBlocks(const std::vector<Parse>& parses, std::uint64_t start, std::uint64_t end, std::uint64_t blocks,
+Replayed replayBlocks(const std::vector<Parse>& parses, const Resume& resume, std::uint64_t start, std::uint64_t end, std::uint64_t blocks,
                       bool last, const ReadAt& read, std::vector<std::uint8_t>& out, std::vector<LaidBlock>& laid) {
   out.clear();
   laid.clear();
@@ -134,7 +138,7 @@ Replayed replayBlocks(const std::vector<Parse>& parses, std::uint64_t start, std
     const std::uint64_t from = std::max(start, p.from), to = std::min(end, p.until);
     if (from >= to) continue;
     if (from != reached) return Replayed::Broken;
-    const Replayed r = symbolsOf(p, from, to, [&](Symbol s) { maker.add(s); });
+    const Replayed r = symbolsOf(p, from == start ? resume : Resume{}, from, to, [&](Symbol s) { maker.add(s); });
     if (r != Replayed::Done) return r;
     if (maker.status() != Replayed::Done) return maker.status();
     reached = to;

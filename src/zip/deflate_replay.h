@@ -17,6 +17,12 @@ struct Parse {
   std::uint64_t start = 0, from = 0, until = 0;
 };
 
+// Where to start reading the parse whose stream starts at `stream`: the bit
+// a block starts at, and the input position there.
+struct Resume {
+  std::uint64_t stream = 0, bit = 0, position = 0;
+};
+
 // A block in `out`: bits startBit..endBit, or for a stored one its bytes,
 // whose header is padded to the byte of the stream it is laid in.
 struct LaidBlock {
@@ -35,8 +41,9 @@ enum class Replayed {
 
 // Writes into `out` the blocks of [start, end) that begins at a block edge:
 // `blocks` whole blocks ending at `end`, or with `last` all up to the last
-// block, `end` being the end of the input. `parses` cover the stretch in order.
-Replayed replayBlocks(const std::vector<Parse>& parses, std::uint64_t start, std::uint64_t end, std::uint64_t blocks,
+// block, `end` being the end of the input. `parses` cover the stretch in order;
+// the one that holds `start` is read from `resume` when that is one of its blocks.
+Replayed replayBlocks(const std::vector<Parse>& parses, const Resume& resume, std::uint64_t start, std::uint64_t end, std::uint64_t blocks,
                       bool last, const ReadAt& read, std::vector<std::uint8_t>& out, std::vector<LaidBlock>& laid);
 
 }  // namespace quillora::deflating
