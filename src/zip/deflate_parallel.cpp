@@ -498,23 +498,27 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
       Chunk& c = chunks[k];
       if (c.made != Made::Ok || !c.readable) return failure(c.made);
       crc = static_cast<std::uint32_t>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.next - c.start)));
-      if (k == 0 || join(chunks[k - 1], c)) continue;
-      // Where the neighbours share no place (long matches out of step, as in
-      // runs of one byte), the chunk is parsed again from the last place of
-      // the one before, which is the single stream's.
-      const Chunk& before = chunks[k - 1];
-      if (before.tail.empty()) return ParallelResult::Declined;
-      const Place& last = before.tail.back();
-      const Restart restart{last.to, last.symbols + (last.to - last.from), {}};
-      const std::uint32_t ownCrc = c.crc;
-      c.start = restart.position;
-      c.head.clear();
-      c.tail.clear();
-      parseChunk(read, c, slack);
-      if (c.made != Made::Ok || !c.readable) return failure(c.made);
-      c.crc = ownCrc;
-      c.from = c.start;
-      c.offset = static_cast<std::int64_t>(restart.symbols) + before.offset;
+      if (k > 0 && !join(chunks[k - 1], c)) {
+        // Where the neighbours share no place (long matches out of step, as in
+        // runs of one byte), the chunk is parsed again from the last place of
+        // the one before, which is the single stream's.
+        const Chunk& before = chunks[k - 1];
+        if (before.tail.empty()) return ParallelResult::Declined;
+        const Place& last = before.tail.back();
+        const Restart restart{last.to, last.symbols + (last.to - last.from), {}};
+        const std::uint32_t ownCrc = c.crc;
+        c.start = restart.position;
+        c.head.clear();
+        c.tail.clear();
+        parseChunk(read, c, slack);
+        if (c.made != Made::Ok || !c.readable) return failure(c.made);
+        c.crc = ownCrc;
+        c.from = c.start;
+        c.offset = static_cast<std::int64_t>(restart.symbols) + before.offset;
+      }
+      // Places serve only to join neighbours: memory stays flat however long the input.
+      std::vector<Place>().swap(c.head);
+      if (k > 0) std::vector<Place>().swap(chunks[k - 1].tail);
     }
 
     // A chunk's restarts are known once the one after it has joined.
