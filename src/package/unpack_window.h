@@ -10,6 +10,7 @@
 #include "package/run_progress.h"
 #include "package/unpack.h"
 #include "project/text.h"
+#include "shell/window_services_qt.h"
 
 class QLabel;
 class QProgressBar;
@@ -17,12 +18,11 @@ class QPushButton;
 
 namespace quillora {
 
-class MainWindow;
-
 class UnpackWindow : public QDialog {
   Q_OBJECT
  public:
-  UnpackWindow(MainWindow& mainWindow, const Text& packagePath);
+  // Unpacked, the package becomes the shell's open project.
+  UnpackWindow(QWidget* owner, WindowServices& shell, const Text& packagePath);
   ~UnpackWindow() override;
 
   QLabel* 标签状态 = nullptr;
@@ -41,10 +41,14 @@ class UnpackWindow : public QDialog {
   // with `thenClose` the window closes once the work has ended.
   void cancelWork(bool thenClose = false);
 
+ signals:
+  // The state names the new project; the window closes right after.
+  void projectUnpacked();
+
  private:
   void finishUnpack(const UnpackResult& result, const AppState& unpacked);
 
-  MainWindow& mainWindow_;
+  WindowServices& shell_;
   Text packagePath_;
   bool finished_ = false;
   std::atomic<bool> cancelRequested_{false};  // read by the work's threads
@@ -52,5 +56,9 @@ class UnpackWindow : public QDialog {
   RunProgress progress_{unpackPhaseShares()};  // one bar over every phase
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
+
+// The window's rows of the command table (app/command_table_commands.cpp),
+// bound once its form is built.
+void wireCommands(UnpackWindow& window);
 
 }  // namespace quillora

@@ -8,8 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/checkerboard_qt.h"
-#include "app/main_window.h"
+#include "shell/checkerboard_qt.h"
 #include "preview/picture_thumbnail_qt.h"
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"
@@ -69,7 +68,7 @@ void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
   QLabel* label = dialog.标签图片;
   QImage picture;
   if (pictureOf(kind) == ValuePicture::Thumbnail)
-    picture = readDrawablePicture(selectedPictureFolders(dialog.owner), value);
+    picture = readDrawablePicture(selectedPictureFolders(dialog.page, dialog.shell), value);
   if (picture.isNull()) {
     label->clear();
     label->hide();
@@ -85,7 +84,7 @@ void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
 void pickEntryColour(EntryWindow& dialog) {
   const Text value = valueOf(dialog);
   const std::uint32_t shown = parseColourValue(value).value_or(kOpaqueWhite);
-  const std::optional<std::uint32_t> chosen = dialog.owner.dialogs.pickColour("选择颜色"_text, shown);
+  const std::optional<std::uint32_t> chosen = dialog.shell.dialogs.pickColour("选择颜色"_text, shown);
   if (!chosen) return;
   dialog.编辑框条目值->setText(toQString(pickedColourText(value, *chosen)));
 }

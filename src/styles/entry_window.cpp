@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/main_window.h"
+#include "styles/style_page.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_value_kinds.h"
 
@@ -29,10 +29,11 @@ QComboBox* typedChoice(QWidget* parent, const char* name, int y, const QStringLi
 
 }  // namespace
 
-EntryWindow::EntryWindow(MainWindow& window)
-    : QDialog(&window, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+EntryWindow::EntryWindow(StylePage& stylePage, WindowServices& services)
+    : QDialog(stylePage.window(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      owner(window) {
+      page(stylePage),
+      shell(services) {
   setObjectName(QStringLiteral("EntryWindow"));
   setFixedSize(271, 203);
   标签1 = placed(new QLabel(QStringLiteral("条目名称："), this), "标签1", 8, 10, 64, 16);

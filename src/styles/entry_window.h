@@ -12,14 +12,17 @@ class QPushButton;
 
 namespace quillora {
 
-class MainWindow;
+class StylePage;
+struct WindowServices;
 
 class EntryWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit EntryWindow(MainWindow& owner);
+  // The dialog edits the page's rows; it stands over the page's window.
+  EntryWindow(StylePage& page, WindowServices& shell);
 
-  MainWindow& owner;
+  StylePage& page;
+  WindowServices& shell;
   int editedRow = -1;  // the row being edited, -1 while adding
 
   QLabel* 标签1 = nullptr;
@@ -46,5 +49,9 @@ class EntryWindow : public QDialog {
 // A hint too long for one line wraps onto a second: the controls below the
 // value box move down by that line, and the dialog grows with them.
 void makeRoomForValueHint(EntryWindow& dialog);
+
+// The dialog's rows of the command table (app/command_table_commands.cpp),
+// bound once its form is built.
+void wireCommands(EntryWindow& dialog);
 
 }  // namespace quillora

@@ -20,7 +20,7 @@
 
 #include "app/main_window.h"
 #include "package/pack_window.h"
-#include "package/package_commands.h"
+#include "app/package_commands.h"
 #include "package/pipeline_thread_qt.h"
 #include "package/unpack_window.h"
 #include "project/description_page.h"
@@ -129,8 +129,8 @@ TEST(UnpackWindow, ASuccessfulUnpackRefreshesTheViewsAndCloses) {
             (QSet<QString>{QString::fromUtf8("解压缩description.xml"), QString::fromUtf8("解压缩com.android.contacts")}));
   EXPECT_EQ(w.state.projectName, "Red");
   EXPECT_EQ(w->状态条1窗格0->text(), QString::fromUtf8("当前工程：Red"));
-  EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), "Red");
-  EXPECT_EQ(w->页样式编辑()->组合框样式目录->findText("com.android.contacts"), 0);
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题名称")->text(), "Red");
+  EXPECT_EQ(control<QComboBox>(w->页样式编辑(), "组合框样式目录")->findText("com.android.contacts"), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -268,8 +268,8 @@ TEST(PackWindow, ThePackageSizeIsShownInTheUnitThatSuitsIt) {
 TEST(PipelineWindows, CancelAsksTheWorkToStopAndTheWindowSaysItStopped) {
   Window w;
   const AppState before = w.state;
-  auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
-  auto* unpack = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  auto* pack = makePackWindow(*w.window, w.programDir / "Red.mtz");
+  auto* unpack = makeUnpackWindow(*w.window, w.downloads / "Red.mtz");
   // A slow run that looks for the request between its parts, as the pipelines do.
   auto slow = [&](const std::function<void(const Text&)>& setStatus, const std::function<bool()>& cancelRequested) {
     setStatus("第一步"_text);
@@ -313,8 +313,8 @@ TEST(PipelineWindows, CancelAsksTheWorkToStopAndTheWindowSaysItStopped) {
 
 TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
   Window w;
-  auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
-  auto* unpack = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  auto* pack = makePackWindow(*w.window, w.programDir / "Red.mtz");
+  auto* unpack = makeUnpackWindow(*w.window, w.downloads / "Red.mtz");
   std::atomic<bool> release{false};
   auto steps = [&](const std::function<void(const Text&)>& setStatus,
                    const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
@@ -388,7 +388,7 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndTurnsClosingIn
   std::atomic<bool> release{false};
   const AppState* workState = nullptr;
   bool answer = false, stopAsked = false;
-  auto* dialog = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  auto* dialog = makeUnpackWindow(*w.window, w.downloads / "Red.mtz");
   dialog->pipeline = [&](const Text&, AppState& state, const UnpackContext& context) {
     workThread = std::this_thread::get_id();
     workState = &state;
@@ -484,7 +484,7 @@ TEST(UnpackWindow, CancelledBetweenEntriesTheEarlierProjectStaysAndNothingIsLeft
     writeTree(themes / "Red", {{"description.xml", kDescription}, {"notes.txt", "the author's own"}});
     const test::Tree before = test::treeOf(themes);
     w.fake.answers.push_back(true);  // yes, replace it
-    auto* dialog = new UnpackWindow(*w.window, w.package("Red.mtz"));
+    auto* dialog = makeUnpackWindow(*w.window, w.package("Red.mtz"));
     std::atomic<bool> held{false};
     dialog->pipeline = [&held](const Text& package, AppState& state, const UnpackContext& context) {
       UnpackContext slow = context;
@@ -519,7 +519,7 @@ TEST(PackWindow, CancelledAsThePackageIsWrittenTheEarlierPackageStaysAndNothingI
     writeBytes(out / "Red.mtz", "the package from yesterday");
     const test::Tree outBefore = test::treeOf(out), projectBefore = test::treeOf(project);
 
-    auto* dialog = new PackWindow(*w.window, (out / "Red.mtz").string());
+    auto* dialog = makePackWindow(*w.window, (out / "Red.mtz").string());
     std::atomic<bool> held{false};
     // Held where the work folder is built and the package is about to be
     // written: only the writer's own checks can stop it now.

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
+#include "app/open_project_commands.h"
 #include "shell/dialogs_qt.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
@@ -62,12 +62,12 @@ struct DialogFixture : test::TestWindow {
   // Opens the project, picks the component and opens the add dialog.
   EntryWindow* openDialog() {
     openProject(*window, (project / "description.xml").string());
-    QComboBox* selector = window->页样式编辑()->组合框样式目录;
+    QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
     const int index = selector->findText("com.android.settings");
     EXPECT_NE(index, -1);
     selector->setCurrentIndex(index);
     emit selector->activated(index);
-    window->页样式编辑()->按钮添加条目->click();
+    control<QPushButton>(window->页样式编辑(), "按钮添加条目")->click();
     for (EntryWindow* d : window->findChildren<EntryWindow*>())
       if (d->isVisible()) return d;
     ADD_FAILURE() << "no entry dialog";
@@ -133,7 +133,7 @@ TEST(EntryValueTools, ThePickerWritesItsColourShapedLikeTheValueItReplaces) {
   d->动作选择颜色->trigger();
   d->编辑框条目名称->setText("b");
   d->按钮确定->click();
-  QTableView* list = f.window->页样式编辑()->超级列表框样式条目;
+  QTableView* list = control<QTableView>(f.window->页样式编辑(), "超级列表框样式条目");
   ASSERT_EQ(entryRowCount(list), 2);
   EXPECT_EQ(entryRow(list, 1).value, "#7f00ff00");
   EXPECT_TRUE(f.fake.shown.empty());
@@ -230,7 +230,7 @@ TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStill
   type(d, "color", "#ff12345");
   d->编辑框条目名称->setText("bad");
   d->按钮确定->click();
-  QTableView* list = f.window->页样式编辑()->超级列表框样式条目;
+  QTableView* list = control<QTableView>(f.window->页样式编辑(), "超级列表框样式条目");
   ASSERT_EQ(entryRowCount(list), 2);
   EXPECT_EQ(entryRow(list, 1).value, "#ff12345");
   EXPECT_TRUE(f.fake.shown.empty());

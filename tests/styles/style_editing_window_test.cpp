@@ -17,7 +17,7 @@
 
 #include "app/main_window.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
+#include "app/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/entry_editing_commands.h"
@@ -73,8 +73,8 @@ struct StyleFixture : test::TestWindow {
   ~StyleFixture() { flushDeletes(); }
 
   MainWindow& w() { return *window; }
-  QTableView* list() { return window->页样式编辑()->超级列表框样式条目; }
-  QComboBox* selector() { return window->页样式编辑()->组合框样式目录; }
+  QTableView* list() { return control<QTableView>(window->页样式编辑(), "超级列表框样式条目"); }
+  QComboBox* selector() { return control<QComboBox>(window->页样式编辑(), "组合框样式目录"); }
 
   void writeComponent(const std::string& name, const std::string& bytes) {
     test::writeBytes(project / name / "theme_values.xml", bytes);
@@ -107,15 +107,15 @@ struct StyleFixture : test::TestWindow {
     d->按钮确定->click();
   }
   void add(const Row& r) {
-    window->页样式编辑()->按钮添加条目->click();
+    control<QPushButton>(window->页样式编辑(), "按钮添加条目")->click();
     commit(r[0], r[1], r[2], r[3]);
   }
   void edit(int row, const Row& r) {
     list()->selectRow(row);
-    window->页样式编辑()->按钮编辑条目->click();
+    control<QPushButton>(window->页样式编辑(), "按钮编辑条目")->click();
     commit(r[0], r[1], r[2], r[3]);
   }
-  void save() { window->页样式编辑()->按钮保存项目->click(); }
+  void save() { control<QPushButton>(window->页样式编辑(), "按钮保存项目")->click(); }
   std::string savedBytes(const std::string& component) {
     return test::readBytes(project / component / "theme_values.xml");
   }
@@ -181,7 +181,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   f.writeComponent("com.android.systemui", file);
   f.open();
   f.choose("com.android.systemui");
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("com.android.systemui"));
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(), "样式文件：" + f.pathText("com.android.systemui"));
   ASSERT_EQ(shownRows(f.list()), rows);
 
   f.edit(3, {rows[3][0], "bool", "false", "android"});
@@ -190,7 +190,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   rows.push_back({"新条目", "string", "值 with <b>", ""});
   f.list()->selectRow(0);
   f.fake.answers = {true};
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   rows.erase(rows.begin());
   ASSERT_EQ(shownRows(f.list()), rows);
   EXPECT_TRUE(f.list()->selectionModel()->selectedIndexes().isEmpty());  // nothing else gets selected
@@ -217,7 +217,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
 
   f.list()->model()->removeRow(0);  // an unsaved change, discarded by the reload
-  f.w().页样式编辑()->按钮刷新条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新条目")->click();
   EXPECT_EQ(shownRows(f.list()), rows);
 }
 
@@ -232,11 +232,11 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   shown.sort();  // the listing order is the file system's; the set is what matters here
   EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp", "temp"}));
   EXPECT_EQ(f.selector()->currentIndex(), -1);
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text(), "请从列表中选择要编辑的项目！");
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text(), "请从列表中选择要编辑的项目！");
 
   // The shown name is lower-cased; the file is still found in its own folder.
   f.choose("framework-res");
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("Framework-Res"))
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(), "样式文件：" + f.pathText("Framework-Res"))
       << "the label names the folder as it is on disk";
   ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
   f.save();
@@ -247,7 +247,7 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   fs::create_directories(f.project / "com.android.mms");
   fs::remove_all(f.project / "com.miui.home");
   f.fake.shown.clear();
-  f.w().页样式编辑()->按钮刷新项目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新项目")->click();
   EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_EQ(f.selector()->currentIndex(), -1);
   EXPECT_NE(f.selector()->findText("com.android.mms"), -1);
@@ -324,7 +324,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   f.writeComponent("c", kBom + "<dimen name=\"gap\" package=\"android\">4dp</dimen>");
   f.open();
   f.choose("c");
-  f.w().页样式编辑()->按钮添加条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮添加条目")->click();
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "添加样式条目");
@@ -384,7 +384,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   EXPECT_TRUE(f.w().findChildren<EntryWindow*>().isEmpty());
   EXPECT_EQ(rowCount(f.list()), 1);
   f.list()->selectRow(0);
-  f.w().页样式编辑()->按钮编辑条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目")->click();
   d = f.dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "编辑样式条目");
@@ -406,7 +406,7 @@ TEST(StyleEditingWindow, EditingARowKeepsTheLineBreaksAndMarkupOfItsValue) {
   f.open();
   f.choose("c");
   f.list()->selectRow(0);
-  f.w().页样式编辑()->按钮编辑条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
   f.dialog()->组合框作用范围->setEditText("android");
   f.dialog()->按钮确定->click();
@@ -417,9 +417,9 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
   StyleFixture f;
   f.open();
   fs::create_directories(f.project / "c");
-  f.w().页样式编辑()->按钮刷新项目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新项目")->click();
   f.choose("c");
-  f.w().页样式编辑()->按钮添加条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮添加条目")->click();
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr);
   struct Step {
@@ -555,7 +555,7 @@ TEST(StyleEditingWindow, TheScopeIsKeptAsTypedAndKindsKeepTheirCaseUntilReloaded
   // A component without a file gets one on save.
   f.save();
   EXPECT_TRUE(f.fake.shown.empty());
-  f.w().页样式编辑()->按钮刷新条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新条目")->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
                                        {"b", "color", "#fff", "Android"},
                                        {"c", "color", "#fff", "android "},
@@ -573,14 +573,14 @@ TEST(StyleEditingWindow, DeletingAsksAndTheLastRowLeavesAFileWithoutEntries) {
   f.choose("c");
   f.list()->selectRow(0);
   f.fake.answers = {false};
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "question");
   EXPECT_EQ(f.fake.shown[0].caption, "删除样式条目"_text);
   EXPECT_EQ(f.fake.shown[0].text, "确认要删除only条目吗？"_text);
   EXPECT_EQ(rowCount(f.list()), 1);
   f.fake.answers = {true};
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   EXPECT_EQ(rowCount(f.list()), 0);
   f.save();
   EXPECT_EQ(f.savedBytes("c"), fileOf({}));
@@ -593,8 +593,8 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   // Below the last row a double-click selects nothing.
   const QPoint belowTheRows(20, f.list()->viewport()->height() - 5);
   // No component selected: every command does nothing.
-  for (QPushButton* button : {f.w().页样式编辑()->按钮添加条目, f.w().页样式编辑()->按钮编辑条目, f.w().页样式编辑()->按钮删除条目, f.w().页样式编辑()->按钮保存项目,
-                              f.w().页样式编辑()->按钮刷新条目})
+  for (QPushButton* button : {control<QPushButton>(f.w().页样式编辑(), "按钮添加条目"), control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目"), control<QPushButton>(f.w().页样式编辑(), "按钮删除条目"), control<QPushButton>(f.w().页样式编辑(), "按钮保存项目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮刷新条目")})
     button->click();
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
@@ -606,8 +606,8 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_EQ(f.dialog(), nullptr);
-  f.w().页样式编辑()->按钮编辑条目->click();
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目")->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   ASSERT_EQ(f.fake.shown.size(), 2u);
   EXPECT_EQ(f.fake.shown[0].caption, "编辑样式条目"_text);
   EXPECT_EQ(f.fake.shown[0].text, "请先选择要编辑的样式条目！"_text);
@@ -633,7 +633,7 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   f.choose("d");
   ASSERT_EQ(rowCount(f.list()), 1);
   f.choose("c");  // no file: the rows of the other component are gone
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("c"));
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(), "样式文件：" + f.pathText("c"));
   EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_TRUE(f.fake.shown.empty());
 

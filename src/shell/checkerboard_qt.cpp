@@ -1,4 +1,4 @@
-#include "app/checkerboard_qt.h"
+#include "shell/checkerboard_qt.h"
 
 #include <QPainter>
 
