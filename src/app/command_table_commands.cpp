@@ -125,12 +125,9 @@ void wireCommands(PackWindow& window) {
 }
 
 void wireCommands(EntryWindow& dialog) {
-  QObject::connect(dialog.按钮确定, &QPushButton::clicked, &dialog, [&dialog] { commitStyleEntry(dialog); });
-  QObject::connect(dialog.按钮取消, &QPushButton::clicked, &dialog, &QDialog::reject);
-  QObject::connect(dialog.动作选择颜色, &QAction::triggered, &dialog, [&dialog] { pickEntryColour(dialog); });
-  QObject::connect(dialog.组合框条目类型, &QComboBox::currentTextChanged, &dialog,
-                   [&dialog] { showEntryValueHints(dialog); });
-  QObject::connect(dialog.编辑框条目值, &QLineEdit::textChanged, &dialog, [&dialog] { showEntryValueHints(dialog); });
+  QObject::connect(&dialog, &EntryWindow::commitRequested, &dialog, [&dialog] { commitStyleEntry(dialog); });
+  QObject::connect(&dialog, &EntryWindow::colourRequested, &dialog, [&dialog] { pickEntryColour(dialog); });
+  QObject::connect(&dialog, &EntryWindow::typingChanged, &dialog, [&dialog] { showEntryValueHints(dialog); });
 }
 
 }  // namespace quillora

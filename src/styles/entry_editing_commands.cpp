@@ -34,10 +34,7 @@ void openEntryWindow(StylePage& page, WindowServices& shell, const Text& caption
   QWidget* window = page.window();
   dialog->setWindowTitle(toQString(caption));
   dialog->editedRow = editedRow;
-  dialog->编辑框条目名称->setText(toQString(entry.name));
-  dialog->组合框条目类型->setEditText(toQString(entry.kind));
-  dialog->编辑框条目值->setText(toQString(entry.value));
-  dialog->组合框作用范围->setEditText(toQString(entry.scope));
+  dialog->showEntry(entry);
   QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->show();
@@ -67,9 +64,9 @@ Text duplicateQuestion(const StyleEntry& row, int index) {
   return "发现重复条目"_text + row.name + "（"_text + which + "），是否更新原有条目？"_text;
 }
 
-void warnAndFocus(EntryWindow& dialog, const Text& text, QWidget* box) {
+void warnAndFocus(EntryWindow& dialog, const Text& text, EntryWindow::Box box) {
   dialog.shell.dialogs.warning(fromQString(dialog.windowTitle()), text);
-  box->setFocus();
+  dialog.focusBox(box);
 }
 
 }  // namespace
@@ -105,17 +102,15 @@ void deleteStyleEntry(StylePage& page, WindowServices& shell) {
 }
 
 void commitStyleEntry(EntryWindow& dialog) {
-  const Text name = fromQString(dialog.编辑框条目名称->text());
-  const Text kind = fromQString(dialog.组合框条目类型->currentText());
-  const Text value = fromQString(dialog.编辑框条目值->text());
+  // The scope is kept as typed: it is written back as the package attribute.
+  const StyleEntry typed = dialog.typedEntry();
+  const Text &name = typed.name, &kind = typed.kind, &value = typed.value, &scope = typed.scope;
   // Only the empty text fails; nothing is trimmed.
-  if (name.empty()) return warnAndFocus(dialog, "请输入条目名称！"_text, dialog.编辑框条目名称);
-  if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, dialog.组合框条目类型);
-  if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
+  if (name.empty()) return warnAndFocus(dialog, "请输入条目名称！"_text, EntryWindow::Box::Name);
+  if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, EntryWindow::Box::Kind);
+  if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, EntryWindow::Box::Value);
 
   StylePage& page = dialog.page;
-  // Kept as typed: it is written back as the package attribute.
-  const Text scope = fromQString(dialog.组合框作用范围->currentText());
   const int found = page.duplicateOf(dialog.editedRow, StyleEntry{name, kind, value, scope});
   EntryChange change;
   if (found != -1) {

@@ -92,8 +92,8 @@ TEST(Keyboard, TheListTakesEnterF2AndDeleteAndTabLeavesIt) {
     EntryWindow* d = f.dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->editedRow, 1);
-    EXPECT_EQ(d->编辑框条目名称->text(), "a2");
-    d->按钮取消->click();
+    EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), "a2");
+    control<QPushButton>(d, "按钮取消")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -125,8 +125,8 @@ TEST(Keyboard, SearchThenTabThenEnterEditsTheRowFound) {
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr) << "no 请先选择要编辑的样式条目！";
   EXPECT_EQ(d->editedRow, 1);
-  EXPECT_EQ(d->编辑框条目名称->text(), "a2");
-  d->按钮取消->click();
+  EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), "a2");
+  control<QPushButton>(d, "按钮取消")->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(f.fake.shown.empty());
 
@@ -137,10 +137,10 @@ TEST(Keyboard, SearchThenTabThenEnterEditsTheRowFound) {
   control<QPushButton>(&f.style(), "按钮添加条目")->click();
   d = f.dialog();
   ASSERT_NE(d, nullptr);
-  d->编辑框条目名称->setText("added");
-  d->组合框条目类型->setEditText("color");
-  d->编辑框条目值->setText("#000");
-  d->按钮确定->click();
+  control<QLineEdit>(d, "编辑框条目名称")->setText("added");
+  control<QComboBox>(d, "组合框条目类型")->setEditText("color");
+  control<QLineEdit>(d, "编辑框条目值")->setText("#000");
+  control<QPushButton>(d, "按钮确定")->click();
   QCoreApplication::processEvents();
   const int added = entryRowCount(f.list()) - 1;
   ASSERT_EQ(entryRow(f.list(), added).name, "added");
@@ -159,12 +159,12 @@ TEST(Keyboard, ReturnInTheEntryDialogIsOk) {
     control<QPushButton>(&f.style(), "按钮添加条目")->click();
     EntryWindow* d = f.dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(QString("n%1").arg(box));
-    d->组合框条目类型->setEditText("color");
-    d->编辑框条目值->setText("#000000");
-    QWidget* focus = box == 0 ? static_cast<QWidget*>(d->编辑框条目值) : d->组合框条目类型;
+    control<QLineEdit>(d, "编辑框条目名称")->setText(QString("n%1").arg(box));
+    control<QComboBox>(d, "组合框条目类型")->setEditText("color");
+    control<QLineEdit>(d, "编辑框条目值")->setText("#000000");
+    QWidget* focus = box == 0 ? static_cast<QWidget*>(control<QLineEdit>(d, "编辑框条目值")) : control<QComboBox>(d, "组合框条目类型");
     focus->setFocus();
-    QTest::keyClick(box == 0 ? focus : d->组合框条目类型->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(box == 0 ? focus : control<QComboBox>(d, "组合框条目类型")->lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(d->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -75,10 +75,10 @@ struct Fixture : test::TestWindow {
     control<QPushButton>(&style(), "按钮添加条目")->click();
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(QString::fromUtf8(name));
-    d->组合框条目类型->setEditText("color");
-    d->编辑框条目值->setText(QString::fromUtf8(value));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(QString::fromUtf8(name));
+    control<QComboBox>(d, "组合框条目类型")->setEditText("color");
+    control<QLineEdit>(d, "编辑框条目值")->setText(QString::fromUtf8(value));
+    control<QPushButton>(d, "按钮确定")->click();
   }
   int asked() {
     int count = 0;
@@ -277,8 +277,8 @@ TEST(EntryUndo, AddEditAndDeleteAreUndoneAndRedone) {
   f.addRow("c1", "#123456");
   f.list()->selectRow(0);
   control<QPushButton>(&f.style(), "按钮编辑条目")->click();
-  f.dialog()->编辑框条目值->setText("#ffffff");
-  f.dialog()->按钮确定->click();
+  control<QLineEdit>(f.dialog(), "编辑框条目值")->setText("#ffffff");
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
   const QStringList edited = names();
   EXPECT_EQ(edited, QStringList({"a2=#ffffff", "c1=#123456"}));
 
@@ -334,8 +334,8 @@ TEST(EntryUndo, UndoingEverythingSavesTheFileAsItWas) {
   selectEntryRow(f.list(), 0);
   control<QPushButton>(&f.style(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
-  f.dialog()->编辑框条目值->setText("#0000ff");
-  f.dialog()->按钮确定->click();
+  control<QLineEdit>(f.dialog(), "编辑框条目值")->setText("#0000ff");
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
   f.style().undoStack->undo();
   f.style().undoStack->undo();
   f.fake.answers.push_back(true);  // in case the file is not taken as read whole

@@ -240,10 +240,10 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
               [&] { clickAt(centreOf(control<QPushButton>(window.页样式编辑(), "按钮添加条目"))); });
   script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
-    focusAndType(dialog->编辑框条目名称, "accent_color");
-    focusAndType(dialog->组合框条目类型->lineEdit(), "color");
-    focusAndType(dialog->编辑框条目值, "#ff336699");
-    clickAt(centreOf(dialog->按钮确定));
+    focusAndType(control<QLineEdit>(dialog, "编辑框条目名称"), "accent_color");
+    focusAndType(control<QComboBox>(dialog, "组合框条目类型")->lineEdit(), "color");
+    focusAndType(control<QLineEdit>(dialog, "编辑框条目值"), "#ff336699");
+    clickAt(centreOf(control<QPushButton>(dialog, "按钮确定")));
   });
   QTableView* list = control<QTableView>(window.页样式编辑(), "超级列表框样式条目");
   auto rowNames = [list] {
@@ -276,7 +276,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   script.then("the entry dialog for the row", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
     ASSERT_EQ(dialog->editedRow, 0);
-    focusAndType(dialog->编辑框条目值, "#ff00ff00");
+    focusAndType(control<QLineEdit>(dialog, "编辑框条目值"), "#ff00ff00");
     xdotool({"key", "Return"});
   });
   script.then("the row is edited", [&] { return !visibleTopLevel<EntryWindow>() && list->model()->index(0, 2).data().toString() == "#ff00ff00"; });

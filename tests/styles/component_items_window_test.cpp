@@ -93,8 +93,8 @@ struct Fixture : test::TestWindow {
     control<QPushButton>(&page(), "按钮编辑条目")->click();
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目值->setText(QString::fromUtf8(value));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目值")->setText(QString::fromUtf8(value));
+    control<QPushButton>(d, "按钮确定")->click();
   }
 };
 
@@ -217,10 +217,10 @@ TEST(ComponentItemsWindow, NightValuesAreListedAfterTheirComponentWithTheirOwnPi
   f.list()->selectRow(1);
   control<QPushButton>(&f.page(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
-  const QPixmap shown = f.dialog()->标签图片->pixmap();
+  const QPixmap shown = control<QLabel>(f.dialog(), "标签图片")->pixmap();
   ASSERT_FALSE(shown.isNull());
   EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
-  f.dialog()->按钮取消->click();
+  control<QPushButton>(f.dialog(), "按钮取消")->click();
 
   f.choose("com.android.systemui");
   EXPECT_EQ(f.values(), QStringList({"#ffffff", "@drawable/a", "@drawable/b"}));

@@ -95,11 +95,11 @@ struct Fixture : test::TestWindow {
   void commit(const Row& r) {
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(q(r[0]));
-    d->组合框条目类型->setEditText(q(r[1]));
-    d->编辑框条目值->setText(q(r[2]));
-    d->组合框作用范围->setEditText(q(r[3]));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(q(r[0]));
+    control<QComboBox>(d, "组合框条目类型")->setEditText(q(r[1]));
+    control<QLineEdit>(d, "编辑框条目值")->setText(q(r[2]));
+    control<QComboBox>(d, "组合框作用范围")->setEditText(q(r[3]));
+    control<QPushButton>(d, "按钮确定")->click();
   }
   std::string saved(const std::string& component) {
     control<QPushButton>(&page(), "按钮保存项目")->click();
@@ -144,7 +144,7 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   control<QPushButton>(&f.page(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
   EXPECT_EQ(f.dialog()->editedRow, 2);
-  EXPECT_EQ(f.dialog()->编辑框条目值->text(), "@color/button_bg");
+  EXPECT_EQ(control<QLineEdit>(f.dialog(), "编辑框条目值")->text(), "@color/button_bg");
   f.commit({"accent", "color", "#123456", ""});
   EXPECT_EQ(f.shownNames(), (std::vector<std::string>{"ButtonColor", "accent"})) << "an edited row stays in sight";
 
@@ -226,8 +226,8 @@ TEST(EntryFilter, HeaderClicksSortTheViewAndTheThirdRestoresTheFilesOrder) {
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, second.center());
   ASSERT_NE(f.dialog(), nullptr);
   EXPECT_EQ(f.dialog()->editedRow, 0);
-  EXPECT_EQ(f.dialog()->编辑框条目名称->text(), "ButtonColor");
-  f.dialog()->按钮取消->click();
+  EXPECT_EQ(control<QLineEdit>(f.dialog(), "编辑框条目名称")->text(), "ButtonColor");
+  control<QPushButton>(f.dialog(), "按钮取消")->click();
   click(0);
   click(0);
 

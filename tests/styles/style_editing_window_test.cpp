@@ -100,11 +100,11 @@ struct StyleFixture : test::TestWindow {
   void commit(const std::string& name, const std::string& kind, const std::string& value, const std::string& scope) {
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(q(name));
-    d->组合框条目类型->setEditText(q(kind));
-    d->编辑框条目值->setText(q(value));
-    d->组合框作用范围->setEditText(q(scope));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(q(name));
+    control<QComboBox>(d, "组合框条目类型")->setEditText(q(kind));
+    control<QLineEdit>(d, "编辑框条目值")->setText(q(value));
+    control<QComboBox>(d, "组合框作用范围")->setEditText(q(scope));
+    control<QPushButton>(d, "按钮确定")->click();
   }
   void add(const Row& r) {
     control<QPushButton>(window->页样式编辑(), "按钮添加条目")->click();
@@ -363,23 +363,23 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
     EXPECT_EQ(text, QString::fromUtf8(c.text));
   }
   QStringList kinds;
-  for (int i = 0; i < d->组合框条目类型->count(); ++i) kinds << d->组合框条目类型->itemText(i);
+  for (int i = 0; i < control<QComboBox>(d, "组合框条目类型")->count(); ++i) kinds << control<QComboBox>(d, "组合框条目类型")->itemText(i);
   EXPECT_EQ(kinds, QStringList({"color", "integer", "string", "bool", "item", "dimen", "drawable"}));
-  EXPECT_TRUE(d->组合框条目类型->isEditable());
-  ASSERT_EQ(d->组合框作用范围->count(), 2);
-  EXPECT_EQ(d->组合框作用范围->itemText(0), "android");
-  EXPECT_EQ(d->组合框作用范围->itemText(1), "miui");
-  EXPECT_TRUE(d->组合框作用范围->isEditable());
+  EXPECT_TRUE(control<QComboBox>(d, "组合框条目类型")->isEditable());
+  ASSERT_EQ(control<QComboBox>(d, "组合框作用范围")->count(), 2);
+  EXPECT_EQ(control<QComboBox>(d, "组合框作用范围")->itemText(0), "android");
+  EXPECT_EQ(control<QComboBox>(d, "组合框作用范围")->itemText(1), "miui");
+  EXPECT_TRUE(control<QComboBox>(d, "组合框作用范围")->isEditable());
 
   // Typing keeps its letter case: nothing completes "Col" to an item of the list.
   d->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-  d->组合框条目类型->setFocus();
-  QTest::keyClicks(d->组合框条目类型->lineEdit(), "Col");
-  EXPECT_EQ(d->组合框条目类型->currentText(), "Col");
+  control<QComboBox>(d, "组合框条目类型")->setFocus();
+  QTest::keyClicks(control<QComboBox>(d, "组合框条目类型")->lineEdit(), "Col");
+  EXPECT_EQ(control<QComboBox>(d, "组合框条目类型")->currentText(), "Col");
 
   // Cancel changes nothing, and the next opening is a new, filled-in dialog.
-  d->按钮取消->click();
+  control<QPushButton>(d, "按钮取消")->click();
   f.flushDeletes();
   EXPECT_TRUE(f.w().findChildren<EntryWindow*>().isEmpty());
   EXPECT_EQ(rowCount(f.list()), 1);
@@ -389,11 +389,11 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "编辑样式条目");
   EXPECT_EQ(d->editedRow, 0);
-  EXPECT_EQ(d->编辑框条目名称->text(), "gap");
-  EXPECT_EQ(d->组合框条目类型->currentText(), "dimen");
-  EXPECT_EQ(d->编辑框条目值->text(), "4dp");
-  EXPECT_EQ(d->组合框作用范围->currentText(), "android");
-  d->编辑框条目值->setText("8dp");
+  EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), "gap");
+  EXPECT_EQ(control<QComboBox>(d, "组合框条目类型")->currentText(), "dimen");
+  EXPECT_EQ(control<QLineEdit>(d, "编辑框条目值")->text(), "4dp");
+  EXPECT_EQ(control<QComboBox>(d, "组合框作用范围")->currentText(), "android");
+  control<QLineEdit>(d, "编辑框条目值")->setText("8dp");
   d->close();  // the close box
   f.flushDeletes();
   EXPECT_EQ(shownRows(f.list()), Rows({{"gap", "dimen", "4dp", "android"}}));
@@ -408,8 +408,8 @@ TEST(StyleEditingWindow, EditingARowKeepsTheLineBreaksAndMarkupOfItsValue) {
   f.list()->selectRow(0);
   control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
-  f.dialog()->组合框作用范围->setEditText("android");
-  f.dialog()->按钮确定->click();
+  control<QComboBox>(f.dialog(), "组合框作用范围")->setEditText("android");
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"s", "string", "line one\r\n  <u>two\tthree", "android"}}));
 }
 
@@ -429,18 +429,18 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
     const char* warning;
     QWidget* focus;
   } steps[] = {
-      {"", "", "", "请输入条目名称！", d->编辑框条目名称},
-      {"a", "", "", "请选择条目类型！", d->组合框条目类型},
-      {"a", "color", "", "请输入条目值！", d->编辑框条目值},
-      {"", "color", "#fff", "请输入条目名称！", d->编辑框条目名称},
+      {"", "", "", "请输入条目名称！", control<QLineEdit>(d, "编辑框条目名称")},
+      {"a", "", "", "请选择条目类型！", control<QComboBox>(d, "组合框条目类型")},
+      {"a", "color", "", "请输入条目值！", control<QLineEdit>(d, "编辑框条目值")},
+      {"", "color", "#fff", "请输入条目名称！", control<QLineEdit>(d, "编辑框条目名称")},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.warning);
     f.fake.shown.clear();
-    d->编辑框条目名称->setText(s.name);
-    d->组合框条目类型->setEditText(s.kind);
-    d->编辑框条目值->setText(s.value);
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(s.name);
+    control<QComboBox>(d, "组合框条目类型")->setEditText(s.kind);
+    control<QLineEdit>(d, "编辑框条目值")->setText(s.value);
+    control<QPushButton>(d, "按钮确定")->click();
     ASSERT_EQ(f.fake.shown.size(), 1u);
     EXPECT_EQ(f.fake.shown[0].kind, "warning");
     EXPECT_EQ(f.fake.shown[0].caption, "添加样式条目"_text);
@@ -449,7 +449,7 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
     EXPECT_TRUE(focused == s.focus || s.focus->isAncestorOf(focused));
     EXPECT_EQ(f.dialog(), d);
     EXPECT_EQ(rowCount(f.list()), 0);
-    EXPECT_EQ(d->编辑框条目名称->text(), s.name);  // what was typed stays
+    EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), s.name);  // what was typed stays
   }
   // Spaces are text: nothing is trimmed.
   f.commit(" ", " ", " ", "");

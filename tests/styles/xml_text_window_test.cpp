@@ -91,10 +91,10 @@ TEST(TypedXmlText, TypedTextIsSavedWellFormedAndComesBackWithEverythingElse) {
   f.list()->selectRow(1);
   control<QPushButton>(&f.styles(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
-  EXPECT_EQ(f.dialog()->编辑框条目值->text(), "old 中");
-  f.dialog()->编辑框条目值->clear();
-  QTest::keyClicks(f.dialog()->编辑框条目值, QString::fromStdString(kTyped));
-  f.dialog()->按钮确定->click();
+  EXPECT_EQ(control<QLineEdit>(f.dialog(), "编辑框条目值")->text(), "old 中");
+  control<QLineEdit>(f.dialog(), "编辑框条目值")->clear();
+  QTest::keyClicks(control<QLineEdit>(f.dialog(), "编辑框条目值"), QString::fromStdString(kTyped));
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
   control<QPushButton>(&f.styles(), "按钮保存项目")->click();
   EXPECT_TRUE(f.fake.shown.empty());
 
