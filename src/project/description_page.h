@@ -43,18 +43,11 @@ class DescriptionPage : public QWidget {
   // What the fields hold now is what the file holds.
   void markSaved();
 
-  // The designer, the description and the locale rows shown, and taken back:
-  // a text still as shown keeps the text it was loaded from.
-  void showExtras(const ThemeDescription& d);
-  void takeExtras(ThemeDescription& d) const;
   // A row that holds text needs a locale, and a locale one row: false, with
   // the warning shown and that cell current, when a row does not.
   bool checkLocales(const std::function<void(const Text& message)>& warn);
   // A cell still being typed into hands its text to the table, as leaving it would.
   void commitTyping();
-  // Appends a row for the first of the usual locales not shown yet, and edits it.
-  void addLocaleRow();
-  void removeLocaleRow();
 
  signals:
   void unsavedChanged();
@@ -63,6 +56,14 @@ class DescriptionPage : public QWidget {
   void reloadRequested();
 
  private:
+  // The designer, the description and the locale rows shown, and taken back:
+  // a text still as shown keeps the text it was loaded from.
+  void showExtras(const ThemeDescription& d);
+  void takeExtras(ThemeDescription& d) const;
+  // Appends a row for the first of the usual locales not shown yet, and edits it.
+  void addLocaleRow();
+  void removeLocaleRow();
+
   DoubleClickLabel* 标签基本信息 = nullptr;
   QLabel* 标签1 = nullptr;
   QLineEdit* 编辑框主题名称 = nullptr;
