@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support/controls.h"
 #include "app/main_window.h"
-#include "bench_window_qt.h"
 #include "app/open_project_commands.h"
+#include "bench_window_qt.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 
 using namespace quillora;
 

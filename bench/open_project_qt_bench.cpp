@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <fstream>
 
-#include "support/controls.h"
 #include "app/main_window.h"
-#include "bench_window_qt.h"
 #include "app/open_project_commands.h"
+#include "bench_window_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
 #include "styles/style_values_file.h"
+#include "support/controls.h"
 
 using namespace quillora;
 
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("components %d, entries %d, open %.4f s, load %.4f s, peak %ld KiB\n", selector->count(),
-              control<QTableView>(window.页样式编辑(), "超级列表框样式条目")->model()->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
+              control<QTableView>(window.页样式编辑(), "超级列表框样式条目")->model()->rowCount(), openSeconds,
+              loadSeconds, usage.ru_maxrss);
   std::printf("RESULT %.6f %.6f %ld\n", openSeconds, loadSeconds, usage.ru_maxrss);
 
   // Ten times the rows, after the peak is taken: filling stays linear in their number.

@@ -19,13 +19,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/controls.h"
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "bench_window_qt.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_tile_model_qt.h"
-#include "app/open_project_commands.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 
 using namespace quillora;
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/recent_projects.h"
 #include "app/window_layout_commands.h"
 #include "project/file_system.h"
-#include "app/open_project_commands.h"
 #include "project/paths.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_columns_qt.h"

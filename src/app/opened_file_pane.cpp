@@ -10,12 +10,12 @@
 #include <optional>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
+#include "app/opened_path.h"
 #include "app/package_commands.h"
 #include "app/unsaved_edits_commands.h"
-#include "app/opened_path.h"
 #include "package/unpack_window.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "project/paths.h"
 
 namespace quillora {

@@ -11,12 +11,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
-
-#include <QMouseEvent>
 
 #include "project/encoding.h"
 #include "shell/path_label_qt.h"

@@ -9,23 +9,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "app/application_qt.h"
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/version.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/dialogs_qt.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
@@ -162,7 +161,8 @@ TEST(Keyboard, ReturnInTheEntryDialogIsOk) {
     control<QLineEdit>(d, "编辑框条目名称")->setText(QString("n%1").arg(box));
     control<QComboBox>(d, "组合框条目类型")->setEditText("color");
     control<QLineEdit>(d, "编辑框条目值")->setText("#000000");
-    QWidget* focus = box == 0 ? static_cast<QWidget*>(control<QLineEdit>(d, "编辑框条目值")) : control<QComboBox>(d, "组合框条目类型");
+    QWidget* focus = box == 0 ? static_cast<QWidget*>(control<QLineEdit>(d, "编辑框条目值"))
+                              : control<QComboBox>(d, "组合框条目类型");
     focus->setFocus();
     QTest::keyClick(box == 0 ? focus : control<QComboBox>(d, "组合框条目类型")->lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(d->isVisible());

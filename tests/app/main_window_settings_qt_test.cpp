@@ -1,5 +1,9 @@
 // What the window remembers between runs, in a scratch settings file.
+#include "app/main_window_settings_qt.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -7,17 +11,13 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "app/main_window_settings_qt.h"
+#include "app/open_project_commands.h"
 #include "app/window_layout_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
-#include "app/open_project_commands.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
 #include "support/test_window.h"

@@ -1,5 +1,4 @@
 #include "app/main_window.h"
-#include "app/version.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +14,12 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "app/open_project_commands.h"
+#include "app/version.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_page.h"
 #include "support/test_window.h"

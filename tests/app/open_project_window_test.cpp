@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
-
-#include <QTest>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,16 +10,16 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "app/layout.h"
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_page.h"
@@ -73,7 +72,9 @@ TEST(OpenProject, FolderOfTheChosenFileBecomesTheProject) {
   openProject(*w.window, root / "bare/anything");
   EXPECT_EQ(w.state.projectName, "bare");
   const DescriptionPage& page = *w->页基本信息();
-  for (QLineEdit* field : {control<QLineEdit>(&page, "编辑框主题名称"), control<QLineEdit>(&page, "编辑框主题作者"), control<QLineEdit>(&page, "编辑框主题版本"), control<QLineEdit>(&page, "编辑框系统版本"), control<QLineEdit>(&page, "编辑框分辨率")})
+  for (QLineEdit* field : {control<QLineEdit>(&page, "编辑框主题名称"), control<QLineEdit>(&page, "编辑框主题作者"),
+                           control<QLineEdit>(&page, "编辑框主题版本"), control<QLineEdit>(&page, "编辑框系统版本"),
+                           control<QLineEdit>(&page, "编辑框分辨率")})
     EXPECT_TRUE(field->text().isEmpty());
   EXPECT_TRUE(w.fake.shown.empty()) << "a folder without description.xml opens silently";
 }
@@ -188,7 +189,8 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_FALSE(w->分组框预览()->isHidden());
   EXPECT_FALSE(w->分组框编辑()->isHidden());
   QStringList items;
-  for (int i = 0; i < control<QComboBox>(w->页样式编辑(), "组合框样式目录")->count(); ++i) items << control<QComboBox>(w->页样式编辑(), "组合框样式目录")->itemText(i);
+  for (int i = 0; i < control<QComboBox>(w->页样式编辑(), "组合框样式目录")->count(); ++i)
+    items << control<QComboBox>(w->页样式编辑(), "组合框样式目录")->itemText(i);
   items.sort();
   EXPECT_EQ(items, QStringList({"com.android.contacts", "com.android.mms", "framework-res"}));
   EXPECT_EQ(control<QComboBox>(w->页样式编辑(), "组合框样式目录")->currentIndex(), -1);
@@ -219,7 +221,8 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_LT(shown.red(), 20);
   EXPECT_NEAR(shown.green(), 90, 20);
   // Drawn at its own size: 470 pixels in is still the red of column 470 of 1080.
-  const QColor right = grab.pixelColor(w->分组框预览()->动画框1->mapTo(w.window.get(), QPoint(470, 2)) * grab.devicePixelRatio());
+  const QColor right =
+      grab.pixelColor(w->分组框预览()->动画框1->mapTo(w.window.get(), QPoint(470, 2)) * grab.devicePixelRatio());
   EXPECT_NEAR(right.red(), 470 * 255 / 1080, 20);
 
   if (const char* artifacts = std::getenv("QUILLORA_TEST_ARTIFACTS")) {

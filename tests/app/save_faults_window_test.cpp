@@ -8,10 +8,10 @@
 #include <QTableView>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/files.h"
-#include "app/open_project_commands.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
@@ -63,11 +63,13 @@ TEST(SaveFaults, DescriptionOnAFullFileSystem) {
   Window w;
   openProject(*w.window, (project / "description.xml").string());
   disk.fill();
-  control<QLineEdit>(w.window->页基本信息(), "编辑框主题名称")->setText(QString(20000, QChar(0x6D77)));  // far more than is left
+  control<QLineEdit>(w.window->页基本信息(), "编辑框主题名称")
+      ->setText(QString(20000, QChar(0x6D77)));  // far more than is left
   control<QPushButton>(w.window->页基本信息(), "按钮保存摘要")->click();
   expectFailureShown(w.fake, "保存description.xml失败！"_text);
   EXPECT_EQ(readBytes(project / "description.xml"), kDescription);
-  EXPECT_EQ(control<QLineEdit>(w.window->页基本信息(), "编辑框主题名称")->text().size(), 20000) << "what was typed stays";
+  EXPECT_EQ(control<QLineEdit>(w.window->页基本信息(), "编辑框主题名称")->text().size(), 20000)
+      << "what was typed stays";
 }
 
 TEST(SaveFaults, StyleValuesOnAFullFileSystem) {

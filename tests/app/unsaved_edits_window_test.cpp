@@ -10,16 +10,15 @@
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/version.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
@@ -155,17 +154,20 @@ TEST(UnsavedEdits, EveryReloadAsksOnlyForItsOwnPage) {
     f.choose("alpha");
     // The other page's edit is not this reload's business.
     if (c.descriptionEdited) f.deleteRow(0);
-    else control<QLineEdit>(&f.basic(), "编辑框主题作者")->setText("Wang");
+    else
+      control<QLineEdit>(&f.basic(), "编辑框主题作者")->setText("Wang");
     c.button(f)->click();
     EXPECT_EQ(f.asked(), 0) << "nothing of this page is unsaved";
     if (!c.descriptionEdited) f.choose("alpha");
 
-    if (c.descriptionEdited) control<QLineEdit>(&f.basic(), "编辑框主题作者")->setText("Zhao");
+    if (c.descriptionEdited)
+      control<QLineEdit>(&f.basic(), "编辑框主题作者")->setText("Zhao");
     else f.deleteRow(0);
     c.button(f)->click();  // 取消
     ASSERT_EQ(f.asked(), 1);
     EXPECT_EQ(f.fake.shown.back().caption, textFromUtf8(c.caption));
-    if (c.descriptionEdited) EXPECT_EQ(control<QLineEdit>(&f.basic(), "编辑框主题作者")->text(), "Zhao");
+    if (c.descriptionEdited)
+      EXPECT_EQ(control<QLineEdit>(&f.basic(), "编辑框主题作者")->text(), "Zhao");
     else EXPECT_EQ(entryRowCount(f.list()), 1);
 
     f.fake.saveAnswers.push_back(SaveChoice::Discard);

@@ -2,8 +2,6 @@
 // screen. Not a test: scripts/screenshots runs it on purpose.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,14 +12,15 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <cstdlib>
 
 #include "app/application_qt.h"
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
+#include "app/package_commands.h"
 #include "app/window_layout_commands.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
-#include "app/open_project_commands.h"
-#include "app/package_commands.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,10 +217,14 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
               [&] { return state.projectName == "Red" && !visibleTopLevel<UnpackWindow>() && window.分组框编辑()->isVisible(); });
 
   // The description.
-  script.then("the title shows", [&] { return control<QLineEdit>(window.页基本信息(), "编辑框主题名称")->text() == QString::fromUtf8("红"); },
-              [&] { focusAndType(control<QLineEdit>(window.页基本信息(), "编辑框主题名称"), "Ocean"); });
-  script.then("the title is typed", [&] { return control<QLineEdit>(window.页基本信息(), "编辑框主题名称")->text() == "Ocean"; },
-              [&] { clickAt(centreOf(control<QPushButton>(window.页基本信息(), "按钮保存摘要"))); });
+  script.then(
+      "the title shows",
+      [&] { return control<QLineEdit>(window.页基本信息(), "编辑框主题名称")->text() == QString::fromUtf8("红"); },
+      [&] { focusAndType(control<QLineEdit>(window.页基本信息(), "编辑框主题名称"), "Ocean"); });
+  script.then(
+      "the title is typed",
+      [&] { return control<QLineEdit>(window.页基本信息(), "编辑框主题名称")->text() == "Ocean"; },
+      [&] { clickAt(centreOf(control<QPushButton>(window.页基本信息(), "按钮保存摘要"))); });
   readSavedStatus(script, window, &descriptionMessage);
 
   // A component, a new entry through the dialog, and saving it.
@@ -228,16 +232,22 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     QTabBar* tabs = window.选择夹1()->tabBar();
     clickAt(tabs->mapToGlobal(tabs->tabRect(1).center()));
   });
-  script.then("the style page shows", [&] { return window.选择夹1()->currentIndex() == 1; },
-              [&] { clickAt(centreOf(control<QComboBox>(window.页样式编辑(), "组合框样式目录"))); });
-  script.then("the component list is open", [&] { return control<QComboBox>(window.页样式编辑(), "组合框样式目录")->view()->isVisible(); }, [&] {
-    QAbstractItemView* view = control<QComboBox>(window.页样式编辑(), "组合框样式目录")->view();
-    const int row = control<QComboBox>(window.页样式编辑(), "组合框样式目录")->findText("com.android.contacts");
-    ASSERT_GE(row, 0);
-    clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
-  });
-  script.then("the entries are loaded", [&] { return control<QTableView>(window.页样式编辑(), "超级列表框样式条目")->model()->rowCount() == 2; },
-              [&] { clickAt(centreOf(control<QPushButton>(window.页样式编辑(), "按钮添加条目"))); });
+  script.then(
+      "the style page shows", [&] { return window.选择夹1()->currentIndex() == 1; },
+      [&] { clickAt(centreOf(control<QComboBox>(window.页样式编辑(), "组合框样式目录"))); });
+  script.then(
+      "the component list is open",
+      [&] { return control<QComboBox>(window.页样式编辑(), "组合框样式目录")->view()->isVisible(); },
+      [&] {
+        QAbstractItemView* view = control<QComboBox>(window.页样式编辑(), "组合框样式目录")->view();
+        const int row = control<QComboBox>(window.页样式编辑(), "组合框样式目录")->findText("com.android.contacts");
+        ASSERT_GE(row, 0);
+        clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
+      });
+  script.then(
+      "the entries are loaded",
+      [&] { return control<QTableView>(window.页样式编辑(), "超级列表框样式条目")->model()->rowCount() == 2; },
+      [&] { clickAt(centreOf(control<QPushButton>(window.页样式编辑(), "按钮添加条目"))); });
   script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
     focusAndType(control<QLineEdit>(dialog, "编辑框条目名称"), "accent_color");

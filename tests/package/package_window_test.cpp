@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -13,14 +11,14 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "app/main_window.h"
-#include "package/pack_window.h"
 #include "app/package_commands.h"
+#include "package/pack_window.h"
 #include "package/pipeline_thread_qt.h"
 #include "package/unpack_window.h"
 #include "project/description_page.h"

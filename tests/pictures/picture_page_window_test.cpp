@@ -21,13 +21,13 @@
 #include <set>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "pictures/picture_canvas_pane.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"

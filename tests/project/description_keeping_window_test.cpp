@@ -8,9 +8,9 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "support/scratch.h"
 #include "support/test_window.h"

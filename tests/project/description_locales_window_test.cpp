@@ -11,9 +11,9 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
@@ -154,7 +154,8 @@ TEST(DescriptionPage, EditsOfTheNewControlsAreAskedAbout) {
       {"description", [](Fixture& f) { QTest::keyClicks(control<QPlainTextEdit>(&f.page(), "编辑框主题描述"), "E"); }},
       {"a cell", [](Fixture& f) { f.type(0, 3, "D"); }},
       {"a cell still being typed into", [](Fixture& f) { f.type(0, 3, "D", false); }},
-      {"a row removed", [](Fixture& f) {
+      {"a row removed",
+       [](Fixture& f) {
          f.table()->setCurrentCell(1, 0);
          control<QPushButton>(&f.page(), "按钮删除语言")->click();
        }},

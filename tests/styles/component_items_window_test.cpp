@@ -14,12 +14,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
-
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "project/encoding.h"
 #include "app/open_project_commands.h"
+#include "project/encoding.h"
 #include "shell/widgets_qt.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_window.h"
@@ -113,7 +112,8 @@ TEST(ComponentItemsWindow, AnArchiveIsExpandedOnRequestAndThenEditedLikeAFolder)
   EXPECT_EQ(f.items(), QStringList({"framework-res（压缩）"}));
 
   f.choose("framework-res（压缩）");
-  EXPECT_EQ(control<DoubleClickLabel>(&f.page(), "标签样式文件")->text(), q("压缩的组件：" + (f.project / "framework-res").string() + "，展开后即可编辑"));
+  EXPECT_EQ(control<DoubleClickLabel>(&f.page(), "标签样式文件")->text(),
+            q("压缩的组件：" + (f.project / "framework-res").string() + "，展开后即可编辑"));
   EXPECT_FALSE(control<QPushButton>(&f.page(), "按钮展开项目")->isHidden());
   EXPECT_TRUE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isHidden());
   control<QPushButton>(&f.page(), "按钮添加条目")->click();
@@ -207,7 +207,8 @@ TEST(ComponentItemsWindow, NightValuesAreListedAfterTheirComponentWithTheirOwnPi
   EXPECT_EQ(items.size(), 3);
 
   f.choose("com.android.systemui（夜间）");
-  EXPECT_EQ(control<DoubleClickLabel>(&f.page(), "标签样式文件")->text(), q("样式文件：" + (f.component / "nightmode/theme_values.xml").string()));
+  EXPECT_EQ(control<DoubleClickLabel>(&f.page(), "标签样式文件")->text(),
+            q("样式文件：" + (f.component / "nightmode/theme_values.xml").string()));
   EXPECT_EQ(f.values(), QStringList({"#000000", "@drawable/a", "@drawable/b", "#zz"}));
   EXPECT_EQ(f.thumbnailColour(1), QColor(Qt::blue)) << "the night picture first";
   EXPECT_EQ(f.thumbnailColour(2), QColor(Qt::green)) << "then the component's own";

@@ -11,15 +11,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/window_layout_commands.h"
 #include "project/encoding.h"
-#include "app/open_project_commands.h"
 #include "shell/path_label_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/entry_list_model_qt.h"

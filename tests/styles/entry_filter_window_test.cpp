@@ -12,12 +12,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "project/encoding.h"
 #include "app/open_project_commands.h"
+#include "project/encoding.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
@@ -111,7 +110,8 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   Fixture f;
   f.openWith("c", fileOf(kRows));
   EXPECT_EQ(f.search()->placeholderText(), QString::fromUtf8("搜索"));
-  EXPECT_GE(f.search()->x(), control<QPushButton>(&f.page(), "按钮删除条目")->geometry().right()) << "beside the buttons, above the list";
+  EXPECT_GE(f.search()->x(), control<QPushButton>(&f.page(), "按钮删除条目")->geometry().right())
+      << "beside the buttons, above the list";
   EXPECT_LE(f.search()->geometry().bottom(), f.list()->y());
   EXPECT_EQ(f.search()->geometry().right(), f.list()->geometry().right());
   EXPECT_EQ(f.list()->pos(), QPoint(16, 112)) << "the list keeps its place";

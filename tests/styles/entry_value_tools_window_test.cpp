@@ -4,23 +4,23 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QColorDialog>
-#include <QTimer>
 #include <QBuffer>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "project/encoding.h"
 #include "app/open_project_commands.h"
+#include "project/encoding.h"
 #include "shell/dialogs_qt.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
@@ -265,7 +265,8 @@ TEST(EntryValueTools, ADrawableValueShowsItsPictureFromTheDensestFolder) {
     EXPECT_GE(qRed(board), 0xC0);
   }
   // It lies clear of the fixed controls.
-  for (QWidget* control : {static_cast<QWidget*>(control<QPushButton>(d, "按钮确定")), static_cast<QWidget*>(control<QFrame>(d, "外形框1"))})
+  for (QWidget* control : {static_cast<QWidget*>(control<QPushButton>(d, "按钮确定")),
+                           static_cast<QWidget*>(control<QFrame>(d, "外形框1"))})
     EXPECT_FALSE(picture->geometry().intersects(control->geometry()));
 
   struct Case {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QFrame>
@@ -10,14 +11,11 @@
 #include <QScreen>
 #include <QTableView>
 #include <QtTest>
-
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "project/encoding.h"
 #include "app/open_project_commands.h"
+#include "project/encoding.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/entry_editing_commands.h"
@@ -181,7 +179,8 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   f.writeComponent("com.android.systemui", file);
   f.open();
   f.choose("com.android.systemui");
-  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(), "样式文件：" + f.pathText("com.android.systemui"));
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(),
+            "样式文件：" + f.pathText("com.android.systemui"));
   ASSERT_EQ(shownRows(f.list()), rows);
 
   f.edit(3, {rows[3][0], "bool", "false", "android"});
@@ -236,7 +235,8 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
 
   // The shown name is lower-cased; the file is still found in its own folder.
   f.choose("framework-res");
-  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(), "样式文件：" + f.pathText("Framework-Res"))
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(),
+            "样式文件：" + f.pathText("Framework-Res"))
       << "the label names the folder as it is on disk";
   ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
   f.save();
@@ -363,7 +363,8 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
     EXPECT_EQ(text, QString::fromUtf8(c.text));
   }
   QStringList kinds;
-  for (int i = 0; i < control<QComboBox>(d, "组合框条目类型")->count(); ++i) kinds << control<QComboBox>(d, "组合框条目类型")->itemText(i);
+  for (int i = 0; i < control<QComboBox>(d, "组合框条目类型")->count(); ++i)
+    kinds << control<QComboBox>(d, "组合框条目类型")->itemText(i);
   EXPECT_EQ(kinds, QStringList({"color", "integer", "string", "bool", "item", "dimen", "drawable"}));
   EXPECT_TRUE(control<QComboBox>(d, "组合框条目类型")->isEditable());
   ASSERT_EQ(control<QComboBox>(d, "组合框作用范围")->count(), 2);
@@ -593,7 +594,10 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   // Below the last row a double-click selects nothing.
   const QPoint belowTheRows(20, f.list()->viewport()->height() - 5);
   // No component selected: every command does nothing.
-  for (QPushButton* button : {control<QPushButton>(f.w().页样式编辑(), "按钮添加条目"), control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目"), control<QPushButton>(f.w().页样式编辑(), "按钮删除条目"), control<QPushButton>(f.w().页样式编辑(), "按钮保存项目"),
+  for (QPushButton* button : {control<QPushButton>(f.w().页样式编辑(), "按钮添加条目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮删除条目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮保存项目"),
                               control<QPushButton>(f.w().页样式编辑(), "按钮刷新条目")})
     button->click();
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
@@ -633,7 +637,8 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   f.choose("d");
   ASSERT_EQ(rowCount(f.list()), 1);
   f.choose("c");  // no file: the rows of the other component are gone
-  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(), "样式文件：" + f.pathText("c"));
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(),
+            "样式文件：" + f.pathText("c"));
   EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_TRUE(f.fake.shown.empty());
 
