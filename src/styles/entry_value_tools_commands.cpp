@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "shell/checkerboard_qt.h"
+#include "app/checkerboard_qt.h"
 #include "preview/picture_thumbnail_qt.h"
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"

@@ -1,4 +1,4 @@
-#include "shell/checkerboard_qt.h"
+#include "app/checkerboard_qt.h"
 
 #include <QPainter>
 
