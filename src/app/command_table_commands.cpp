@@ -114,14 +114,12 @@ void wireCommands(UnpackWindow& window) {
   guardPipelineWindow(
       window, [&window] { window.runUnpack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
       window.workFinished());
-  QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
 }
 
 void wireCommands(PackWindow& window) {
   guardPipelineWindow(
       window, [&window] { window.runPack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
       window.workFinished());
-  QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
 }
 
 void wireCommands(EntryWindow& dialog) {

@@ -77,6 +77,7 @@ PackWindow::PackWindow(QWidget* owner, const AppState& state, const Text& packag
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
   按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
+  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
   wireCommands(*this);
 }
 

@@ -25,11 +25,6 @@ class PackWindow : public QDialog {
   PackWindow(QWidget* owner, const AppState& state, const Text& packagePath);
   ~PackWindow() override;
 
-  QLabel* 标签状态 = nullptr;
-  QPushButton* 按钮关闭 = nullptr;
-  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
-  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
-
   // What runs on the worker; tests put a scripted one here before the window shows.
   std::function<PackOutcome(const Text&, const AppState&, const PackContext&)> pipeline = packProjectExplained;
 
@@ -42,6 +37,11 @@ class PackWindow : public QDialog {
   void cancelWork(bool thenClose = false);
 
  private:
+  QLabel* 标签状态 = nullptr;
+  QPushButton* 按钮关闭 = nullptr;
+  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
+  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
+
   const AppState& state_;
   Text packagePath_;
   bool finished_ = false;

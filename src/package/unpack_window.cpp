@@ -13,6 +13,7 @@ UnpackWindow::UnpackWindow(QWidget* owner, WindowServices& shell, const Text& pa
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
   按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
+  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
   wireCommands(*this);
 }
 

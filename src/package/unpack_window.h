@@ -25,11 +25,6 @@ class UnpackWindow : public QDialog {
   UnpackWindow(QWidget* owner, WindowServices& shell, const Text& packagePath);
   ~UnpackWindow() override;
 
-  QLabel* 标签状态 = nullptr;
-  QPushButton* 按钮关闭 = nullptr;
-  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
-  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
-
   // What runs on the worker; tests put a scripted one here before the window shows.
   std::function<UnpackResult(const Text&, AppState&, const UnpackContext&)> pipeline = unpackPackageResult;
 
@@ -46,6 +41,11 @@ class UnpackWindow : public QDialog {
   void projectUnpacked();
 
  private:
+  QLabel* 标签状态 = nullptr;
+  QPushButton* 按钮关闭 = nullptr;
+  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
+  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
+
   void finishUnpack(const UnpackResult& result, const AppState& unpacked);
 
   WindowServices& shell_;

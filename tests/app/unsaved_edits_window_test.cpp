@@ -237,8 +237,9 @@ TEST(UnsavedEdits, PackingOffersSavingFirst) {
   ASSERT_EQ(f->findChildren<PackWindow*>().size(), 1) << "packed as the files are";
   EXPECT_EQ(test::readBytes(f.project / "description.xml"), kDescription);
   EXPECT_TRUE(f.basic().hasUnsavedEdits()) << "and the edits stay on screen";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f->findChildren<PackWindow*>()[0]->按钮关闭->isVisible(); }, 10000));
-  f->findChildren<PackWindow*>()[0]->按钮关闭->click();
+  QPushButton* close = control<QPushButton>(f->findChildren<PackWindow*>()[0], "按钮关闭");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 10000));
+  close->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return f->findChildren<PackWindow*>().isEmpty(); }, 5000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(f->findChildren<PackWindow*>().isEmpty());

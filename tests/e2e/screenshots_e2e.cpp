@@ -134,13 +134,13 @@ TEST(Screenshots, DISABLED_ForTheReadme) {
   unpack->show();
   settle(800);
   shoot("unpack_window", unpack);
-  unpack->按钮关闭->click();
+  control<QPushButton>(unpack, "按钮关闭")->click();
 
   auto* pack = makePackWindow(window, (packages / "dusk.mtz").string());
   pack->show();
   settle(1500);
   shoot("pack_window", pack);
-  pack->按钮关闭->click();
+  control<QPushButton>(pack, "按钮关闭")->click();
   settle();
 }
 

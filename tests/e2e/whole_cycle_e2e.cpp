@@ -316,7 +316,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   answerFileDialog(script, packed);
   script.then("packing has finished", [&] {
     PackWindow* pack = visibleTopLevel<PackWindow>();
-    return pack && pack->按钮关闭->isVisible();
+    return pack && control<QPushButton>(pack, "按钮关闭")->isVisible();
   }, [&] {
     blockedDuringPack = QGuiApplication::modalWindow() != nullptr;
     clickAt(window.menuBar()->mapToGlobal(window.menuBar()->actionGeometry(window.menuBar()->actions()[0]).center()));
@@ -326,7 +326,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     wait.start();
     while (wait.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 50);
     menuOpenedWhileBlocked = window.menuBar()->actions()[0]->menu()->isVisible();
-    clickAt(centreOf(visibleTopLevel<PackWindow>()->按钮关闭));
+    clickAt(centreOf(control<QPushButton>(visibleTopLevel<PackWindow>(), "按钮关闭")));
   });
   script.then("the pack window has closed", [&] { return !visibleTopLevel<PackWindow>(); });
 
@@ -340,11 +340,11 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   });
   script.then("the unpack window shows it was cancelled", [&] {
     UnpackWindow* unpack = visibleTopLevel<UnpackWindow>();
-    return unpack && unpack->按钮关闭->isVisible();
+    return unpack && control<QPushButton>(unpack, "按钮关闭")->isVisible();
   }, [&] {
     UnpackWindow* unpack = visibleTopLevel<UnpackWindow>();
-    cancelStatus = unpack->标签状态->text();
-    clickAt(centreOf(unpack->按钮关闭));
+    cancelStatus = control<QLabel>(unpack, "标签状态")->text();
+    clickAt(centreOf(control<QPushButton>(unpack, "按钮关闭")));
   });
   script.then("the unpack window has closed", [&] { return !visibleTopLevel<UnpackWindow>(); });
 
