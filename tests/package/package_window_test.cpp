@@ -88,13 +88,18 @@ void expectPipelineFrame(Dialog* dialog, const char* caption) {
   EXPECT_EQ(control<QLabel>(dialog, "标签状态")->objectName(), QString::fromUtf8("标签状态"));
   EXPECT_EQ(control<QLabel>(dialog, "标签状态")->size(), QSize(280, 16));
   EXPECT_EQ(control<QPushButton>(dialog, "按钮关闭")->text(), QString::fromUtf8("关闭"));
-  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮关闭")), control<QPushButton>(dialog, "按钮关闭"));
+  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮关闭")),
+            control<QPushButton>(dialog, "按钮关闭"));
   EXPECT_TRUE(control<QLabel>(dialog, "标签状态")->text().isEmpty()) << "the work waits for the event loop";
   EXPECT_TRUE(control<QPushButton>(dialog, "按钮关闭")->isHidden());
-  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮取消")), control<QPushButton>(dialog, "按钮取消"));
+  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮取消")),
+            control<QPushButton>(dialog, "按钮取消"));
   EXPECT_EQ(control<QPushButton>(dialog, "按钮取消")->text(), QString::fromUtf8("取消"));
-  EXPECT_TRUE(control<QPushButton>(dialog, "按钮取消")->isVisible() && control<QPushButton>(dialog, "按钮取消")->isEnabled()) << "the work can be stopped";
-  EXPECT_EQ(control<QPushButton>(dialog, "按钮取消")->geometry(), control<QPushButton>(dialog, "按钮关闭")->geometry()) << "where 关闭 will stand";
+  EXPECT_TRUE(control<QPushButton>(dialog, "按钮取消")->isVisible() &&
+              control<QPushButton>(dialog, "按钮取消")->isEnabled())
+      << "the work can be stopped";
+  EXPECT_EQ(control<QPushButton>(dialog, "按钮取消")->geometry(), control<QPushButton>(dialog, "按钮关闭")->geometry())
+      << "where 关闭 will stand";
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), dialog) << "the main window takes no input meanwhile";
 }
@@ -240,7 +245,9 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
                            toQString(packageSizeText(std::filesystem::file_size(package))) + QString::fromUtf8("）");
   EXPECT_EQ(recorder.seen.last(), finished);
   EXPECT_EQ(control<QLabel>(dialog, "标签状态")->text(), finished);
-  EXPECT_EQ(control<QProgressBar>(dialog, "进度条状态")->value(), control<QProgressBar>(dialog, "进度条状态")->maximum()) << "the last step ends full";
+  EXPECT_EQ(control<QProgressBar>(dialog, "进度条状态")->value(),
+            control<QProgressBar>(dialog, "进度条状态")->maximum())
+      << "the last step ends full";
   EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
 
   const auto entries = test::zipFileEntries(package);
@@ -404,7 +411,8 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndTurnsClosingIn
   dialog->installEventFilter(&painted);
   dialog->show();
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>(dialog, "标签状态")->text() == QString::fromUtf8("第一步"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return control<QLabel>(dialog, "标签状态")->text() == QString::fromUtf8("第一步"); }, 5000));
   EXPECT_FALSE(release) << "the status came while the work was still running";
   int ticks = 0;
   QTimer ticker;
