@@ -19,7 +19,7 @@ enum class EditedPages { Description = 1, Style = 2, Pictures = 4, Component = 6
 struct WindowServices {
   AppState& state;
   Dialogs& dialogs;
-  Text programFolder;          // where the themes folder and the tool link live
+  const Text& programFolder;  // where the themes folder and the tool link live
   QLabel* statusPane = nullptr;  // the status bar's second pane: what the last step found
   std::function<void()> showCaption;
   std::function<bool(EditedPages pages)> hasUnsavedEdits;
