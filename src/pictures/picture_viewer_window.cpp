@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-#include "pictures/nine_patch.h"
+#include "preview/nine_patch.h"
 #include "pictures/picture_canvas_pane.h"
-#include "pictures/picture_header.h"
+#include "preview/picture_format.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "preview/picture_decoder_qt.h"
 #include "project/encoding.h"

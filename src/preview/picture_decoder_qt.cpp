@@ -47,7 +47,7 @@ QImage decodePictureWithAlpha(const ByteBlock& bytes) {
 
 QImage decodeDrawablePicture(const ByteBlock& bytes) {
   if (!isWebpPicture(bytes)) return decodePictureWithAlpha(bytes);
-  QImage image = fromQtReader(bytes, "webp");
+  QImage image = fromQtReader(bytes, decoderFormatName(PictureFileFormat::Webp));
   if (image.width() <= 0 || image.height() <= 0) return {};
   return image;
 }

@@ -70,7 +70,7 @@ bool readJpegParts(PictureFileRead& out, QFile& file, const PictureReadOptions& 
   const QSize size = out.fullSize;
   auto pass = [&](auto configure) {
     file.seek(0);
-    QImageReader reader(&file, "jpeg");
+    QImageReader reader(&file, decoderFormatName(PictureFormat::Jpeg));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(qtAllocationLimitMiB(options.allocationBound));
@@ -125,7 +125,7 @@ PictureFileRead readPictureFile(const FsPath& path, const PictureReadOptions& op
   } else if (format != PictureFormat::None || webp) {
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return out;
-    const char* name = webp ? "webp" : decoderFormatName(format);
+    const char* name = webp ? decoderFormatName(PictureFileFormat::Webp) : decoderFormatName(format);
     QImageReader reader(&file, name);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/checkerboard_qt.h"
+#include "preview/checkerboard_qt.h"
 #include "app/main_window.h"
 #include "preview/picture_thumbnail_qt.h"
 #include "project/encoding.h"
