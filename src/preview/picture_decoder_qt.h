@@ -3,6 +3,8 @@
 // the pictures of a component's drawables.
 #include <QImage>
 
+class QImageReader;
+
 #include "project/text.h"
 
 namespace quillora {
@@ -17,5 +19,10 @@ QImage decodeDrawablePicture(const ByteBlock& bytes);
 // The same picture, opaque: each pixel keeps its own colour and nothing lets
 // what lies behind it through.
 QImage decodePicture(const ByteBlock& bytes);
+
+// A PCX picture's pixels, opaque; null when the bytes do not decode.
+QImage decodePcxPicture(const ByteBlock& bytes);
+// What the reader reads: every picture decoded through Qt's readers goes here.
+QImage decodeWith(QImageReader& reader);
 
 }  // namespace quillora

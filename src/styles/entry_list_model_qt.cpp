@@ -1,7 +1,9 @@
 #include "styles/entry_list_model_qt.h"
 
 #include <QColor>
+#include <algorithm>
 
+#include "preview/picture_loader_qt.h"
 #include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
 #include "styles/drawable_thumbnail_qt.h"
@@ -34,6 +36,10 @@ bool equalIgnoringAsciiCase(const Text& a, const Text& b) {
 
 }  // namespace
 
+EntryListModel::EntryListModel(QObject* parent) : QAbstractTableModel(parent), loader_(new PictureLoader(this)) {
+  thumbnails_.setMaxCost(kThumbnailsKept);
+}
+
 int EntryListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
@@ -60,7 +66,7 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       const StyleValueKind* kind = findStyleValueKind(textLower(row.kind));
       if (!kind) return QVariant();
       if (kind->picture == ValuePicture::Thumbnail) {
-        const QPixmap picture = thumbnail(row.value);
+        const QPixmap picture = thumbnail(row.value, index);
         return picture.isNull() ? QVariant() : QVariant(picture);
       }
       if (kind->picture != ValuePicture::Swatch) return QVariant();
@@ -98,12 +104,32 @@ bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
   return true;
 }
 
-QPixmap EntryListModel::thumbnail(const Text& value) const {
+QPixmap EntryListModel::thumbnail(const Text& value, const QModelIndex& cell) const {
   if (pictureFolders_.empty()) return {};
-  auto found = thumbnails_.find(value);
-  if (found == thumbnails_.end())
-    found = thumbnails_.emplace(value, drawableThumbnail(pictureFolders_, value, ThumbnailSide)).first;
-  return found->second;
+  const QByteArray key(value.data(), static_cast<qsizetype>(value.size()));
+  if (const QPixmap* known = thumbnails_.object(key)) return *known;
+  auto [waiting, first] = waiting_.try_emplace(key);
+  if (std::find(waiting->second.begin(), waiting->second.end(), cell) == waiting->second.end())
+    waiting->second.emplace_back(cell);
+  if (!first) return {};
+  auto* self = const_cast<EntryListModel*>(this);
+  loader_->run([folders = pictureFolders_, value] { return readDrawableThumbnail(folders, value, ThumbnailSide); },
+               [self, key, generation = generation_](PictureFileRead read) {
+                 if (generation == self->generation_) self->thumbnailRead(key, read.overview);
+               });
+  return {};
+}
+
+// Back on the GUI thread, which only makes the pixmap and tells the cells.
+void EntryListModel::thumbnailRead(const QByteArray& value, const QImage& thumbnail) {
+  thumbnails_.insert(value, new QPixmap(thumbnail.isNull() ? QPixmap() : QPixmap::fromImage(thumbnail)));
+  const auto waiting = waiting_.find(value);
+  if (waiting == waiting_.end()) return;
+  const std::vector<QPersistentModelIndex> cells = std::move(waiting->second);
+  waiting_.erase(waiting);
+  for (const QPersistentModelIndex& cell : cells)
+    if (cell.isValid()) emit dataChanged(cell, cell, {ThumbnailRole});
+  if (waiting_.empty()) emit thumbnailsSettled();
 }
 
 std::vector<StyleEntry> EntryListModel::entries() const {
@@ -115,11 +141,16 @@ std::vector<StyleEntry> EntryListModel::entries() const {
 
 void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
   beginResetModel();
+  // Thumbnails still on their way belong to the rows before.
+  ++generation_;
   thumbnails_.clear();
+  const bool wasWaiting = !waiting_.empty();
+  waiting_.clear();
   entries_.clear();
   entries_.reserve(entries.size());
   for (StyleEntry& e : entries) entries_.push_back(std::make_unique<StyleEntry>(std::move(e)));
   endResetModel();
+  if (wasWaiting) emit thumbnailsSettled();
 }
 
 void EntryListModel::insertEntry(int row, StyleEntry entry) {
