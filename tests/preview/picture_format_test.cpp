@@ -138,7 +138,9 @@ TEST(PictureHeader, FormatAndSizeOfEachKind) {
     // never taken for a wallpaper.
     EXPECT_EQ(decoderFormatName(header.format) == nullptr, c.format == PictureFileFormat::Unknown);
     EXPECT_EQ(pictureFormatName(header.format).empty(), c.format == PictureFileFormat::Unknown);
-    if (c.format == PictureFileFormat::Webp) EXPECT_EQ(sniffPictureFormat(c.start), PictureFormat::None);
+    if (c.format == PictureFileFormat::Webp) {
+      EXPECT_EQ(sniffPictureFormat(c.start), PictureFormat::None);
+    }
   }
 }
 
