@@ -129,7 +129,6 @@ void EntryListModel::thumbnailRead(const QByteArray& value, const QImage& thumbn
   waiting_.erase(waiting);
   for (const QPersistentModelIndex& cell : cells)
     if (cell.isValid()) emit dataChanged(cell, cell, {ThumbnailRole});
-  if (waiting_.empty()) emit thumbnailsSettled();
 }
 
 std::vector<StyleEntry> EntryListModel::entries() const {
@@ -144,13 +143,11 @@ void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
   // Thumbnails still on their way belong to the rows before.
   ++generation_;
   thumbnails_.clear();
-  const bool wasWaiting = !waiting_.empty();
   waiting_.clear();
   entries_.clear();
   entries_.reserve(entries.size());
   for (StyleEntry& e : entries) entries_.push_back(std::make_unique<StyleEntry>(std::move(e)));
   endResetModel();
-  if (wasWaiting) emit thumbnailsSettled();
 }
 
 void EntryListModel::insertEntry(int row, StyleEntry entry) {

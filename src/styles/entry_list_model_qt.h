@@ -66,9 +66,6 @@ class EntryListModel : public QAbstractTableModel {
   // The most thumbnails kept; those of values shown longest ago go first.
   static constexpr int kThumbnailsKept = 16384;
 
- signals:
-  void thumbnailsSettled();  // every thumbnail asked for is back
-
  private:
   void rowChanged(int row, int firstColumn, int lastColumn);
 
