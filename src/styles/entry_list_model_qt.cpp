@@ -6,6 +6,7 @@
 #include "preview/picture_loader_qt.h"
 #include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
+#include "styles/drawable_picture.h"
 #include "styles/drawable_thumbnail_qt.h"
 #include "styles/style_value_check.h"
 #include "styles/style_value_kinds.h"
@@ -73,6 +74,10 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       const std::optional<std::uint32_t> colour = parseColourValue(row.value);
       return colour ? QVariant(QColor::fromRgba(*colour)) : QVariant();
     }
+    case ThumbnailPendingRole: {
+      if (column != ValueColumn || pictureFolders_.empty()) return false;
+      return waiting_.count(QByteArray(row.value.data(), static_cast<qsizetype>(row.value.size()))) > 0;
+    }
     case InvalidReasonRole: {
       if (column != ValueColumn) return QVariant();
       const std::optional<Text> reason = checkStyleValue(row.kind, row.value);
@@ -105,7 +110,7 @@ bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
 }
 
 QPixmap EntryListModel::thumbnail(const Text& value, const QModelIndex& cell) const {
-  if (pictureFolders_.empty()) return {};
+  if (pictureFolders_.empty() || !mayNameDrawablePicture(value)) return {};
   const QByteArray key(value.data(), static_cast<qsizetype>(value.size()));
   if (const QPixmap* known = thumbnails_.object(key)) return *known;
   auto [waiting, first] = waiting_.try_emplace(key);

@@ -35,6 +35,8 @@ class EntryListModel : public QAbstractTableModel {
   static constexpr int ThumbnailSide = 16;
   // Why a value does not suit its kind (QString), nothing when it does.
   static constexpr int InvalidReasonRole = Qt::UserRole + 1;
+  // True (bool) while the value's thumbnail is being read.
+  static constexpr int ThumbnailPendingRole = Qt::UserRole + 2;
 
   explicit EntryListModel(QObject* parent = nullptr);
 

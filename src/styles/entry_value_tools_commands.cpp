@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "preview/checkerboard_qt.h"
 #include "app/main_window.h"
+#include "preview/checkerboard_qt.h"
 #include "preview/picture_loader_qt.h"
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"

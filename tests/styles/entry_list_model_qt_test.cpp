@@ -127,8 +127,9 @@ TEST(EntryListModel, ThumbnailsOfALongScrolledListComeFromWorkers) {
     image.fill(colourOf(i));
     ASSERT_TRUE(image.save(QString::fromStdString((drawables / ("icon" + std::to_string(i) + ".png")).string())));
   }
-  // Every tenth row names a picture that is not there, each its own.
-  auto named = [](int row) { return row % 10 == 9 ? -1 : row % pictures; };
+  // The first thousand rows and every tenth after name pictures that are not
+  // there, each its own.
+  auto named = [](int row) { return row < 1000 || row % 10 == 9 ? -1 : row % pictures; };
   std::vector<StyleEntry> entries;
   for (int row = 0; row < 100000; ++row)
     entries.push_back({"entry_" + std::to_string(row), "drawable",
@@ -143,13 +144,16 @@ TEST(EntryListModel, ThumbnailsOfALongScrolledListComeFromWorkers) {
   EntryListModel* model = entryModel(&view);
   model->setPictureFolders({component.text()});
   replaceEntryRows(&view, std::move(entries));
+  // Fitting the columns to the rows asks for one thumbnail at a time, and
+  // the screen for what it shows.
+  EXPECT_LE(model->thumbnailsPending(), 64);
   QSignalSpy arrived(model, &QAbstractItemModel::dataChanged);
   int rowsChecked = 0;
-  for (int target : {0, 50000, 99999, 31337}) {
+  for (int target : {0, 50000, 99999, 31337, 500}) {
     SCOPED_TRACE(target);
     view.scrollTo(view.model()->index(target, EntryListModel::ValueColumn));
     view.viewport()->repaint();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->thumbnailsPending() == 0; }, 10000));
+    ASSERT_TRUE(test::settleThumbnails(model));
     const int top = view.rowAt(0), bottom = view.rowAt(view.viewport()->height() - 1);
     ASSERT_GE(top, 0);
     for (int row = top; row <= bottom && row >= 0; ++row) {

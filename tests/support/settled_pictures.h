@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTableView>
 #include <QThread>
-#include <QtTest>
+#include <QTimer>
 #include <atomic>
+#include <functional>
 
 #include "preview/picture_decode_watch.h"
 #include "preview/picture_loader_qt.h"
@@ -16,25 +18,41 @@
 
 namespace quillora::test {
 
+// Runs the event loop until `done`, woken by each result that comes back
+// rather than polling: a chain of readings, one after another, takes as long
+// as in the program.
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  QTimer tick;  // wakes the loop when nothing else does
+  tick.start(5);
+  while (!done()) {
+    if (clock.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}
+
+// The list's thumbnails asked for so far are all back.
+inline bool settleThumbnails(const EntryListModel* model) {
+  return waitUntil([model] { return model->thumbnailsPending() == 0; });
+}
+
 // The decoration of a row's value cell once its thumbnail is read.
 inline QVariant settledThumbnail(QTableView* list, int row) {
   const QModelIndex cell = list->model()->index(row, EntryListModel::ValueColumn);
   cell.data(Qt::DecorationRole);
-  const EntryListModel* model = entryModel(list);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return model->thumbnailsPending() == 0; }, 10000)) << "thumbnails still pending";
+  EXPECT_TRUE(settleThumbnails(entryModel(list))) << "thumbnails still pending";
   return cell.data(Qt::DecorationRole);
 }
 
 // Waits until every picture the widget's loaders were asked for is shown.
 inline void settlePictures(QObject* owner) {
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (const PictureLoader* loader : owner->findChildren<PictureLoader*>())
-          if (loader->pending() > 0) return false;
-        return true;
-      },
-      10000))
-      << "pictures still pending";
+  EXPECT_TRUE(waitUntil([owner] {
+    for (const PictureLoader* loader : owner->findChildren<PictureLoader*>())
+      if (loader->pending() > 0) return false;
+    return true;
+  })) << "pictures still pending";
 }
 
 // Counts the pictures decoded while it lives, on the GUI thread and elsewhere.
