@@ -59,12 +59,4 @@ QImage decodeDrawablePicture(const ByteBlock& bytes) {
   return image;
 }
 
-QImage decodePicture(const ByteBlock& bytes) {
-  QImage image = decodePictureWithAlpha(bytes);
-  if (image.isNull()) return {};
-  // Dropping the alpha channel keeps each pixel's own colour: nothing lets the
-  // background through.
-  return image.convertToFormat(QImage::Format_RGB32);
-}
-
 }  // namespace quillora

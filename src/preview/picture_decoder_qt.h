@@ -3,9 +3,9 @@
 // the pictures of a component's drawables.
 #include <QImage>
 
-class QImageReader;
-
 #include "project/text.h"
+
+class QImageReader;
 
 namespace quillora {
 
@@ -15,10 +15,6 @@ QImage decodePictureWithAlpha(const ByteBlock& bytes);
 
 // The same, WebP included: a drawable's formats rather than a wallpaper's.
 QImage decodeDrawablePicture(const ByteBlock& bytes);
-
-// The same picture, opaque: each pixel keeps its own colour and nothing lets
-// what lies behind it through.
-QImage decodePicture(const ByteBlock& bytes);
 
 // A PCX picture's pixels, opaque; null when the bytes do not decode.
 QImage decodePcxPicture(const ByteBlock& bytes);
