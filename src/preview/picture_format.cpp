@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace quillora {
@@ -98,20 +100,21 @@ struct KnownFormat {
   PictureFileFormat file;    // Unknown: never a component picture's format
   const char* decoderName;   // null: decoded by a decoder of our own
   const char* shownName;
+  std::initializer_list<std::string_view> extensions;  // of a component's file, lower case
   bool (*matches)(const ByteBlock&);
   void (*readSize)(const ByteBlock&, PictureHeader&);  // null: the header is not read
 };
 
 // No two signatures overlap, so the order does not matter.
-constexpr KnownFormat kFormats[] = {
-    {PictureFormat::Jpeg, PictureFileFormat::Jpeg, "jpeg", "JPEG", isJpeg, readJpeg},
-    {PictureFormat::Png, PictureFileFormat::Png, "png", "PNG", isPng, readPng},
-    {PictureFormat::Gif, PictureFileFormat::Gif, "gif", "GIF", isGif, readGif},
-    {PictureFormat::Bmp, PictureFileFormat::Bmp, "bmp", "BMP", isBmp, readBmp},
-    {PictureFormat::Icon, PictureFileFormat::Unknown, "ico", "", isIcon, nullptr},
-    {PictureFormat::Cursor, PictureFileFormat::Unknown, "cur", "", isCursor, nullptr},
-    {PictureFormat::Pcx, PictureFileFormat::Unknown, nullptr, "", isPcx, nullptr},
-    {PictureFormat::None, PictureFileFormat::Webp, "webp", "WebP", isWebp, readWebp},
+const KnownFormat kFormats[] = {
+    {PictureFormat::Jpeg, PictureFileFormat::Jpeg, "jpeg", "JPEG", {".jpg", ".jpeg"}, isJpeg, readJpeg},
+    {PictureFormat::Png, PictureFileFormat::Png, "png", "PNG", {".png"}, isPng, readPng},
+    {PictureFormat::Gif, PictureFileFormat::Gif, "gif", "GIF", {".gif"}, isGif, readGif},
+    {PictureFormat::Bmp, PictureFileFormat::Bmp, "bmp", "BMP", {".bmp"}, isBmp, readBmp},
+    {PictureFormat::Icon, PictureFileFormat::Unknown, "ico", "", {}, isIcon, nullptr},
+    {PictureFormat::Cursor, PictureFileFormat::Unknown, "cur", "", {}, isCursor, nullptr},
+    {PictureFormat::Pcx, PictureFileFormat::Unknown, nullptr, "", {}, isPcx, nullptr},
+    {PictureFormat::None, PictureFileFormat::Webp, "webp", "WebP", {".webp"}, isWebp, readWebp},
 };
 
 const KnownFormat* formatOf(const ByteBlock& bytes) {
@@ -158,6 +161,16 @@ PictureHeader readPictureHeader(const ByteBlock& start) {
   header.format = known->file;
   if (known->readSize) known->readSize(start, header);
   return header;
+}
+
+PictureFileFormat pictureFileFormatOfExtension(std::string_view extension) {
+  std::string lower(extension);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const KnownFormat& known : kFormats)
+    for (std::string_view e : known.extensions)
+      if (lower == e) return known.file;
+  return PictureFileFormat::Unknown;
 }
 
 Text pictureFormatName(PictureFileFormat format) {

@@ -3,6 +3,7 @@
 // image decoder knows it by, and where its header keeps the pixel size. A new
 // format is one row of the table in picture_format.cpp.
 #include <cstddef>
+#include <string_view>
 
 #include "project/text.h"
 
@@ -22,6 +23,10 @@ bool isWebpPicture(const ByteBlock& bytes);
 
 // The formats a component's picture files are kept in.
 enum class PictureFileFormat { Unknown, Png, Jpeg, Gif, Webp, Bmp };
+
+// The format a file's extension (".png", ".JPG", ".jpeg", ...) names, in any
+// letter case; Unknown for any other.
+PictureFileFormat pictureFileFormatOfExtension(std::string_view extension);
 
 // What a picture file's first bytes say about it: its format and pixel size,
 // read from the header without decoding, and whether a PNG carries a compiled

@@ -144,5 +144,15 @@ TEST(PictureHeader, FormatAndSizeOfEachKind) {
   }
 }
 
+TEST(PictureHeader, AFileNameExtensionNamesTheFormatItIsKeptIn) {
+  const std::pair<const char*, PictureFileFormat> cases[] = {
+      {".png", PictureFileFormat::Png},   {".PNG", PictureFileFormat::Png},   {".jpg", PictureFileFormat::Jpeg},
+      {".JPeg", PictureFileFormat::Jpeg}, {".gif", PictureFileFormat::Gif},   {".webp", PictureFileFormat::Webp},
+      {".bmp", PictureFileFormat::Bmp},   {".ico", PictureFileFormat::Unknown}, {".pcx", PictureFileFormat::Unknown},
+      {"png", PictureFileFormat::Unknown}, {".png ", PictureFileFormat::Unknown}, {"", PictureFileFormat::Unknown},
+  };
+  for (const auto& [extension, format] : cases) EXPECT_EQ(pictureFileFormatOfExtension(extension), format) << extension;
+}
+
 }  // namespace
 }  // namespace quillora
