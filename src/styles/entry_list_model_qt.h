@@ -17,6 +17,8 @@
 
 namespace quillora {
 
+class PictureLoader;
+
 class EntryListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -78,9 +80,10 @@ class EntryListModel : public QAbstractTableModel {
   // undoing a step costs the same however long the list.
   std::vector<std::unique_ptr<StyleEntry>> entries_;
   std::vector<FsPath> pictureFolders_;
-  class PictureLoader* loader_ = nullptr;
-  // By value: each picture is read once per component load, when first shown;
-  // a null pixmap stands for a value that names no picture that decodes.
+  PictureLoader* loader_ = nullptr;
+  // By value: each picture is read once per component load, when first shown
+  // (again only once the bound has pushed it out); a null pixmap stands for a
+  // value that names no picture that decodes.
   mutable QCache<QByteArray, QPixmap> thumbnails_;
   // Value -> the cells that asked for it while it was read.
   mutable std::map<QByteArray, std::vector<QPersistentModelIndex>> waiting_;
