@@ -8,12 +8,12 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/checkerboard_qt.h"
-#include "preview/picture_thumbnail_qt.h"
+#include "preview/checkerboard_qt.h"
+#include "preview/picture_loader_qt.h"
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
-#include "styles/drawable_picture_read_qt.h"
+#include "styles/drawable_thumbnail_qt.h"
 #include "styles/entry_window.h"
 #include "styles/picked_colour_text.h"
 #include "styles/style_page.h"
@@ -52,13 +52,21 @@ void showWarning(EntryWindow& dialog, const Text& kind, const Text& value) {
   dialog.showValueWarning(reason ? toQString(*reason) : QString());
 }
 
+// The picture is read on a worker; the dialog shows it when it comes back,
+// unless the kind or value has changed meanwhile (a later reading then follows).
 void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
-  QImage picture;
-  if (pictureOf(kind) == ValuePicture::Thumbnail)
-    picture = readDrawablePicture(selectedPictureFolders(dialog.page, dialog.shell), value);
-  if (picture.isNull()) return dialog.showPicture(QPixmap(), QString());
-  dialog.showPicture(onCheckerboard(QPixmap::fromImage(pictureThumbnail(picture, dialog.pictureSide()))),
-                     QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height()));
+  if (pictureOf(kind) != ValuePicture::Thumbnail) return dialog.showPicture(QPixmap(), QString());
+  auto* loader = dialog.findChild<PictureLoader*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!loader) loader = new PictureLoader(&dialog);
+  loader->run([folders = selectedPictureFolders(dialog.page, dialog.shell), value, side = dialog.pictureSide()] {
+                return readDrawableThumbnail(folders, value, side);
+              },
+              [&dialog, kind, value](PictureFileRead read) {
+                if (kindOf(dialog) != kind || valueOf(dialog) != value) return;
+                if (read.overview.isNull()) return dialog.showPicture(QPixmap(), QString());
+                dialog.showPicture(onCheckerboard(QPixmap::fromImage(read.overview)),
+                                   QStringLiteral("%1 × %2").arg(read.fullSize.width()).arg(read.fullSize.height()));
+              });
 }
 
 }  // namespace
