@@ -413,21 +413,25 @@ ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelRe
 // below two megabytes), so that a declined input costs little more than one
 // thread's work. Each is long enough to see a repeat from as far back as zlib
 // looks.
-bool worthSpreading(std::uint64_t size, const ReadAt& read) {
+bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads, const Spawn& spawn) {
   const std::uint64_t count = std::clamp<std::uint64_t>(size / (32 * kSample), 1, kSamples);
-  std::uint64_t in = 0, out = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    Chunk probe;
+  const std::uint64_t length = std::min(size, kSample);
+  std::vector<std::size_t> made(count, 0);
+  std::atomic<bool> failed{false};
+  const Spawn inline_ = [](std::function<void()> task) { task(); };
+  forEach(count, spawn ? threads : 1, spawn ? spawn : inline_, [&](std::size_t i) {
     // One at the middle of each of `count` equal stretches.
-    const std::uint64_t length = std::min(size, kSample);
     const std::uint64_t middle = size / (2 * count) * (2 * i + 1);
-    probe.start = std::min(middle - std::min(middle, length / 2), size - length);
-    probe.end = probe.next = probe.start + length;
-    parseChunk(read, probe, 0);
-    if (probe.made != Made::Ok) return false;
-    in += length;
-    out += probe.out.size();
-  }
+    const std::uint64_t start = std::min(middle - std::min(middle, length / 2), size - length);
+    std::vector<std::uint8_t> input, out;
+    std::size_t primed = 0;
+    if (deflateFrom(read, start, start + length, input, primed, out) != Made::Ok) failed = true;
+    made[i] = out.size();
+  });
+  if (failed) return false;
+  std::uint64_t out = 0;
+  for (const std::size_t n : made) out += n;
+  const std::uint64_t in = count * length;
   return out <= in - in / 8;
 }
 
@@ -460,26 +464,50 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   Resume segmentResume;
   std::size_t scanned = 0;
   std::vector<Parse> open;  // parses not yet written from to their ends
-  // Each batch parses a round of chunks and encodes the segments found in the
-  // round before, so that the threads wait for each other once a round.
   std::vector<Segment> segments;
+  // Chunks [scanned, scanEnd) have joined their neighbours and are read for
+  // their restarts in the next batch.
+  std::size_t scanEnd = 0;
+  auto cut = [&](std::uint64_t end, std::uint64_t blocks, bool isLast) {
+    Segment s = segment(segmentStart, end, blocks, isLast);
+    s.resume = segmentResume;
+    for (const Parse& p : open)
+      if (p.from < end && p.until > segmentStart) s.parses.push_back(p);
+    segments.push_back(std::move(s));
+    segmentStart = end;
+    std::erase_if(open, [&](const Parse& p) { return p.until <= segmentStart; });
+  };
   for (std::size_t first = 0;;) {
     const std::size_t last = std::min(chunkCount, first + perRound);
+    // Each batch parses a round of chunks, reads the round before for its
+    // restarts and writes the segments found in the one before that, so that
+    // the threads wait for each other once a round.
+    enum class Kind { Parse, Scan, Write };
     struct Task {
-      std::uint64_t bytes;
+      std::uint64_t cost;
       std::size_t index;
-      bool segment;
+      Kind kind;
     };
     std::vector<Task> tasks;
-    for (std::size_t k = first; k < last; ++k) tasks.push_back({chunks[k].end - chunks[k].start, k, false});
+    for (std::size_t k = first; k < last; ++k) tasks.push_back({chunks[k].end - chunks[k].start, k, Kind::Parse});
+    for (std::size_t k = scanned; k < scanEnd; ++k) tasks.push_back({(chunks[k].next - chunks[k].start) / 8, k, Kind::Scan});
     for (std::size_t j = 0; j < segments.size(); ++j)
-      tasks.push_back({segments[j].end - segments[j].start, j, true});
-    // The longest first, so that the batch ends on short tasks.
-    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& x, const Task& y) { return x.bytes > y.bytes; });
+      tasks.push_back({(segments[j].end - segments[j].start) / 4, j, Kind::Write});
+    // The costliest first, so that the batch ends on short tasks.
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& x, const Task& y) { return x.cost > y.cost; });
+    std::vector<std::vector<Restart>> found(scanEnd - scanned);
+    std::atomic<bool> consistent{true};
     forEach(tasks.size(), threads, spawn, [&](std::size_t i) {
       const Task& t = tasks[i];
-      if (t.segment) encodeSegment(read, size, segments[t.index]);
-      else parseChunk(read, chunks[t.index], slack);
+      if (t.kind == Kind::Write) {
+        encodeSegment(read, size, segments[t.index]);
+      } else if (t.kind == Kind::Parse) {
+        parseChunk(read, chunks[t.index], slack);
+      } else {
+        const std::size_t k = t.index;
+        const std::uint64_t until = k + 1 < chunkCount ? chunks[k + 1].from : size;
+        if (!findRestarts(chunks[k], until, size, found[k - scanned])) consistent = false;
+      }
     });
     for (Segment& s : segments) {
       if (s.made != Made::Ok || !s.consistent) return failure(s.made);
@@ -492,7 +520,35 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
       for (const Segment& s : segments) counts->reparsed += s.reparsed ? 1 : 0;
     }
     segments.clear();
-    if (first == chunkCount) break;
+    if (!consistent) return ParallelResult::Declined;
+
+    if (scanEnd > scanned) {
+      // Each chunk's parse is kept until the segments written from it are done.
+      for (std::size_t k = scanned; k < scanEnd; ++k) {
+        Chunk& c = chunks[k];
+        open.push_back({std::make_shared<const std::vector<std::uint8_t>>(std::move(c.out)), c.start, c.from,
+                        k + 1 < chunkCount ? chunks[k + 1].from : size});
+        std::vector<std::uint8_t>().swap(c.out);
+      }
+      for (const std::vector<Restart>& restarts : found)
+        for (const Restart& r : restarts)
+          if (r.position - segmentStart >= segmentTarget) {
+            cut(r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false);
+            segmentSymbols = r.symbols;
+            segmentResume = r.resume;
+          }
+      const bool final = scanEnd == chunkCount;
+      const std::uint64_t frontier = final ? size : chunks[scanEnd].from;
+      // Memory held by one segment is bounded; data with no place to cut for
+      // that long is deflated on one thread.
+      if (frontier - segmentStart > tuning.longestSegment) return ParallelResult::Declined;
+      if (final) cut(size, 0, true);
+      scanned = scanEnd;
+    }
+    if (first == chunkCount) {
+      if (segments.empty()) break;
+      continue;
+    }
 
     for (std::size_t k = first; k < last; ++k) {
       Chunk& c = chunks[k];
@@ -504,8 +560,8 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
         // the one before, which is the single stream's.
         const Chunk& before = chunks[k - 1];
         if (before.tail.empty()) return ParallelResult::Declined;
-        const Place& last = before.tail.back();
-        const Restart restart{last.to, last.symbols + (last.to - last.from), {}};
+        const Place& lastPlace = before.tail.back();
+        const Restart restart{lastPlace.to, lastPlace.symbols + (lastPlace.to - lastPlace.from), {}};
         const std::uint32_t ownCrc = c.crc;
         c.start = restart.position;
         c.head.clear();
@@ -520,48 +576,8 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
       std::vector<Place>().swap(c.head);
       if (k > 0) std::vector<Place>().swap(chunks[k - 1].tail);
     }
-
     // A chunk's restarts are known once the one after it has joined.
-    const bool final = last == chunkCount;
-    const std::size_t scanEnd = final ? chunkCount : last - 1;
-    std::vector<std::vector<Restart>> found(scanEnd - scanned);
-    std::atomic<bool> consistent{true};
-    forEach(scanEnd - scanned, threads, spawn, [&](std::size_t i) {
-      const std::size_t k = scanned + i;
-      const std::uint64_t until = k + 1 < chunkCount ? chunks[k + 1].from : size;
-      if (!findRestarts(chunks[k], until, size, found[i])) consistent = false;
-    });
-    if (!consistent) return ParallelResult::Declined;
-    // Each chunk's parse is kept until the segments written from it are done.
-    for (std::size_t k = scanned; k < scanEnd; ++k) {
-      Chunk& c = chunks[k];
-      open.push_back({std::make_shared<const std::vector<std::uint8_t>>(std::move(c.out)), c.start, c.from,
-                      k + 1 < chunkCount ? chunks[k + 1].from : size});
-      std::vector<std::uint8_t>().swap(c.out);
-    }
-    scanned = scanEnd;
-    auto cut = [&](std::uint64_t end, std::uint64_t blocks, bool isLast) {
-      Segment s = segment(segmentStart, end, blocks, isLast);
-      s.resume = segmentResume;
-      for (const Parse& p : open)
-        if (p.from < end && p.until > segmentStart) s.parses.push_back(p);
-      segments.push_back(std::move(s));
-      segmentStart = end;
-      std::erase_if(open, [&](const Parse& p) { return p.until <= segmentStart; });
-    };
-
-    for (const std::vector<Restart>& restarts : found)
-      for (const Restart& r : restarts)
-        if (r.position - segmentStart >= segmentTarget) {
-          cut(r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false);
-          segmentSymbols = r.symbols;
-          segmentResume = r.resume;
-        }
-    const std::uint64_t frontier = final ? size : chunks[scanEnd].from;
-    // Memory held by one segment is bounded; data with no place to cut for
-    // that long is deflated on one thread.
-    if (frontier - segmentStart > tuning.longestSegment) return ParallelResult::Declined;
-    if (final) cut(size, 0, true);
+    scanEnd = last == chunkCount ? chunkCount : last - 1;
     first = last;
   }
   return joiner.flush(true) ? ParallelResult::Done : ParallelResult::WriteFailed;

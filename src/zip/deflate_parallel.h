@@ -46,8 +46,9 @@ struct ParallelCounts {
 };
 
 // Whether input of that size, judged by samples across it, is one deflateParallel
-// spreads over threads rather than declines.
-bool worthSpreading(std::uint64_t size, const ReadAt& read);
+// spreads over threads rather than declines; the samples are deflated by up
+// to `threads` tasks at once when `spawn` is given.
+bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads = 1, const Spawn& spawn = {});
 
 // Deflates the `size` bytes that `read` gives into `write`, with up to
 // `threads` tasks at once (the caller's among them), and sets `crc` to their

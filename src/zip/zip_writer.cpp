@@ -484,9 +484,10 @@ void judgeSpreading(MadeEntry& e) {
     spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
     if (spreading) e.reserved += more;
   }
-  if (spreading && deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
-        return readAt(fd, at, to, n);
-      })) {
+  if (spreading && deflating::worthSpreading(
+                       size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(fd, at, to, n); },
+                       workThreads(),
+                       [&pool](std::function<void()> task) { pool.submit(std::move(task), UINT64_MAX); })) {
     e.spillFolder = e.spreadSpill;
     return;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -301,21 +302,25 @@ TEST(DeflateParallel, JudgesAnInputBySamplesAcrossIt) {
       {"random bytes, then text", {randomBytes(70000, 5) + text, true}},
       {"text, then random bytes", {text.substr(0, 70000) + randomBytes(3u << 20, 6), false}},
   };
-  for (const auto& [name, c] : cases) {
-    const auto& [input, worth] = c;
-    std::size_t read = 0;
-    EXPECT_EQ(deflating::worthSpreading(input.size(),
-                                        [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
-                                          if (at + n > input.size()) return false;
-                                          std::memcpy(to, input.data() + at, n);
-                                          read += n;
-                                          return true;
-                                        }),
-              worth)
-        << name;
-    // Declining costs a small part of deflating it all.
-    EXPECT_LE(read, input.size() / 16) << name;
-  }
+  WorkPool pool(4);
+  for (const auto& [name, c] : cases)
+    for (const unsigned threads : {1u, 4u}) {
+      const auto& [input, worth] = c;
+      std::atomic<std::size_t> read{0};
+      EXPECT_EQ(deflating::worthSpreading(
+                    input.size(),
+                    [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+                      if (at + n > input.size()) return false;
+                      std::memcpy(to, input.data() + at, n);
+                      read += n;
+                      return true;
+                    },
+                    threads, [&](std::function<void()> task) { pool.submit(std::move(task)); }),
+                worth)
+          << name << ", " << threads << " threads";
+      // Declining costs a small part of deflating it all.
+      EXPECT_LE(read, input.size() / 16) << name;
+    }
 }
 
 }  // namespace
