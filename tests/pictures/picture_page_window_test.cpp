@@ -18,6 +18,7 @@
 #include <QUndoStack>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/main_window.h"
@@ -419,6 +420,83 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
   control<QPushButton>(&f.page(), "按钮导出图片")->click();
   ASSERT_FALSE(f.fake.shown.empty());
   EXPECT_EQ(f.fake.shown.back().kind, "warning");
+}
+
+// Each button and key of the page reaches its command: without a tile
+// selected those that need one say so; with one, each asks what it asks.
+TEST(PicturePage, EachButtonAndKeyReachesItsCommand) {
+  Fixture f;
+  auto click = [&](const char* name) { control<QPushButton>(&f.page(), name)->click(); };
+  auto reset = [&] {
+    f.fake.shown.clear();
+    f.fake.fileRequests.clear();
+  };
+  f.page().selectRow(-1);
+  for (const char* name : {"按钮替换图片", "按钮删除图片", "按钮重命名图片", "按钮导出图片"}) {
+    reset();
+    click(name);
+    ASSERT_EQ(f.fake.shown.size(), 1u) << name;
+    EXPECT_EQ(f.fake.shown[0].kind, "warning") << name;
+    EXPECT_TRUE(f.fake.fileRequests.empty()) << name;
+  }
+
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  QListView* view = f.view();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* fileTitle;  // the file box asked for, or nullptr
+    const char* question;   // the question asked, or nullptr
+  };
+  const std::vector<Case> cases = {
+      {"替换", [&] { click("按钮替换图片"); }, "选择替换的图片", nullptr},
+      {"添加", [&] { click("按钮添加图片"); }, "选择要添加的图片", nullptr},
+      {"导出", [&] { click("按钮导出图片"); }, "导出图片", nullptr},
+      {"删除", [&] { click("按钮删除图片"); }, nullptr, "确认要删除图片res/drawable-xxhdpi/a.png吗？"},
+      {"Delete", [&] { QTest::keyClick(view, Qt::Key_Delete); }, nullptr, "确认要删除图片res/drawable-xxhdpi/a.png吗？"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.page().selectRow(a);
+    reset();
+    c.act();  // every box is cancelled: nothing changes
+    ASSERT_EQ(f.fake.fileRequests.size(), c.fileTitle ? 1u : 0u);
+    if (c.fileTitle) {
+      EXPECT_EQ(f.fake.fileRequests[0].title, textFromUtf8(c.fileTitle));
+    }
+    ASSERT_EQ(f.fake.shown.size(), c.question ? 1u : 0u);
+    if (c.question) {
+      EXPECT_EQ(f.fake.shown[0].text, textFromUtf8(c.question));
+    }
+    EXPECT_FALSE(f.page().hasUnsavedEdits());
+  }
+
+  // Enter and a double-click open the picture seen large.
+  f.page().selectRow(a);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_EQ(f.window->findChildren<PictureViewerWindow*>().size(), 1);
+  view->doItemsLayout();
+  const QPoint on = view->visualRect(f.shown().mapFromSource(f.tiles().index(a))).center();
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+  EXPECT_EQ(f.window->findChildren<PictureViewerWindow*>().size(), 2);
+  for (PictureViewerWindow* viewer : f.window->findChildren<PictureViewerWindow*>()) viewer->close();
+
+  // 重命名 edits the tile's name in place; what is typed renames it, and 保存 writes it.
+  f.page().selectRow(a);
+  click("按钮重命名图片");
+  auto* editor = view->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "a.png");
+  editor->setText("c.png");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the view hands the typed name over once back in its loop
+  ASSERT_GE(f.row("res/drawable-xxhdpi/c.png"), 0);
+  reset();
+  click("按钮保存图片");
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_TRUE(fs::exists(f.component / "res/drawable-xxhdpi/c.png"));
+  EXPECT_FALSE(fs::exists(f.component / "res/drawable-xxhdpi/a.png"));
 }
 
 TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
