@@ -80,13 +80,15 @@ void MainWindow::wirePageGroups() {
 
 void MainWindow::wirePicturePage() {
   PicturePage* pictures = picturePage_;
-  connect(pictures, &PicturePage::replaceRequested, this, [this, pictures] { chooseReplacingPicture(*pictures, services); });
+  connect(pictures, &PicturePage::replaceRequested, this,
+          [this, pictures] { chooseReplacingPicture(*pictures, services); });
   connect(pictures, &PicturePage::addRequested, this, [this, pictures] { chooseAddedPicture(*pictures, services); });
   connect(pictures, &PicturePage::exportRequested, this,
           [this, pictures] { exportPicture(*pictures, services, pictures->selectedRow()); });
   connect(pictures, &PicturePage::deleteRequested, this,
           [this, pictures] { deletePicture(*pictures, services, pictures->selectedRow()); });
-  connect(pictures, &PicturePage::nameEditRequested, this, [this, pictures] { beginRenamingPicture(*pictures, services); });
+  connect(pictures, &PicturePage::nameEditRequested, this,
+          [this, pictures] { beginRenamingPicture(*pictures, services); });
   connect(pictures, &PicturePage::saveRequested, this, [this, pictures] { savePictures(*pictures, services); });
   connect(pictures, &PicturePage::renameRequested, this, [this, pictures](int row, const QString& name) {
     renamePicture(*pictures, services, row, fromQString(name));
@@ -98,7 +100,8 @@ void MainWindow::wirePicturePage() {
   connect(pictures, &PicturePage::undoStateChanged, this, [this] { showUndoState(*this); });
   connect(pictures, &PicturePage::entryLinkActivated, this,
           [this](const Text& entry) { showEntryNamingPicture(*页样式编辑(), services, entry); });
-  connect(pictures, &PicturePage::viewerRequested, this, [pictures] { openPictureViewer(*pictures, pictures->selectedRow()); });
+  connect(pictures, &PicturePage::viewerRequested, this,
+          [pictures] { openPictureViewer(*pictures, pictures->selectedRow()); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this, pictures] {
     if (tabs_->currentWidget() == pictures) showPicturePage(*pictures, stylePage_, services);
   });

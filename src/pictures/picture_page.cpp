@@ -142,10 +142,10 @@ void PicturePage::wireControls() {
   connect(按钮删除图片, &QPushButton::clicked, this, &PicturePage::deleteRequested);
   connect(按钮重命名图片, &QPushButton::clicked, this, &PicturePage::nameEditRequested);
   connect(按钮保存图片, &QPushButton::clicked, this, &PicturePage::saveRequested);
-  connect(列表框图片->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { showEntriesOfSelection(); });
-  connect(标签图片条目, &QLabel::linkActivated, this, [this](const QString& link) {
-    emit entryLinkActivated(QByteArray::fromHex(link.toLatin1()).toStdString());
-  });
+  connect(列表框图片->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { showEntriesOfSelection(); });
+  connect(标签图片条目, &QLabel::linkActivated, this,
+          [this](const QString& link) { emit entryLinkActivated(QByteArray::fromHex(link.toLatin1()).toStdString()); });
   onDoubleClick(列表框图片->viewport(), [this] { emit viewerRequested(); });
   onKeys(列表框图片, {Qt::Key_Return, Qt::Key_Enter}, [this] { emit viewerRequested(); });
   onKeys(列表框图片, {Qt::Key_Delete}, [this] { emit deleteRequested(); });
@@ -160,8 +160,8 @@ void PicturePage::showPictures(const FsPath& folder, const Text& name, PictureSe
   tiles_->load(std::move(set));
   tiles_->setNamingEntries(std::move(naming));
   标签图片组件->setText(toQString(folder.empty() ? "* 请在“样式编辑”页选择项目"_text
-                                              : "* 图片："_text + name + "（"_text + std::to_string(tiles_->rowCount()) +
-                                                    " 张）"_text));
+                                                 : "* 图片："_text + name + "（"_text +
+                                                       std::to_string(tiles_->rowCount()) + " 张）"_text));
   showEntriesOfSelection();
   emit unsavedChanged();
 }
@@ -186,7 +186,8 @@ void PicturePage::showEntriesOfSelection() {
   for (const Text& entry : entries) {
     const QString name = toQString(entry).toHtmlEscaped();
     text += (text.isEmpty() ? QStringLiteral("引用它的条目：") : QStringLiteral("、")) +
-            QStringLiteral("<a href=\"%1\">%2</a>").arg(QString::fromLatin1(QByteArray::fromStdString(entry).toHex()), name);
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(QString::fromLatin1(QByteArray::fromStdString(entry).toHex()), name);
   }
   标签图片条目->setText(text);
 }
@@ -230,7 +231,8 @@ int PicturePage::selectedRow() const {
 }
 
 void PicturePage::selectRow(int row) {
-  const QModelIndex shown = row < 0 || row >= tiles_->rowCount() ? QModelIndex() : shownTiles_->mapFromSource(tiles_->index(row));
+  const QModelIndex shown =
+      row < 0 || row >= tiles_->rowCount() ? QModelIndex() : shownTiles_->mapFromSource(tiles_->index(row));
   if (!shown.isValid()) {
     列表框图片->clearSelection();
     return;

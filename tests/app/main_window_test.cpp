@@ -204,7 +204,8 @@ TEST(MainWindowCommands, PreviewSizeChosenBeforeAProjectIsStored) {
   ScratchFolder project;
   f.window->resize(1200, 1100);
   openProject(*f.window, project / "description.xml");
-  EXPECT_EQ(control<PictureSurface>(f.window->分组框预览(), "动画框1")->size(), QSize(540, 960)) << "the first project shows at the chosen size";
+  EXPECT_EQ(control<PictureSurface>(f.window->分组框预览(), "动画框1")->size(), QSize(540, 960))
+      << "the first project shows at the chosen size";
   EXPECT_EQ(control<QWidget>(f.window->分组框预览(), "画板预览区")->width(), 558);
 }
 

@@ -223,7 +223,8 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_NEAR(shown.green(), 90, 20);
   // Drawn at its own size: 470 pixels in is still the red of column 470 of 1080.
   const QColor right =
-      grab.pixelColor(control<PictureSurface>(w->分组框预览(), "动画框1")->mapTo(w.window.get(), QPoint(470, 2)) * grab.devicePixelRatio());
+      grab.pixelColor(control<PictureSurface>(w->分组框预览(), "动画框1")->mapTo(w.window.get(), QPoint(470, 2)) *
+                      grab.devicePixelRatio());
   EXPECT_NEAR(right.red(), 470 * 255 / 1080, 20);
 
   if (const char* artifacts = std::getenv("QUILLORA_TEST_ARTIFACTS")) {

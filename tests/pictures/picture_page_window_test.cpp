@@ -166,7 +166,9 @@ TEST(PicturePage, TheGridShowsEveryFolderTheNightVariantAndWhatEntriesName) {
   control<QComboBox>(&f.page(), "组合框图片排序")->setCurrentIndex(1);
   EXPECT_EQ(f.shown().index(0, 0).data(PictureTileModel::FolderRole).toString(), "drawable");
   control<QComboBox>(&f.page(), "组合框图片排序")->setCurrentIndex(2);
-  const auto size = [&](int shown) { return f.shown().index(shown, 0).data(PictureTileModel::FileSizeRole).toULongLong(); };
+  const auto size = [&](int shown) {
+    return f.shown().index(shown, 0).data(PictureTileModel::FileSizeRole).toULongLong();
+  };
   for (int i = 1; i < f.shown().rowCount(); ++i) EXPECT_LE(size(i - 1), size(i));
 
   // Another component's pictures replace these.
@@ -281,7 +283,8 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
 TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   Fixture f;
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"), f.write("b.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+                 f.write("b.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   ASSERT_TRUE(f.page().hasUnsavedEdits());
   f.fake.shown.clear();
 
@@ -305,7 +308,8 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.settle();
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"), f.write("c.png", encoded(filled(5, 5, qRgb(0, 0, 9)), "png")));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+                 f.write("c.png", encoded(filled(5, 5, qRgb(0, 0, 9)), "png")));
   f.window->选择夹1()->setCurrentWidget(&f.style());
   f.fake.saveAnswers = {SaveChoice::Discard};
   f.choose("framework-res");
@@ -317,7 +321,8 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.window->选择夹1()->setCurrentWidget(&f.page());
   f.settle();
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"), f.write("c.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+                 f.write("c.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   f.fake.shown.clear();
   f.fake.saveAnswers = {SaveChoice::Cancel};
   EXPECT_FALSE(f.window->close());
@@ -453,7 +458,8 @@ TEST(PicturePage, EachButtonAndKeyReachesItsCommand) {
       {"添加", [&] { click("按钮添加图片"); }, "选择要添加的图片", nullptr},
       {"导出", [&] { click("按钮导出图片"); }, "导出图片", nullptr},
       {"删除", [&] { click("按钮删除图片"); }, nullptr, "确认要删除图片res/drawable-xxhdpi/a.png吗？"},
-      {"Delete", [&] { QTest::keyClick(view, Qt::Key_Delete); }, nullptr, "确认要删除图片res/drawable-xxhdpi/a.png吗？"},
+      {"Delete", [&] { QTest::keyClick(view, Qt::Key_Delete); }, nullptr,
+       "确认要删除图片res/drawable-xxhdpi/a.png吗？"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
