@@ -67,7 +67,9 @@ void EntryFilterModel::setSourceModel(QAbstractItemModel* model) {
     connect(&source_, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) { rowsRemoved(first, last); });
     connect(&source_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& first, const QModelIndex& last) { rowsChanged(first, last); });
+            [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+              rowsChanged(first, last, roles);
+            });
   }
   rebuild();
   endResetModel();
@@ -206,15 +208,17 @@ void EntryFilterModel::rowsRemoved(int first, int last) {
   for (int row = last; row >= first; --row) order_.remove(row);
 }
 
-void EntryFilterModel::rowsChanged(const QModelIndex& first, const QModelIndex& last) {
+void EntryFilterModel::rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+  // A thumbnail read at last is no change of the row's texts.
+  const bool texts = roles.isEmpty() || roles.contains(Qt::DisplayRole);
   for (int row = first.row(); row <= last.row(); ++row) {
     const int place = order_.shownPlace(row);
     if (place == -1) {
-      showRow(row);
+      if (texts) showRow(row);
       continue;
     }
     // A sorted row whose text changed goes where it now belongs, selected if it was.
-    const int wanted = order_.placeAfterChange(row);
+    const int wanted = texts ? order_.placeAfterChange(row) : place;
     if (wanted != place) {
       const int count = order_.shownCount();
       const int from = viewRow(place, count), to = viewRow(wanted, count);
@@ -224,7 +228,7 @@ void EntryFilterModel::rowsChanged(const QModelIndex& first, const QModelIndex& 
       endMoveRows();
     }
     const int shown = viewRow(order_.shownPlace(row), order_.shownCount());
-    emit dataChanged(index(shown, first.column()), index(shown, last.column()));
+    emit dataChanged(index(shown, first.column()), index(shown, last.column()), roles);
   }
 }
 

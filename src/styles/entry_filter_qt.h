@@ -55,7 +55,7 @@ class EntryFilterModel : public QAbstractProxyModel {
   void showRow(int row);
   void rowsAboutToBeRemoved(int first, int last);
   void rowsRemoved(int first, int last);
-  void rowsChanged(const QModelIndex& first, const QModelIndex& last);
+  void rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
 
   EntryListModel& source_;
   bool attached_ = false;

@@ -141,7 +141,7 @@ TEST(EntryFilterModel, SearchedAndSortedListsFollowUndoAndRedoAsARecomputationDo
   }
 }
 
-TEST(EntryFilterModel, AnEditedRowMovesToItsSortedPlaceAndStaysSelected) {
+TEST(EntryFilterModel, AnEditedRowMovesToItsSortedPlaceStaysSelectedAndStaysInSight) {
   QTableView list;
   setupEntryList(&list);
   replaceEntryRows(&list, {{"b", "color", "2", ""}, {"a", "color", "1", ""}, {"c", "color", "3", ""}});
@@ -155,6 +155,15 @@ TEST(EntryFilterModel, AnEditedRowMovesToItsSortedPlaceAndStaysSelected) {
   EXPECT_EQ(list.currentIndex().row(), 0) << "the current cell went with its row";
   setEntryName(&list, 1, "z");  // another column: it stays where it is
   EXPECT_EQ(shownNames(list), (std::vector<std::string>{"z", "c", "b"}));
+
+  // A thumbnail that arrives for a row the search hides leaves it hidden.
+  setEntrySearchText(&list, "c");
+  ASSERT_EQ(shownNames(list), (std::vector<std::string>{"c"}));
+  EntryListModel* model = entryModel(&list);
+  emit model->dataChanged(model->index(0, 2), model->index(0, 2), {EntryListModel::ThumbnailRole});
+  EXPECT_EQ(shownNames(list), (std::vector<std::string>{"c"}));
+  setEntryName(&list, 0, "b2");  // an edit does show it
+  EXPECT_EQ(shownNames(list), (std::vector<std::string>{"c", "b2"}));
 }
 
 }  // namespace
