@@ -45,7 +45,7 @@ void layoutMainWindow(MainWindow& window) {
   placement.scrollMaximum = l.scrollMaximum;
   placement.scrollPosition = l.scrollPosition;
   preview.place(placement);
-  if (!l.showPreview) {
+  if (!l.showPreview || !l.showEdit) {
     window.分组框编辑()->hide();
     return;
   }

@@ -382,6 +382,27 @@ TEST_F(PreviewPane, FittingScalesTheWholeWallpaperToTheVisibleAreaAndBack) {
   check(grabbed(surface()), {{0, 0, qRgb(0, 0, 120)}, {59, 29, qRgb(0, 0, 120)}, {60, 29, grey()}, {0, 30, grey()}});
 }
 
+// Too narrow for the edit group, the preview shows alone; given room again,
+// both come back.
+TEST_F(PreviewPane, TheWindowsRoomDecidesWhichGroupsShow) {
+  const ByteBlock png = encoded(filled(10, 10, qRgb(255, 0, 0)), "png");
+  show(project("room", &png));
+  struct Case {
+    const char* label;
+    QSize size;
+    bool preview, edit;
+  };
+  for (const Case& c : std::vector<Case>{{"room for both", {1024, 730}, true, true},
+                                        {"narrow", {560, 730}, true, false},
+                                        {"room again", {1024, 730}, true, true}}) {
+    SCOPED_TRACE(c.label);
+    window->resize(c.size);
+    layoutMainWindow(*window);
+    EXPECT_EQ(!window->分组框预览()->isHidden(), c.preview);
+    EXPECT_EQ(!window->分组框编辑()->isHidden(), c.edit);
+  }
+}
+
 TEST_F(PreviewPane, ASecondProjectRemovesTheFirstOnesPicture) {
   const ByteBlock first = encoded(filled(10, 10, qRgb(255, 0, 0)), "png");
   show(project("first", &first));
