@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/project_files.h"
 
@@ -34,7 +35,7 @@ int extensionRank(const FsPath& lowerName) {
 
 std::vector<PreviewPicture> listPreviewPictures(const Text& projectFolder) {
   const FsPath project = toFsPath(projectFolder);
-  std::vector<PreviewPicture> pictures{{"壁纸", toFsPath(wallpaperPath(projectFolder))}};
+  std::vector<PreviewPicture> pictures{{"壁纸"_text, toFsPath(wallpaperPath(projectFolder))}};
 
   const std::optional<FsPath> wallpaper = listedFolder(project, "wallpaper");
   const FsPath wallpaperFolder = joinFsPath(project, wallpaper.value_or("wallpaper"));
@@ -46,7 +47,7 @@ std::vector<PreviewPicture> listPreviewPictures(const Text& projectFolder) {
       if (!lock || std::pair(extensionRank(lower), entry.name) < std::pair(extensionRank(asciiLower(*lock)), *lock))
         lock = entry.name;
     }
-  pictures.push_back({"锁屏壁纸", joinFsPath(wallpaperFolder, lock.value_or("default_lock_wallpaper.jpg"))});
+  pictures.push_back({"锁屏壁纸"_text, joinFsPath(wallpaperFolder, lock.value_or("default_lock_wallpaper.jpg"))});
 
   if (const std::optional<FsPath> preview = listedFolder(project, "preview")) {
     std::vector<FsPath> names;
