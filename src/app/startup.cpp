@@ -22,8 +22,6 @@ Text currentProgramFolder() {
   return fromFsName(slash == 0 ? FsPath("/") : exe.substr(0, slash));
 }
 
-Text themesFolder(const Text& programFolder) { return joinPath(programFolder, "themes"); }
-
 Text programDataFolder(const Text& programFolder) {
   const FsPath own = toFsPath(programFolder);
   if (::access(own.c_str(), W_OK) == 0 && !entryExists(joinFsPath(own, kSharedProgramFolderMark))) return programFolder;

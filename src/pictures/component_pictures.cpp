@@ -3,15 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
+#include "preview/picture_format.h"
 #include "project/file_system.h"
 
 namespace quillora {
 namespace {
 
-constexpr std::array<std::string_view, 6> kExtensions = {".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp"};
 constexpr std::string_view kNight = "nightmode/";
 constexpr std::string_view kDrawable = "res/drawable";
 
@@ -21,10 +20,11 @@ FsPath asciiLower(FsPath name) {
   return name;
 }
 
+// Something before the extension: ".png" alone is a hidden file's name.
 bool isPictureName(const FsPath& name) {
-  const FsPath lower = asciiLower(name);
-  return std::any_of(kExtensions.begin(), kExtensions.end(),
-                     [&](std::string_view e) { return lower.size() > e.size() && lower.ends_with(e); });
+  const std::size_t dot = name.rfind('.');
+  return dot != FsPath::npos && dot > 0 &&
+         pictureFileFormatOfExtension(std::string_view(name).substr(dot)) != PictureFileFormat::Unknown;
 }
 
 void walk(const FsPath& root, const FsPath& relative, int depth, std::vector<ComponentPicture>& out) {
