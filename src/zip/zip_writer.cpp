@@ -483,7 +483,7 @@ void judgeSpreading(MadeEntry& e) {
   if (spreading && deflating::worthSpreading(
                        size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(fd, at, to, n); },
                        workThreads(),
-                       [&pool](std::function<void()> task) { pool.submit(std::move(task), UINT64_MAX); })) {
+                       [&pool](std::function<void()> task) { pool.submit(std::move(task), WorkPool::joining); })) {
     e.spillFolder = e.spreadSpill;
     return;
   }
