@@ -185,7 +185,9 @@ std::function<void(std::uint64_t, std::uint64_t)> PipelineWindow::progressReport
 
 std::function<void(const Text&)> PipelineWindow::statusReport() {
   // Waited for, so every step stays on the label at least until the next one.
-  return [this](const Text& status) { thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); }); };
+  return [this](const Text& status) {
+    thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
+  };
 }
 
 void PipelineWindow::startWork(std::function<void()> work, std::function<void()> finished) {
