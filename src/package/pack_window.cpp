@@ -108,7 +108,9 @@ void PackWindow::runPack() {
   PackContext context;
   reportTo(context);
   // The copy runs on the work's thread; the GUI thread only shows how far it is.
-  context.copyFolder = [this](const Text& from, const Text& to) { copyFolderWithProgress(thread(), this, from, to); };
+  context.copyFolder = [&thread = thread(), owner = static_cast<QWidget*>(this)](const Text& from, const Text& to) {
+    copyFolderWithProgress(thread, owner, from, to);
+  };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
   auto state = std::make_shared<const AppState>(state_);
   auto outcome = std::make_shared<PackOutcome>();

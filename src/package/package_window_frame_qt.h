@@ -41,7 +41,8 @@ class PipelineWindow : public QDialog {
   }
   // Runs `work` on the worker, then, once it has ended, takes the cancel
   // button away and calls `finished` on the GUI thread. The work may still run
-  // while a subclass's own members go: it keeps what it needs by value.
+  // while a subclass's own members go, so neither it nor the context's calls
+  // reach them: they hold copies, or what outlives the window.
   void startWork(std::function<void()> work, std::function<void()> finished);
   // Closes the window where a close was asked for while the work ran, and
   // says whether it did.

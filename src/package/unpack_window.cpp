@@ -18,9 +18,9 @@ void UnpackWindow::runUnpack() {
   UnpackContext context;
   context.programFolder = shell_.programFolder;
   reportTo(context);
-  context.askReplace = [this](const Text& question) {
-    return thread().onGuiThread<bool>(
-        [this, question] { return shell_.dialogs.question("解包"_text, question, true); }, false);
+  context.askReplace = [&thread = thread(), &dialogs = shell_.dialogs](const Text& question) {
+    return thread.onGuiThread<bool>([&dialogs, question] { return dialogs.question("解包"_text, question, true); },
+                                    false);
   };
   // The work gets a copy of the state: the GUI thread's record changes only
   // once the work has ended, and only on success.
