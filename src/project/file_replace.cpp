@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "project/file_system.h"
@@ -17,6 +18,15 @@ namespace quillora {
 bool userMayWrite(const FsPath& path, const struct stat& info) {
   if (::geteuid() == 0) return (info.st_mode & S_IWUSR) != 0;
   return ::access(path.c_str(), W_OK) == 0;
+}
+
+FsPath replacementTarget(const FsPath& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return resolved;
+  }
+  return path;
 }
 
 namespace {

@@ -1,13 +1,11 @@
 #include "project/files.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 
 #include "project/file_descriptor.h"
@@ -48,16 +46,6 @@ ByteBlock readUpTo(const FsPath& path, std::size_t limit, bool whole) {
   if (whole && used > limit) return ByteBlock();
   bytes.resize(std::min(used, limit));
   return bytes;
-}
-
-// The folder and name that a save replaces: a symbolic link is written through.
-FsPath resolveTarget(const FsPath& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-  }
-  return path;
 }
 
 }  // namespace
@@ -101,7 +89,7 @@ bool writeInPlace(const FsPath& target, const ByteBlock& bytes) {
 
 bool writeWholeFile(const Text& path, const ByteBlock& bytes) {
   if (path.empty()) return false;
-  const FsPath target = resolveTarget(toFsPath(path));
+  const FsPath target = replacementTarget(toFsPath(path));
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return false;
