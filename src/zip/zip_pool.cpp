@@ -6,6 +6,11 @@
 
 namespace quillora {
 
+namespace {
+// The pool whose worker the current thread is, if any.
+thread_local const WorkPool* workerOf = nullptr;
+}  // namespace
+
 unsigned workThreads() {
   if (const char* value = std::getenv("QUILLORA_THREADS")) {
     char* end = nullptr;
@@ -109,7 +114,9 @@ void WorkPool::waitUntil(WorkGroup& group, const std::function<bool()>& ready) {
     lock.unlock();
     if (ready()) return;
     lock.lock();
-    if (runOne(lock, &group)) continue;
+    // Only a worker need do the group's work itself; any other thread, such as
+    // the one writing a package, answers sooner by waiting.
+    if (workerOf == this && runOne(lock, &group)) continue;
     changed_.wait(lock, [&] { return changes_ != seen; });
   }
 }
@@ -172,6 +179,7 @@ std::uint64_t WorkPool::waitingCost() {
 }
 
 void WorkPool::work() {
+  workerOf = this;
   std::unique_lock lock(mutex_);
   for (;;) {
     queued_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });

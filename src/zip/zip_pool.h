@@ -68,7 +68,9 @@ class WorkPool {
   // is given back, never with the pool's lock held.
   void waitUntil(WorkGroup& group, const std::function<bool()>& ready);
   // Each of these runs the group's queued tasks on the caller meanwhile, so
-  // that a caller which is itself a task never waits for a thread to be free.
+  // that a caller which is itself a task never waits for a thread to be free;
+  // waitUntil does so only on the pool's own threads, so that another caller
+  // (a writer on a thread of its own) is there the moment it is ready.
 
   // Takes the bytes and one open-file slot when free.
   bool tryReserve(std::uint64_t bytes);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <ctime>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -232,7 +233,18 @@ class ArchiveWriter {
     if (records_.size() >= maxEntries || end_ > maxSize32) return Added::Failed;
     p.record.offset = static_cast<std::uint32_t>(end_);
     std::uint64_t dataStart = end_ + localHeaderSize + p.record.name.size() + localTimestampSize;
-    for (std::uint64_t done = 0; done < length;) {
+    // In the kernel where it can, which spares the copy through this buffer.
+    std::uint64_t done = 0;
+    while (done < length) {
+      loff_t from = static_cast<loff_t>(done), to = static_cast<loff_t>(dataStart + done);
+      const ssize_t n = ::copy_file_range(spill, &from, fd_, &to, static_cast<std::size_t>(length - done), 0);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        break;  // not on this file system, or a fault the plain copy reports
+      }
+      done += static_cast<std::uint64_t>(n);
+    }
+    for (; done < length;) {
       std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, sizeof input_));
       if (!readAt(spill, done, input_, n) || !writeAt(fd_, dataStart + done, input_, n)) return Added::Failed;
       done += n;
@@ -535,20 +547,23 @@ class ParallelFeed {
   // the other threads have nothing more to do.
   void startLargest(const FsPath& root) {
     struct Found {
-      std::uint64_t cost;
+      std::uint64_t cost, walked;
       Text name;
       bool hidden;
       UniqueFd in;
     };
-    std::vector<Found> found;  // a heap, the cheapest on top
-    auto cheaper = [](const Found& a, const Found& b) { return a.cost > b.cost; };
+    std::vector<Found> found;  // a heap, the cheapest on top, the latest walked of equal costs
+    auto cheaper = [](const Found& a, const Found& b) {
+      return a.cost != b.cost ? a.cost > b.cost : a.walked < b.walked;
+    };
+    std::uint64_t walked = 0;
     TreeWalk walk;
     walk.folder = [](const Text&) { return true; };
     walk.file = [&](const WalkedFile& f) {
       struct stat info {};
       if (::fstatat(f.folderFd, f.fsName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
         return true;
-      const std::uint64_t cost = entryCost(f.entryName, static_cast<std::uint64_t>(info.st_size));
+      const std::uint64_t cost = entryCost(static_cast<std::uint64_t>(info.st_size));
       if (static_cast<std::uint64_t>(info.st_size) < kStartEarlyFrom ||
           (found.size() == kStartEarly && cost <= found.front().cost))
         return true;
@@ -558,7 +573,7 @@ class ParallelFeed {
         std::pop_heap(found.begin(), found.end(), cheaper);
         found.pop_back();
       }
-      found.push_back({cost, f.entryName, f.fsName[0] == '.', std::move(in)});
+      found.push_back({cost, walked++, f.entryName, f.fsName[0] == '.', std::move(in)});
       std::push_heap(found.begin(), found.end(), cheaper);
       return true;
     };
@@ -704,11 +719,12 @@ class ParallelFeed {
     queued_ = 0;
   }
 
-  // How long a file takes to make, roughly: a stored one is only copied.
-  // Small files keep the walk's order, which the writer waits on.
-  static std::uint64_t entryCost(const Text& name, std::uint64_t size) {
-    if (size < kStartEarlyFrom) return 0;
-    return isStoredSuffix(name) ? size / 16 : size;
+  // The order to start a file in. The writer waits on the walk's order, so a
+  // file started late holds back every entry behind it: files of like size,
+  // within a power of two, keep that order, and only those larger by more go
+  // first. A stored one is cheaper to make, but waited on all the same.
+  static std::uint64_t entryCost(std::uint64_t size) {
+    return size < kStartEarlyFrom ? 0 : std::bit_floor(size);
   }
 
   // Where the entry's data goes and the memory it holds meanwhile.
@@ -748,7 +764,7 @@ class ParallelFeed {
           raw->done = true;
           return true;
         },
-        entryCost(raw->prepared.record.name, raw->prepared.statSize));
+        entryCost(raw->prepared.statSize));
   }
 
   static constexpr std::uint64_t kSpillFrom = 4u << 20;

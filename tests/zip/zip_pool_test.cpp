@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -114,20 +116,44 @@ TEST(WorkPool, TasksThatWaitForTasksFinishOnEveryThreadCount) {
   }
 }
 
-TEST(WorkPool, WaitingUntilAConditionRunsTheGroupsTasksAndWakesOnReturnedMemory) {
+TEST(WorkPool, WaitingUntilAConditionRunsTheGroupsTasksOnlyOnThePoolsThreadsAndWakesOnReturnedMemory) {
   WorkPool pool(2, 1000, 3);
   Gate gate;
-  WorkGroup blocked, mine;
-  // Both threads held: only the waiter itself can run its group's work.
-  for (int i = 0; i < 2; ++i)
-    pool.submit(blocked, [&] {
-      gate.wait();
+  WorkGroup blocked, outer, mine;
+  // One thread held: a task on the other that waits for its group runs the
+  // group's work itself, as no other thread can.
+  pool.submit(blocked, [&] {
+    gate.wait();
+    return true;
+  });
+  std::atomic<int> done = 0;
+  std::promise<void> waited;
+  pool.submit(outer, [&] {
+    for (int i = 0; i < 5; ++i) pool.submit(mine, [&] { return ++done > 0; });
+    pool.waitUntil(mine, [&] { return done == 5; });
+    waited.set_value();
+    return true;
+  });
+  waited.get_future().wait();
+  EXPECT_EQ(done.load(), 5);
+  EXPECT_TRUE(pool.wait(outer));
+
+  // A waiter of its own, such as an archive's writer, leaves the work to the
+  // pool's free thread and only looks at its condition.
+  std::mutex mutex;
+  std::vector<std::thread::id> ranOn;
+  for (int i = 0; i < 5; ++i)
+    pool.submit(mine, [&] {
+      std::lock_guard lock(mutex);
+      ranOn.push_back(std::this_thread::get_id());
       return true;
     });
-  std::atomic<int> done = 0;
-  for (int i = 0; i < 5; ++i) pool.submit(mine, [&] { return ++done > 0; });
-  pool.waitUntil(mine, [&] { return done == 5; });
-  EXPECT_EQ(done.load(), 5);
+  pool.waitUntil(mine, [&] {
+    std::lock_guard lock(mutex);
+    return ranOn.size() == 5;
+  });
+  EXPECT_EQ(std::count(ranOn.begin(), ranOn.end(), std::this_thread::get_id()), 0);
+  EXPECT_TRUE(pool.wait(mine));
 
   // The bound: memory and open-file slots, and more memory for a slot held.
   EXPECT_TRUE(pool.tryReserve(600));

@@ -76,7 +76,8 @@ class ZipThreadsTest : public ::testing::Test {
       }
       fs::create_directories(component / "empty" / "inside");
     }
-    writeBytes(root / "boots" / "bootanimation.zip", randomBytes(300000, 7));
+    // Stored, and large enough to be started among the largest.
+    writeBytes(root / "boots" / "bootanimation.zip", randomBytes(1300000, 7));
     writeBytes(root / "fonts" / "big.ttf", styleText(900000, 3) + randomBytes(600000, 8));
     writeBytes(root / "wallpaper" / "default_wallpaper.jpg", randomBytes(1200000, 9));
     // Past the size from which entries are made into files of their own.
