@@ -153,6 +153,16 @@ PackOutcome partFailed(const Run& run, const FsPath& source, std::uint64_t bytes
   return run.fail(PackEnd::CannotWrite, fromFsName(source), otherwise);
 }
 
+// Empties the work folder on the pool's threads, a part on each: freeing the
+// pages of a gigabyte of files takes a quarter of a second on one thread.
+void emptyOn(WorkPool* pool, const FsPath& folder) {
+  if (!pool) return;
+  WorkGroup removing;
+  for (const ListedEntry& entry : listFolder(folder))
+    pool->submit(removing, [path = joinFsPath(folder, entry.name)] { return removeTree(path); });
+  (void)pool->wait(removing);  // what is left goes with the folder
+}
+
 }  // namespace
 
 PackOutcome packProjectExplained(const Text& packagePath, const AppState& state, const PackContext& context) {
@@ -292,6 +302,7 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
     return run.fail(PackEnd::CannotWrite, packagePath, kCannotWrite);
   }
   writing.finish();
+  emptyOn(workers, work.path());
   return run.end(PackEnd::Done, kDone);
 }
 
