@@ -22,7 +22,7 @@ int countFiles(const FsPath& folder) {
   int count = 0;
   for (const ListedEntry& entry : listFolder(folder)) {
     if (entry.kind == EntryKind::File) ++count;
-    else if (entry.kind == EntryKind::Folder) count += countFiles(joinFsPath(folder, entry.name));
+    else if (entry.kind == EntryKind::Folder) count += countFiles(folder / entry.name);
   }
   return count;
 }
@@ -30,8 +30,8 @@ int countFiles(const FsPath& folder) {
 void copyWithProgress(const FsPath& from, const FsPath& to, QProgressDialog& progress) {
   if (!makeFolder(to) && !isFolder(to)) return;
   for (const ListedEntry& entry : listFolder(from)) {
-    const FsPath source = joinFsPath(from, entry.name);
-    const FsPath target = joinFsPath(to, entry.name);
+    const FsPath source = from / entry.name;
+    const FsPath target = to / entry.name;
     if (entry.kind == EntryKind::Folder) {
       copyWithProgress(source, target, progress);
     } else if (entry.kind == EntryKind::File) {

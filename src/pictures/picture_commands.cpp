@@ -103,7 +103,7 @@ bool checkRow(MainWindow& window, int row, const Text& caption, const Text& what
 
 Text sizeText(QSize size) { return std::to_string(size.width()) + "×"_text + std::to_string(size.height()); }
 
-Text shownName(const PictureItem& item) { return fromFsName(nameOf(item.path)); }
+Text shownName(const PictureItem& item) { return fromFsName(item.path.name()); }
 
 ByteBlock currentBytes(PicturePage& page, int row) {
   return currentPictureBytes(page.tiles->pictures(), page.tiles->item(row));
@@ -139,7 +139,7 @@ void syncPicturePage(MainWindow& window) {
   // the new component's pictures are read once the page is shown.
   page.undoStack->clear();
   page.tiles->load(PictureSet{});
-  page.componentFolder.clear();
+  page.componentFolder = FsPath();
   page.stale = true;
   emit page.unsavedChanged();
 }
@@ -185,7 +185,7 @@ void addPicture(MainWindow& window, const Text& chosenFile, const Text& folderLa
     window.dialogs.warning(caption, "请先在“样式编辑”页选择项目！"_text);
     return;
   }
-  const FsPath name = nameOf(toFsPath(chosenFile));
+  const FsPath name = toFsPath(chosenFile).name();
   const FsPath relative = drawableFolderFor(folderLabel) + "/" + name;
   // A picture of that name in that folder is replaced instead, with its questions.
   if (const int existing = page.tiles->rowOfPath(relative); existing >= 0) {
@@ -234,22 +234,21 @@ void renamePicture(MainWindow& window, int row, const Text& newName) {
   PicturePage& page = *window.页图片();
   const PictureItem item = page.tiles->item(row);
   const FsPath name = toFsPath(newName);
-  if (name == nameOf(item.path)) return;
+  if (name == item.path.name()) return;
   auto extensionOf = [](const FsPath& n) {
-    FsPath lower = n;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (lower.ends_with(".9.png")) return FsPath(".9.png");
+    const std::string lower = n.asciiLower().bytes();
+    if (lower.ends_with(".9.png")) return std::string(".9.png");
     const std::size_t dot = lower.rfind('.');
-    return dot == FsPath::npos ? FsPath() : lower.substr(dot);
+    return dot == std::string::npos ? std::string() : lower.substr(dot);
   };
   Text problem;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != FsPath::npos || name.front() == '.')
+  const std::string& bytes = name.bytes();
+  if (bytes.empty() || bytes == "." || bytes == ".." || bytes.find('/') != std::string::npos || bytes.front() == '.')
     problem = "图片名不能为空，也不能含有“/”或以“.”开头"_text;
-  else if (extensionOf(name) != extensionOf(nameOf(item.path)))
+  else if (extensionOf(name) != extensionOf(item.path.name()))
     problem = "重命名不能改变图片的扩展名"_text;
-  const FsPath folder = parentOf(item.path);
-  const FsPath relative = folder.empty() ? name : folder + "/" + name;
+  const FsPath folder = item.path.parent();
+  const FsPath relative = folder / name;
   if (problem.empty() && hasPicturePath(page.tiles->pictures(), relative, row))
     problem = "该目录中已有名为"_text + newName + "的图片"_text;
   if (!problem.empty()) {
@@ -297,10 +296,11 @@ void openPictureOfEntry(MainWindow& window, int entryIndex) {
   const std::optional<LoadedComponent> component = loadedComponent(window);
   const std::vector<FsPath> folders = component ? component->pictureFolders : std::vector<FsPath>{page.componentFolder};
   if (const std::optional<FsPath> file = findDrawablePicture(folders, entry.value))
-    if (file->starts_with(page.componentFolder + "/")) row = page.tiles->rowOfPath(file->substr(page.componentFolder.size() + 1));
+    if (const std::string folder = (page.componentFolder + "/").bytes(); file->bytes().starts_with(folder))
+      row = page.tiles->rowOfPath(FsPath(file->bytes().substr(folder.size())));
   const Text wanted = entry.value.substr(kDrawablePrefix.size());
   for (int i = 0; row < 0 && i < page.tiles->rowCount(); ++i)
-    if (drawableNameOf(nameOf(page.tiles->item(i).path)) == wanted) row = i;
+    if (drawableNameOf(page.tiles->item(i).path.name()) == wanted) row = i;
   page.编辑框筛选图片->clear();
   page.selectRow(row);
   page.列表框图片->setFocus();

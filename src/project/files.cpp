@@ -55,7 +55,7 @@ FsPath resolveTarget(const FsPath& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
+    if (::realpath(path.c_str(), resolved)) return FsPath(std::string(resolved));
   }
   return path;
 }
@@ -64,9 +64,11 @@ FsPath resolveTarget(const FsPath& path) {
 
 void setWriteFaultHookForTests(WriteFaultHook hook) { writeFault = hook; }
 
-ByteBlock readFileStart(const Text& path, int n) {
+ByteBlock readFileStart(const Text& path, int n) { return readFileStart(toFsPath(path), n); }
+
+ByteBlock readFileStart(const FsPath& path, int n) {
   if (path.empty() || n <= 0) return ByteBlock();
-  return readUpTo(toFsPath(path), static_cast<std::size_t>(n), false);
+  return readUpTo(path, static_cast<std::size_t>(n), false);
 }
 
 bool fileHasUtf8Bom(const Text& path) {
@@ -74,11 +76,13 @@ bool fileHasUtf8Bom(const Text& path) {
   return start.size() == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF;
 }
 
-ByteBlock readWholeFile(const Text& path) { return readWholeFile(path, kXmlReadLimit); }
+ByteBlock readWholeFile(const Text& path) { return readWholeFile(toFsPath(path), kXmlReadLimit); }
 
-ByteBlock readWholeFile(const Text& path, std::size_t limit) {
+ByteBlock readWholeFile(const Text& path, std::size_t limit) { return readWholeFile(toFsPath(path), limit); }
+
+ByteBlock readWholeFile(const FsPath& path, std::size_t limit) {
   if (path.empty()) return ByteBlock();
-  return readUpTo(toFsPath(path), limit, true);
+  return readUpTo(path, limit, true);
 }
 
 namespace {
@@ -99,9 +103,11 @@ bool writeInPlace(const FsPath& target, const ByteBlock& bytes) {
 
 }  // namespace
 
-bool writeWholeFile(const Text& path, const ByteBlock& bytes) {
+bool writeWholeFile(const Text& path, const ByteBlock& bytes) { return writeWholeFile(toFsPath(path), bytes); }
+
+bool writeWholeFile(const FsPath& path, const ByteBlock& bytes) {
   if (path.empty()) return false;
-  const FsPath target = resolveTarget(toFsPath(path));
+  const FsPath target = resolveTarget(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return false;

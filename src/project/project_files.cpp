@@ -3,7 +3,7 @@
 namespace quillora {
 Text descriptionPath(const Text& projectFolder) { return projectFolder + "/" + kDescriptionFileName; }
 
-FsPath descriptionFsPath(const FsPath& projectFolder) { return joinFsPath(projectFolder, kDescriptionFileName); }
+FsPath descriptionFsPath(const FsPath& projectFolder) { return projectFolder / kDescriptionFileName; }
 
 Text wallpaperPath(const Text& projectFolder) {
   return projectFolder + "/wallpaper/default_wallpaper.jpg";
@@ -15,7 +15,7 @@ Text styleValuesPath(const Text& projectFolder, const Text& shownName) {
 }
 
 FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
-  return joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kStyleValuesFileName);
+  return toFsPath(projectFolder) / listedName / kStyleValuesFileName;
 }
 
 Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName) {
@@ -23,7 +23,7 @@ Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName) {
 }
 
 FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
-  return joinFsPath(joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kNightFolderName), kStyleValuesFileName);
+  return toFsPath(projectFolder) / listedName / kNightFolderName / kStyleValuesFileName;
 }
 
 }  // namespace quillora

@@ -34,7 +34,7 @@ void makeNightValues(MainWindow& window) {
   if (!hasNightValues(project, *item)) {
     if (!settleUnsavedEdits(window, "创建夜间值"_text, EditedPages::Style)) return;
     const FsPath component = componentPath(project, *item);
-    const FsPath night = joinFsPath(component, kNightFolderName);
+    const FsPath night = component / kNightFolderName;
     const ComponentItem nightItem{ComponentItemKind::Night, item->listedName, item->shownName};
     const FsPath nightFile = nightStyleValuesFsPath(project, item->listedName);
     const bool made = (isFolder(night) || makeFolder(night)) &&

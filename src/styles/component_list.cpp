@@ -40,7 +40,7 @@ std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder) {
       // Packing's rule: a folder of widget packages (gadgets/, maml/) is no component.
       if (!packsAsComponent(projectFolder, entry.name)) continue;
     } else if (entry.kind == EntryKind::File && mayBeComponentArchive(listed) &&
-               startsWithLocalHeader(joinFsPath(projectFolder, entry.name))) {
+               startsWithLocalHeader(projectFolder / entry.name)) {
       item.kind = ComponentItemKind::Archive;
     } else {
       continue;
@@ -94,14 +94,14 @@ Text componentValuesShownPath(const Text& projectFolder, const ComponentItem& it
 }
 
 FsPath componentPath(const Text& projectFolder, const ComponentItem& item) {
-  return joinFsPath(toFsPath(projectFolder), item.listedName);
+  return toFsPath(projectFolder) / item.listedName;
 }
 
 std::vector<FsPath> componentPictureFolders(const Text& projectFolder, const ComponentItem& item) {
   const FsPath component = componentPath(projectFolder, item);
   switch (item.kind) {
     case ComponentItemKind::Folder: return {component};
-    case ComponentItemKind::Night: return {joinFsPath(component, kNightFolderName), component};
+    case ComponentItemKind::Night: return {component / kNightFolderName, component};
     default: return {};
   }
 }

@@ -22,9 +22,9 @@ QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
 QImage readDrawablePicture(const std::vector<FsPath>& folders, const Text& value) {
   const std::optional<FsPath> file = findDrawablePicture(folders, value);
   if (!file) return {};
-  const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
+  const ByteBlock bytes = readWholeFile(*file, kDrawableReadLimit);
   QImage image = decodeDrawablePicture(bytes);
-  if (!image.isNull() && isNinePatchName(fromFsName(nameOf(*file))) && image.width() > 2 && image.height() > 2)
+  if (!image.isNull() && isNinePatchName(fromFsName(file->name())) && image.width() > 2 && image.height() > 2)
     image = image.copy(1, 1, image.width() - 2, image.height() - 2);
   return image;
 }

@@ -209,7 +209,7 @@ void listStyleComponents(MainWindow& window) {
   page.loadedStyleValues = StyleValuesDocument{};
   for (const ComponentItem& item : sortedByName(listComponentItems(toFsPath(project)))) {
     const FsPath& listed = item.listedName;
-    selector->addItem(toQString(componentItemText(item)), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
+    selector->addItem(toQString(componentItemText(item)), QByteArray::fromStdString(listed.bytes()));
     selector->setItemData(selector->count() - 1, static_cast<int>(item.kind), StylePage::ComponentKindRole);
   }
   showItemActions(page, project, std::nullopt);
@@ -312,7 +312,7 @@ std::optional<ComponentItem> componentItemAt(const QComboBox* selector, int inde
     item.shownName = shown;
     return item;
   }
-  item.listedName = listed.toStdString();
+  item.listedName = FsPath(listed.toStdString());
   item.shownName = textLower(fromFsName(item.listedName));
   const QVariant kind = selector->itemData(index, StylePage::ComponentKindRole);
   if (kind.isValid()) item.kind = static_cast<ComponentItemKind>(kind.toInt());

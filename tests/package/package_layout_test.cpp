@@ -8,6 +8,7 @@
 #include "styles/component_list.h"
 #include "support/scratch.h"
 #include "zip/zip_test_support.h"
+#include "support/path_text.h"
 
 namespace quillora {
 namespace {
@@ -45,9 +46,9 @@ TEST(PackageLayout, AFolderIsAComponentUnlessItHoldsPackagesOnly) {
     SCOPED_TRACE(c.what);
     test::ScratchFolder project;
     writeTree(project.path() / "folder", c.tree);
-    EXPECT_EQ(holdsStyleComponent(project / "folder"), c.component);
-    EXPECT_EQ(packsAsComponent(project.text(), "folder"), c.component);
-    const std::vector<ComponentItem> items = listComponentItems(project.text());
+    EXPECT_EQ(holdsStyleComponent(FsPath(project / "folder")), c.component);
+    EXPECT_EQ(packsAsComponent(test::fsPath(project.path()), FsPath("folder")), c.component);
+    const std::vector<ComponentItem> items = listComponentItems(test::fsPath(project.path()));
     EXPECT_EQ(std::count_if(items.begin(), items.end(),
                             [](const ComponentItem& item) { return item.kind == ComponentItemKind::Folder; }),
               c.component ? 1 : 0)
@@ -66,11 +67,11 @@ TEST(PackageLayout, RootPartsKeepFileNamesAndLowerFolderNames) {
                              {"Wallpaper.zip/b.png", "a folder that only looks like an archive"},
                              {".Git/config", "c"}});
   fs::create_symlink("/etc/hostname", project.path() / "linked.txt");
-  const PackageRoot root = planPackageRoot(project.text());
+  const PackageRoot root = planPackageRoot(test::fsPath(project.path()));
   ASSERT_TRUE(root.listed);
   EXPECT_TRUE(root.clashing.empty());
   std::map<std::string, std::pair<std::string, PartKind>> parts;
-  for (const PackagePart& part : root.parts) parts[part.listedName] = {part.packedName, part.kind};
+  for (const PackagePart& part : root.parts) parts[part.listedName.bytes()] = {part.packedName.bytes(), part.kind};
   EXPECT_EQ(parts, (std::map<std::string, std::pair<std::string, PartKind>>{
                        {"description.xml", {"description.xml", PartKind::File}},
                        {"Plugin_Config.xml", {"Plugin_Config.xml", PartKind::File}},
@@ -80,7 +81,7 @@ TEST(PackageLayout, RootPartsKeepFileNamesAndLowerFolderNames) {
                        {"Com.Android.Contacts", {"com.android.contacts", PartKind::Component}},
                        {"Wallpaper.zip", {"wallpaper.zip", PartKind::Component}},
                    }));
-  EXPECT_FALSE(planPackageRoot(project / "gone").listed);
+  EXPECT_FALSE(planPackageRoot(FsPath(project / "gone")).listed);
 }
 
 }  // namespace

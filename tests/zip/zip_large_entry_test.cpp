@@ -17,6 +17,7 @@
 #include "zip/zip_test_support.h"
 #include "zip/zip_write_ring.h"
 #include "zip/zip_writer.h"
+#include "support/path_text.h"
 
 namespace quillora::test {
 namespace {
@@ -50,7 +51,7 @@ class ZipLargeEntryTest : public ::testing::Test {
     const fs::path target = scratch.path() / folder;
     fs::remove_all(target);
     Extracted e;
-    e.outcome = extractArchiveWith(archive, target.string(), test::onThreads(threads));
+    e.outcome = extractArchiveWith(FsPath(archive), test::fsPath(target), test::onThreads(threads));
     e.tree = treeOf(target);
     return e;
   }
@@ -64,7 +65,7 @@ class ZipLargeEntryTest : public ::testing::Test {
     const fs::path fromMemory = scratch.path() / "memory";
     fs::remove_all(fromMemory);
     const ExtractOutcome memory = extractArchiveWith(
-        "", fromMemory.string(),
+        FsPath(), test::fsPath(fromMemory),
         test::inMemory(
             8, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
     for (const auto& [what, end, name, tree] :
