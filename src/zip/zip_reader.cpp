@@ -167,7 +167,7 @@ class EntryReader {
 
   // The next entry; nothing when its headers cannot be read or disagree.
   std::optional<Entry> next() {
-    lastName_.clear();
+    last_ = Entry();
     const std::uint8_t* c = view(position_, centralHeaderSize);
     if (!c || get32(c) != centralSignature) return std::nullopt;
     std::size_t nameLength = get16(c + 28);
@@ -198,7 +198,8 @@ class EntryReader {
       entry.name = std::move(*unicode);
       entry.utf8 = true;
     }
-    lastName_ = entryText(entry);
+    last_.name = entry.name;
+    last_.utf8 = entry.utf8;
     if (!readLocal_) {
       position_ = following;
       return entry;
@@ -238,7 +239,7 @@ class EntryReader {
   // Whether the last entry that could not be read named a method we lack.
   bool metUnsupported() const { return unsupported_; }
   // The name of the last entry whose central header could be read.
-  const Text& lastName() const { return lastName_; }
+  Text lastName() const { return entryText(last_); }
 
  private:
   // The directory bytes [at, at + n), read anew when they are not in the window.
@@ -259,7 +260,7 @@ class EntryReader {
   std::uint64_t fileSize_, end_, position_;
   bool readLocal_;
   bool unsupported_ = false;
-  Text lastName_;
+  Entry last_;  // just its name, converted only when a failure names it
   std::vector<std::uint8_t> window_, local_;
   std::uint64_t windowStart_ = 0;
 };
@@ -998,22 +999,23 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
     if (run.cancelled()) return {End::Cancelled, {}};
     std::optional<Entry> entry = reader.next();
     if (!entry) return unreadable(reader);
-    const Text name = entryText(*entry);
+    // The entry's name becomes a text only when it names a failure.
+    auto failed = [&entry](End end) { return ExtractOutcome{end, entryText(*entry)}; };
     std::optional<EntryPath> path;
-    if (const End placed = placeEntry(run, *entry, path); placed != End::Done) return {placed, name};
+    if (const End placed = placeEntry(run, *entry, path); placed != End::Done) return failed(placed);
     // Others may fill the disk meanwhile: the room is looked at again as we go.
     if (bytesSinceCheck >= kRoomCheckBytes || entriesSinceCheck >= kRoomCheckEntries) {
-      if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return {End::NoRoom, name};
+      if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return failed(End::NoRoom);
       bytesSinceCheck = entriesSinceCheck = 0;
     }
     const std::vector<FsPath>& components = path->components;
     if (isFolderEntry(entry->attributes)) {
-      if (writer.openFolder(root, components, components.size(), true) < 0) return {End::CannotWrite, name};
+      if (writer.openFolder(root, components, components.size(), true) < 0) return failed(End::CannotWrite);
     } else if (!path->endsInName) {
-      return {End::Unsupported, name};  // a file entry named like a folder ("a/") cannot be created as a file
+      return failed(End::Unsupported);  // a file entry named like a folder ("a/") cannot be created as a file
     } else if (!handing || !writer.handOver(root, components, *entry, *handing)) {
       End written = writer.writeFile(root, components, *entry);
-      if (written != End::Done) return {written, name};
+      if (written != End::Done) return failed(written);
     }
     declaredLeft -= std::min(declaredLeft, entry->size + blockOverhead(1));
     entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
