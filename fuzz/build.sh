@@ -17,8 +17,6 @@ if ! command -v "$CXX" >/dev/null; then
   exit 77
 fi
 
-# clang accepts no other execution character set than UTF-8, so text literals of
-# the core are UTF-8 here; that changes what some texts say, not how memory is used.
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined
        -fno-sanitize-recover=undefined -I"$repo/src" -I"$repo/tests" -Wall -Wextra)
 

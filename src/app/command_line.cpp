@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "project/encoding.h"
 #include "project/paths.h"
 
 namespace quillora {
@@ -70,12 +71,12 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const std::vector<st
     const CommandOption* option = findOption(syntax, name);
     const Text shown = fromFsName(FsPath(word.substr(0, word.size() - body.size() + name.size())));
     if (!option) {
-      parsed.problem = "未知选项 " + shown;
+      parsed.problem = "未知选项 "_text + shown;
       return parsed;
     }
     if (option->valueName.empty()) {
       if (equals != std::string::npos) {
-        parsed.problem = "选项 " + shown + " 不带值";
+        parsed.problem = "选项 "_text + shown + " 不带值"_text;
         return parsed;
       }
       parsed.options[option->name];
@@ -84,7 +85,7 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const std::vector<st
     } else if (i + 1 < arguments.size()) {
       parsed.options[option->name] = arguments[++i];
     } else {
-      parsed.problem = "选项 " + shown + " 缺少值 " + option->valueName;
+      parsed.problem = "选项 "_text + shown + " 缺少值 "_text + option->valueName;
       return parsed;
     }
   }
@@ -95,12 +96,12 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const std::vector<st
     Text missing;
     for (std::size_t i = given; i < syntax.arguments.size(); ++i)
       if (!syntax.arguments[i].optional) missing += (missing.empty() ? "" : " ") + syntax.arguments[i].name;
-    parsed.problem = "缺少参数 " + missing;
+    parsed.problem = "缺少参数 "_text + missing;
   } else if (given > syntax.arguments.size()) {
     Text extra;
     for (std::size_t i = syntax.arguments.size(); i < given; ++i)
       extra += (extra.empty() ? "" : " ") + fromFsName(FsPath(parsed.arguments[i]));
-    parsed.problem = "多余的参数 " + extra;
+    parsed.problem = "多余的参数 "_text + extra;
   }
   return parsed;
 }
@@ -116,17 +117,17 @@ Text usageLine(const CommandSyntax& syntax) {
 }
 
 Text helpText(const CommandSyntax& syntax) {
-  Text text = "用法：" + usageLine(syntax) + "\n" + syntax.summary + "\n";
+  Text text = "用法："_text + usageLine(syntax) + "\n" + syntax.summary + "\n";
   const auto options = optionRows(syntax);
-  if (!options.empty()) text += "\n选项：\n" + columns(options, "  ");
+  if (!options.empty()) text += "\n选项：\n"_text + columns(options, "  ");
   std::vector<std::pair<Text, Text>> arguments;
   for (const CommandArgument& argument : syntax.arguments) arguments.emplace_back(argument.name, argument.help);
-  if (!arguments.empty()) text += "\n参数：\n" + columns(arguments, "  ");
+  if (!arguments.empty()) text += "\n参数：\n"_text + columns(arguments, "  ");
   return text;
 }
 
 Text programHelpText(const CommandSyntax& window, const std::vector<CommandSyntax>& commands) {
-  Text text = helpText(window) + "\n不打开窗口的命令（不需要图形显示）：\n";
+  Text text = helpText(window) + "\n不打开窗口的命令（不需要图形显示）：\n"_text;
   for (const CommandSyntax& command : commands) {
     text += "  " + usageLine(command) + "\n    " + command.summary + "\n";
     std::vector<std::pair<Text, Text>> own;

@@ -49,12 +49,12 @@ class StepLines {
 Text reasonOf(int error) {
   switch (error) {
     case EACCES:
-    case EPERM: return "没有权限";
-    case ENOENT: return "不存在";
-    case ENOTDIR: return "路径中有一项不是目录";
-    case EROFS: return "文件系统只读";
-    case ENOSPC: return "磁盘空间不足";
-    case EISDIR: return "是目录";
+    case EPERM: return "没有权限"_text;
+    case ENOENT: return "不存在"_text;
+    case ENOTDIR: return "路径中有一项不是目录"_text;
+    case EROFS: return "文件系统只读"_text;
+    case ENOSPC: return "磁盘空间不足"_text;
+    case EISDIR: return "是目录"_text;
     default: return std::strerror(error);
   }
 }
@@ -77,7 +77,7 @@ bool leadsTo(const Text& path, bool folder) {
 Text whyNoFolder(const Text& folder, int error) {
   for (int slash = textFind(folder, "/", 2); ; slash = textFind(folder, "/", slash + 1)) {
     const Text above = slash > 0 ? textLeft(folder, slash - 1) : folder;
-    if (entryExists(toFsPath(above)) && !leadsTo(above, true)) return above + "不是目录";
+    if (entryExists(toFsPath(above)) && !leadsTo(above, true)) return above + "不是目录"_text;
     if (slash <= 0) return reasonOf(error);
   }
 }
@@ -92,7 +92,7 @@ int signalOf(const StopSignal& stopSignal) { return stopSignal ? stopSignal() : 
 // A run that did not finish once a signal came was stopped by it, whatever
 // step it failed in: a tool it ran may have had the signal too.
 int stoppedBy(int signal, std::ostream& err) {
-  printLine(err, "已取消");
+  printLine(err, "已取消"_text);
   return exitStoppedBy(signal);
 }
 
@@ -106,14 +106,14 @@ void printLine(std::ostream& stream, const Text& line) {
 int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& out, std::ostream& err,
              const StopSignal& stopSignal) {
   // The root's work folder would be "/temp".
-  if (projectFolder.empty() || projectFolder == "/") return failWith(err, "工程不能放置于磁盘根目录！");
-  if (!leadsTo(projectFolder, true)) return failWith(err, "找不到工程目录：" + projectFolder);
+  if (projectFolder.empty() || projectFolder == "/") return failWith(err, "工程不能放置于磁盘根目录！"_text);
+  if (!leadsTo(projectFolder, true)) return failWith(err, "找不到工程目录："_text + projectFolder);
   if (!isFile(descriptionFsPath(toFsPath(projectFolder))))
-    return failWith(err, "工程中没有description.xml，不能封包：" + projectFolder);
+    return failWith(err, "工程中没有description.xml，不能封包："_text + projectFolder);
 
   Text leftOut;
-  for (const Text& name : leftOutOfPackage(projectFolder)) leftOut += (leftOut.empty() ? "" : "、") + name;
-  if (!leftOut.empty()) printLine(out, "不封包（链接和特殊文件不进主题包）：" + leftOut);
+  for (const Text& name : leftOutOfPackage(projectFolder)) leftOut += (leftOut.empty() ? "" : "、"_text) + name;
+  if (!leftOut.empty()) printLine(out, "不封包（链接和特殊文件不进主题包）："_text + leftOut);
 
   AppState state;
   state.projectFolder = projectFolder;
@@ -136,12 +136,12 @@ int packVerb(const Text& projectFolder, const Text& packagePath, std::ostream& o
 int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& themesFolder, bool replace,
                std::ostream& out, std::ostream& err, const StopSignal& stopSignal) {
   if (!leadsTo(packagePath, false))
-    return failWith(err, "找不到主题包：" + packagePath);
+    return failWith(err, "找不到主题包："_text + packagePath);
   if (Text why = unreadable(packagePath); !why.empty())
-    return failWith(err, "无法读取主题包：" + packagePath + "（" + why + "）");
+    return failWith(err, "无法读取主题包："_text + packagePath + "（"_text + why + "）"_text);
   const Text themes = themesFolder.empty() ? quillora::themesFolder(programFolder) : themesFolder;
   if (!makeFolders(toFsPath(themes)) || ::access(toFsPath(themes).c_str(), W_OK | X_OK) != 0)
-    return failWith(err, "无法创建目录：" + themes + "（" + whyNoFolder(themes, errno) + "）");
+    return failWith(err, "无法创建目录："_text + themes + "（"_text + whyNoFolder(themes, errno) + "）"_text);
   const Text project = joinPath(themes, projectNameOf(packagePath));
 
   AppState state;
@@ -151,7 +151,7 @@ int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& t
   context.themesFolder = themes;
   context.setStatus = [&](const Text& status) { lines.add(status); };
   context.askReplace = [&](const Text&) {
-    if (replace) lines.add("替换已有的工程：" + project);
+    if (replace) lines.add("替换已有的工程："_text + project);
     return replace;
   };
   context.cancelRequested = [&] { return signalOf(stopSignal) != 0; };
@@ -166,9 +166,9 @@ int unpackVerb(const Text& packagePath, const Text& programFolder, const Text& t
       return exitFailure;
     }
     lines.drop();  // the cancellation: nobody was asked
-    return failWith(err, "工程已经存在，保留原有工程，没有解包：" + project + "（要替换它，加 --replace）");
+    return failWith(err, "工程已经存在，保留原有工程，没有解包："_text + project + "（要替换它，加 --replace）"_text);
   }
-  lines.add("当前工程：" + state.projectFolder);
+  lines.add("当前工程："_text + state.projectFolder);
   lines.succeeded();
   return exitSuccess;
 }

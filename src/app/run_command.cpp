@@ -15,12 +15,12 @@ namespace quillora {
 
 namespace {
 
-const CommandOption kHelp{"help", 'h', "", "显示这段说明"};
-const CommandOption kVersion{"version", 'v', "", "显示版本"};
+const CommandOption kHelp{"help", 'h', "", "显示这段说明"_text};
+const CommandOption kVersion{"version", 'v', "", "显示版本"_text};
 
 CommandSyntax makeWindowCommand() {
-  CommandSyntax syntax{"quillora", "主题包编辑工具：打开窗口，给出FILE时在窗口中打开它。", {kHelp, kVersion},
-                       {{"FILE", "要打开的文件：.mtz主题包（解包后打开），description.xml或工程目录（打开）", true}}};
+  CommandSyntax syntax{"quillora", "主题包编辑工具：打开窗口，给出FILE时在窗口中打开它。"_text, {kHelp, kVersion},
+                       {{"FILE", "要打开的文件：.mtz主题包（解包后打开），description.xml或工程目录（打开）"_text, true}}};
   // The toolkit's own window options: taken by it later, here only not unknown.
   for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "geometry",
                            "qwindowgeometry", "qwindowicon", "qwindowtitle", "style", "stylesheet", "session"})
@@ -33,7 +33,7 @@ CommandSyntax makeWindowCommand() {
 int answerEarly(const CommandSyntax& syntax, const ParsedArguments& parsed, const Text& help, const Text& version,
                 std::ostream& out, std::ostream& err) {
   if (!parsed.problem.empty()) {
-    printLine(err, syntax.command + "：" + parsed.problem + "（用法见 " + syntax.command + " --help）");
+    printLine(err, syntax.command + "："_text + parsed.problem + "（用法见 "_text + syntax.command + " --help）"_text);
     return exitBadUsage;
   }
   if (parsed.has("help")) {
@@ -64,28 +64,28 @@ const CommandSyntax& windowCommand() {
 
 const CommandSyntax& packCommand() {
   static const CommandSyntax syntax{"quillora pack",
-                                    "把工程目录封包为主题包，不打开窗口。",
+                                    "把工程目录封包为主题包，不打开窗口。"_text,
                                     {kHelp, kVersion},
-                                    {{"PROJECT_FOLDER", "要封包的工程目录（其中要有description.xml）"},
-                                     {"PACKAGE.mtz", "要写入的主题包，其目录要已经存在"}}};
+                                    {{"PROJECT_FOLDER", "要封包的工程目录（其中要有description.xml）"_text},
+                                     {"PACKAGE.mtz", "要写入的主题包，其目录要已经存在"_text}}};
   return syntax;
 }
 
 const CommandSyntax& unpackCommand() {
   static const CommandSyntax syntax{
       "quillora unpack",
-      "把主题包解包为工程，不打开窗口。",
-      {{"themes", 0, "DIR", "解包到此目录，没有时创建（默认：程序的themes目录）"},
-       {"replace", 0, "", "工程已经存在时替换它"},
-       {"keep", 0, "", "工程已经存在时保留它，不解包，退出码为1（默认）"},
+      "把主题包解包为工程，不打开窗口。"_text,
+      {{"themes", 0, "DIR", "解包到此目录，没有时创建（默认：程序的themes目录）"_text},
+       {"replace", 0, "", "工程已经存在时替换它"_text},
+       {"keep", 0, "", "工程已经存在时保留它，不解包，退出码为1（默认）"_text},
        kHelp,
        kVersion},
-      {{"PACKAGE.mtz", "要解包的主题包"}}};
+      {{"PACKAGE.mtz", "要解包的主题包"_text}}};
   return syntax;
 }
 
 Text noDisplayMessage(const std::string& command) {
-  return command + "：没有图形显示，无法打开窗口。No display: try xvfb-run -a " + command +
+  return command + "：没有图形显示，无法打开窗口。No display: try xvfb-run -a "_text + command +
          ", or the headless verbs quillora pack / quillora unpack.";
 }
 
@@ -118,7 +118,7 @@ int runProgramCommand(const std::vector<std::string>& arguments, const Text& ver
       return packVerb(pathArgument(parsed.arguments[0]), pathArgument(parsed.arguments[1]), out, err,
                       StopSignals::received);
     if (parsed.has("replace") && parsed.has("keep")) {
-      printLine(err, "quillora unpack：--replace 与 --keep 不能同时使用（用法见 quillora unpack --help）");
+      printLine(err, "quillora unpack：--replace 与 --keep 不能同时使用（用法见 quillora unpack --help）"_text);
       return exitBadUsage;
     }
     const Text themes = parsed.has("themes") ? pathArgument(parsed.value("themes")) : Text();
@@ -135,7 +135,7 @@ int runProgramCommand(const std::vector<std::string>& arguments, const Text& ver
   // Made absolute now: start-up changes the working folder.
   const Text opened = parsed.arguments.empty() ? Text() : pathArgument(parsed.arguments[0]);
   if (!opened.empty() && !entryExists(toFsPath(opened))) {
-    printLine(err, "quillora：找不到文件：" + opened);
+    printLine(err, "quillora：找不到文件："_text + opened);
     return exitFailure;
   }
   if (displayMissing(parsed)) {

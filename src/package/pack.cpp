@@ -17,6 +17,7 @@
 #include "package/pack_work_folder.h"
 #include "package/package_layout.h"
 #include "package/progress_count.h"
+#include "project/encoding.h"
 #include "project/file_replace.h"
 #include "project/file_system.h"
 #include "project/files.h"
@@ -30,24 +31,24 @@ namespace quillora {
 
 namespace {
 
-const Text kDone = "封包完成";
-const Text kCancelled = "已取消";
-const Text kNoProject = "没有可封包的工程！";
-const Text kInsideProject = "不能将主题包保存到工程目录中！";
-const Text kFailed = "封包失败：";
+const Text kDone = "封包完成"_text;
+const Text kCancelled = "已取消"_text;
+const Text kNoProject = "没有可封包的工程！"_text;
+const Text kInsideProject = "不能将主题包保存到工程目录中！"_text;
+const Text kFailed = "封包失败："_text;
 // Why, after the path it concerns.
-const Text kNoProjectFolder = "找不到工程目录";
-const Text kNameClash = "名称相同，封包后会互相覆盖";
-const Text kUnreadable = "无法读取";
-const Text kNotAFile = "不是普通文件";
-const Text kOverReadLimit = "超过64 MB的读取上限";
-const Text kOverZipSize = "超过ZIP格式4 GB的上限";
-const Text kOverZipEntries = "超过ZIP格式65535个条目的上限";
-const Text kNoRoom = "磁盘空间不足";
-const Text kNoFolder = "目录不存在";
-const Text kCannotWrite = "无法写入";
-const Text kCannotCopy = "无法复制";
-const Text kCannotZip = "无法压缩";
+const Text kNoProjectFolder = "找不到工程目录"_text;
+const Text kNameClash = "名称相同，封包后会互相覆盖"_text;
+const Text kUnreadable = "无法读取"_text;
+const Text kNotAFile = "不是普通文件"_text;
+const Text kOverReadLimit = "超过64 MB的读取上限"_text;
+const Text kOverZipSize = "超过ZIP格式4 GB的上限"_text;
+const Text kOverZipEntries = "超过ZIP格式65535个条目的上限"_text;
+const Text kNoRoom = "磁盘空间不足"_text;
+const Text kNoFolder = "目录不存在"_text;
+const Text kCannotWrite = "无法写入"_text;
+const Text kCannotCopy = "无法复制"_text;
+const Text kCannotZip = "无法压缩"_text;
 
 bool startsWithPath(const std::filesystem::path& path, const std::filesystem::path& folder) {
   auto p = path.begin();
@@ -75,7 +76,7 @@ bool liesInProject(const FsPath& package, const FsPath& project) {
 
 Text joined(const std::vector<Text>& parts) {
   Text all;
-  for (const Text& part : parts) all += (all.empty() ? "" : "、") + part;
+  for (const Text& part : parts) all += (all.empty() ? "" : "、"_text) + part;
   return all;
 }
 
@@ -143,7 +144,7 @@ struct Run {
   }
   // "封包失败：" with the path (or paths) concerned and why.
   PackOutcome fail(PackEnd end, const Text& path, const Text& why, const Text& shown = Text()) const {
-    return this->end(end, kFailed + (shown.empty() ? path : shown) + "：" + why, path);
+    return this->end(end, kFailed + (shown.empty() ? path : shown) + "："_text + why, path);
   }
 };
 
@@ -256,14 +257,14 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
       const FsPath source = fsProject / part.listedName;
       const FsPath target = work.path() / part.packedName;
       if (part.kind == PartKind::Folder) {
-        run.report("复制" + shown);
+        run.report("复制"_text + shown);
         bool copied = true;  // the window's copy reports nothing: what arrived tells
         if (context.copyFolder) context.copyFolder(pathOf(part), joinPath(workText, shown));
         else copied = copyTree(source, target);
         if (!copied || !firstNotCopied(source, target).empty()) failedAt = std::min(failedAt, i);
         else building.add(weights[i].bytes);
       } else {
-        run.report("压缩" + shown);
+        run.report("压缩"_text + shown);
         archives.start(i, source, target, workers);
       }
     }
@@ -283,7 +284,7 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
   building.finish();
   if (run.cancelled()) return run.end(PackEnd::Cancelled, kCancelled);
 
-  run.report("压缩主题包");
+  run.report("压缩主题包"_text);
   const std::uint64_t workBytes = weighTree(work.path()).bytes;
   ProgressCount writing(context.progress, workBytes);
   // Asked before each entry; remembered, so a stop is told from a failure without asking again.

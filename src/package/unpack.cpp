@@ -21,6 +21,7 @@
 #include "package/package_layout.h"
 #include "package/progress_count.h"
 #include "package/project_install.h"
+#include "project/encoding.h"
 #include "project/file_descriptor.h"
 #include "project/file_system.h"
 #include "project/files.h"
@@ -36,16 +37,16 @@ namespace quillora {
 
 namespace {
 
-const Text kInvalidName = "主题包文件名无效！";
-const Text kDeclined = "用户取消";
-const Text kCancelled = "已取消";
-const Text kNoDescription = "未找到description.xml，非法的mtz文件！";
-const Text kCannotInstall = "无法创建工程目录！";
-const Text kNoRoom = "磁盘空间不足，解包失败！";
-const Text kBadComponent = "组件名无效，非法的mtz文件：";
-const Text kCannotMakeFolder = "无法创建目录：";
-const Text kFailed = "解包失败：";
-const Text kToolFailed = "解压工具无法解出";
+const Text kInvalidName = "主题包文件名无效！"_text;
+const Text kDeclined = "用户取消"_text;
+const Text kCancelled = "已取消"_text;
+const Text kNoDescription = "未找到description.xml，非法的mtz文件！"_text;
+const Text kCannotInstall = "无法创建工程目录！"_text;
+const Text kNoRoom = "磁盘空间不足，解包失败！"_text;
+const Text kBadComponent = "组件名无效，非法的mtz文件："_text;
+const Text kCannotMakeFolder = "无法创建目录："_text;
+const Text kFailed = "解包失败："_text;
+const Text kToolFailed = "解压工具无法解出"_text;
 
 const FsPath kStagingPrefix(".unpacking");
 const FsPath kSetAsidePrefix(".replaced-");
@@ -126,7 +127,7 @@ Ended extractWithFallback(const FsPath& archive, const FsPath& folder, const Tex
   if (!toolMayTakeOver(outcome.end)) return endedAs(outcome, component);
   if (budget.runsLeft.fetch_sub(1) <= 0)
     return Failure{UnpackOutcome::EntryFailed, within(component, outcome.entry),
-                   "需要解压工具的组件超过" + std::to_string(kToolRunLimit) + "个"};
+                   "需要解压工具的组件超过"_text + std::to_string(kToolRunLimit) + "个"_text};
   if (cancelled(context)) return Failure{UnpackOutcome::Cancelled, {}, {}};
   // The tool starts from an empty folder, so no name is left in two readings.
   emptyFolder(folder);
@@ -214,7 +215,7 @@ Ended expandComponentArchives(const FsPath& fsFolder, const UnpackContext& conte
       ends[i] = Failure{UnpackOutcome::Cancelled, {}, {}};
       break;
     }
-    report(context, "解压缩" + root.name);
+    report(context, "解压缩"_text + root.name);
     if (root.expanded) {
       ends[i] = *root.expanded;
       if (ends[i]) stop = true;
@@ -340,7 +341,7 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
   const Text project = joinPath(themes, name);
   const FsPath fsThemes = toFsPath(themes);
   const FsPath fsProject = toFsPath(project);
-  const Text question = name + "工程已经存在，是否替换原有工程？";
+  const Text question = name + "工程已经存在，是否替换原有工程？"_text;
   auto ask = [&] { return context.askReplace && context.askReplace(question); };
 
   // Something in the project's place that is not a folder is replaced only on Yes too.
@@ -350,7 +351,7 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
     agreed = true;
   }
 
-  report(context, "创建目录...");
+  report(context, "创建目录..."_text);
   const UniqueFd themesFd = openThemesFolder(fsThemes);
   if (!themesFd) return end(UnpackOutcome::CannotMakeFolder, kCannotMakeFolder + themes, themes);
   // The package is checked and expanded in a hidden folder beside the project,
@@ -374,11 +375,11 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
       default: break;
     }
     const Text entry = failure.entry.empty() ? name + ".mtz" : failure.entry;
-    return fail(failure.outcome, kFailed + entry + "：" + failure.reason, entry);
+    return fail(failure.outcome, kFailed + entry + "："_text + failure.reason, entry);
   };
   if (cancelled(context)) return fail(UnpackOutcome::Cancelled, kCancelled);
 
-  report(context, "正在解压" + textRight(packagePath, textLength(packagePath) - textFindLast(packagePath, "/")));
+  report(context, "正在解压"_text + textRight(packagePath, textLength(packagePath) - textFindLast(packagePath, "/")));
   ToolBudget budget;
   // Component archives small enough are expanded straight from the package's
   // extraction, never written as files; description.xml stays a file whatever it holds.

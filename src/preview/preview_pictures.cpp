@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/project_files.h"
 
@@ -28,7 +29,7 @@ int extensionRank(const FsPath& lowerName) {
 
 std::vector<PreviewPicture> listPreviewPictures(const Text& projectFolder) {
   const FsPath project = toFsPath(projectFolder);
-  std::vector<PreviewPicture> pictures{{"壁纸", toFsPath(wallpaperPath(projectFolder))}};
+  std::vector<PreviewPicture> pictures{{"壁纸"_text, toFsPath(wallpaperPath(projectFolder))}};
 
   const std::optional<FsPath> wallpaper = listedFolder(project, FsPath("wallpaper"));
   const FsPath wallpaperFolder = project / wallpaper.value_or(FsPath("wallpaper"));
@@ -40,7 +41,7 @@ std::vector<PreviewPicture> listPreviewPictures(const Text& projectFolder) {
       if (!lock || std::pair(extensionRank(lower), entry.name) < std::pair(extensionRank(lock->asciiLower()), *lock))
         lock = entry.name;
     }
-  pictures.push_back({"锁屏壁纸", wallpaperFolder / lock.value_or(FsPath("default_lock_wallpaper.jpg"))});
+  pictures.push_back({"锁屏壁纸"_text, wallpaperFolder / lock.value_or(FsPath("default_lock_wallpaper.jpg"))});
 
   if (const std::optional<FsPath> preview = listedFolder(project, FsPath("preview"))) {
     std::vector<FsPath> names;

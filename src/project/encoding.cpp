@@ -206,10 +206,6 @@ std::string unescapeNonUtf8Bytes(std::string_view utf8) {
   return out;
 }
 
-inline namespace literals {
-Text operator""_text(const char* utf8, std::size_t length) { return textFromUtf8(std::string_view(utf8, length)); }
-}  // namespace literals
-
 namespace detail {
 std::string convertKeepingUnreadable(std::string_view text, bool toUtf8) {
   return convert(toUtf8 ? systemToUtf8() : utf8ToSystem(), text, true);

@@ -1,6 +1,8 @@
 #pragma once
 // Conversions between UTF-8 bytes and system-code-page texts. They never fail:
 // malformed UTF-8 becomes U+FFFD, and GB18030 holds every other character.
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,10 +29,26 @@ void appendUtf8(std::string& out, char32_t c);
 std::string escapeNonUtf8Bytes(std::string_view name, bool everyNonAsciiByte = false);
 std::string unescapeNonUtf8Bytes(std::string_view utf8);
 
-// The program's own texts are written in UTF-8 source and become texts of the
-// system code page through this literal: "保存"_text.
+namespace detail {
+// A literal's UTF-8 bytes as a template argument, so that each literal has a
+// conversion of its own.
+template <std::size_t N>
+struct Utf8Literal {
+  char bytes[N];
+  consteval Utf8Literal(const char (&utf8)[N]) { std::copy_n(utf8, N, bytes); }
+};
+}  // namespace detail
+
+// The program's own texts are written in UTF-8 source, as every file is
+// compiled, and become texts of the system code page through this literal:
+// "保存"_text. Each literal converts once, on first use.
 inline namespace literals {
-Text operator""_text(const char* utf8, std::size_t length);
+template <detail::Utf8Literal utf8>
+const Text& operator""_text() {
+  // Never destroyed: a thread still running at exit may be reading it.
+  static const Text& text = *new Text(textFromUtf8(std::string_view(utf8.bytes, sizeof utf8.bytes - 1)));
+  return text;
 }
+}  // namespace literals
 
 }  // namespace quillora

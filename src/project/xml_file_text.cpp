@@ -126,11 +126,11 @@ XmlFileText readXmlFile(const FsPath& file, Fallback fallback) {
 Text readFaultReason(ReadFault fault) {
   switch (fault) {
     case ReadFault::None: return Text();
-    case ReadFault::Unreadable: return "文件无法读取";
-    case ReadFault::ZeroByte: return "文件中有零字节";
-    case ReadFault::WideText: return "文件是没有字节顺序标记的 UTF-16 或 UTF-32 文本";
-    case ReadFault::BadBytes: return "文件中有无法解码的字节";
-    case ReadFault::TooLarge: return "文件超过 " + std::to_string(kXmlReadLimit >> 20) + " MB 的读取上限";
+    case ReadFault::Unreadable: return "文件无法读取"_text;
+    case ReadFault::ZeroByte: return "文件中有零字节"_text;
+    case ReadFault::WideText: return "文件是没有字节顺序标记的 UTF-16 或 UTF-32 文本"_text;
+    case ReadFault::BadBytes: return "文件中有无法解码的字节"_text;
+    case ReadFault::TooLarge: return "文件超过 "_text + std::to_string(kXmlReadLimit >> 20) + " MB 的读取上限"_text;
   }
   return Text();
 }
@@ -138,22 +138,22 @@ Text readFaultReason(ReadFault fault) {
 Text readFaultLoss(ReadFault fault) {
   switch (fault) {
     case ReadFault::None: return Text();
-    case ReadFault::Unreadable: return "文件原有的全部内容";
-    case ReadFault::ZeroByte: return "零字节之后的全部内容";
-    case ReadFault::WideText: return "未读出的全部内容";
-    case ReadFault::BadBytes: return "无法解码的字节（将被替换）";
-    case ReadFault::TooLarge: return "文件原有的全部内容";
+    case ReadFault::Unreadable: return "文件原有的全部内容"_text;
+    case ReadFault::ZeroByte: return "零字节之后的全部内容"_text;
+    case ReadFault::WideText: return "未读出的全部内容"_text;
+    case ReadFault::BadBytes: return "无法解码的字节（将被替换）"_text;
+    case ReadFault::TooLarge: return "文件原有的全部内容"_text;
   }
   return Text();
 }
 
 Text readFaultStatus(const Text& shownPath, ReadFault fault) {
-  return "未能完整读取" + shownPath + "：" + readFaultReason(fault);
+  return "未能完整读取"_text + shownPath + "："_text + readFaultReason(fault);
 }
 
 Text readFaultQuestion(const Text& shownPath, ReadFault fault) {
-  return "载入时未能完整读取" + shownPath + "（" + readFaultReason(fault) + "）。保存将覆盖该文件，" +
-         readFaultLoss(fault) + "会丢失。是否仍要保存？";
+  return "载入时未能完整读取"_text + shownPath + "（"_text + readFaultReason(fault) + "）。保存将覆盖该文件，"_text +
+         readFaultLoss(fault) + "会丢失。是否仍要保存？"_text;
 }
 
 }  // namespace quillora

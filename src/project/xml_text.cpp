@@ -431,34 +431,34 @@ FileRepairs fileRepairs(const Text& fileText, const Repairs& repairs) {
 Text flawText(Flaw flaw) {
   switch (flaw) {
     case Flaw::None: return Text();
-    case Flaw::BareAmpersand: return "未转义的“&”";
-    case Flaw::UnknownEntity: return "未定义的实体引用";
-    case Flaw::StrayLessThan: return "未转义的“<”";
-    case Flaw::ForbiddenCharacter: return "XML 不允许的控制字符";
-    case Flaw::CdataEndInText: return "文本中的“]]>”";
-    case Flaw::BrokenComment: return "注释中的“--”";
-    case Flaw::BrokenAttributes: return "写法不对的属性";
-    case Flaw::RepeatedAttribute: return "重复的属性";
-    case Flaw::UnclosedElement: return "没有结束标记的元素";
-    case Flaw::StrayEndTag: return "多余的结束标记";
-    case Flaw::TextOutsideRoot: return "根元素之外的文本";
-    case Flaw::MisplacedMarkup: return "不能出现在此处的声明或 CDATA";
-    case Flaw::BrokenInstruction: return "写法不对的处理指令";
-    case Flaw::BrokenRootTag: return "写法不对的根元素标记";
-    case Flaw::UnclosedRoot: return "根元素没有结束标记";
-    case Flaw::ElementAfterRoot: return "根元素之后的元素";
-    case Flaw::UnfinishedMarkup: return "未写完的标记";
+    case Flaw::BareAmpersand: return "未转义的“&”"_text;
+    case Flaw::UnknownEntity: return "未定义的实体引用"_text;
+    case Flaw::StrayLessThan: return "未转义的“<”"_text;
+    case Flaw::ForbiddenCharacter: return "XML 不允许的控制字符"_text;
+    case Flaw::CdataEndInText: return "文本中的“]]>”"_text;
+    case Flaw::BrokenComment: return "注释中的“--”"_text;
+    case Flaw::BrokenAttributes: return "写法不对的属性"_text;
+    case Flaw::RepeatedAttribute: return "重复的属性"_text;
+    case Flaw::UnclosedElement: return "没有结束标记的元素"_text;
+    case Flaw::StrayEndTag: return "多余的结束标记"_text;
+    case Flaw::TextOutsideRoot: return "根元素之外的文本"_text;
+    case Flaw::MisplacedMarkup: return "不能出现在此处的声明或 CDATA"_text;
+    case Flaw::BrokenInstruction: return "写法不对的处理指令"_text;
+    case Flaw::BrokenRootTag: return "写法不对的根元素标记"_text;
+    case Flaw::UnclosedRoot: return "根元素没有结束标记"_text;
+    case Flaw::ElementAfterRoot: return "根元素之后的元素"_text;
+    case Flaw::UnfinishedMarkup: return "未写完的标记"_text;
   }
   return Text();
 }
 
 Text repairsStatus(const Text& shownPath, const FileRepairs& repairs) {
-  return shownPath + "不是完好的 XML：第 " + std::to_string(repairs.line) + " 行有" + flawText(repairs.first) +
-         "；保存时将修复 " + std::to_string(repairs.count) + " 处";
+  return shownPath + "不是完好的 XML：第 "_text + std::to_string(repairs.line) + " 行有"_text + flawText(repairs.first) +
+         "；保存时将修复 "_text + std::to_string(repairs.count) + " 处"_text;
 }
 
 Text repairedStatus(const Text& shownPath, int count) {
-  return "已修复" + shownPath + "中 " + std::to_string(count) + " 处不完好的 XML";
+  return "已修复"_text + shownPath + "中 "_text + std::to_string(count) + " 处不完好的 XML"_text;
 }
 
 ReadText readContent(std::string_view raw) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/folder_lock.h"
 #include "project/work_names.h"
@@ -63,7 +64,7 @@ namespace {
 
 Text readerReason(const ExtractOutcome& outcome) {
   Text why = extractEndReason(outcome.end);
-  if (!outcome.entry.empty()) why += "（" + outcome.entry + "）";
+  if (!outcome.entry.empty()) why += "（"_text + outcome.entry + "）"_text;
   return why;
 }
 
@@ -72,13 +73,13 @@ Text readerReason(const ExtractOutcome& outcome) {
 Text expandFailureText(const Text& shownName, const ExpandOutcome& outcome) {
   Text why;
   switch (outcome.end) {
-    case ExpandEnd::NotArchive: why = "文件已不存在或不是压缩包"; break;
-    case ExpandEnd::CannotStage: why = "无法在工程目录中创建目录"; break;
+    case ExpandEnd::NotArchive: why = "文件已不存在或不是压缩包"_text; break;
+    case ExpandEnd::CannotStage: why = "无法在工程目录中创建目录"_text; break;
     case ExpandEnd::Refused: why = readerReason(outcome.reader); break;
-    case ExpandEnd::CannotReplace: why = "无法以目录替换压缩包"; break;
+    case ExpandEnd::CannotReplace: why = "无法以目录替换压缩包"_text; break;
     case ExpandEnd::Done: break;
   }
-  return "展开" + shownName + "失败：" + why + "。压缩包保持原样。";
+  return "展开"_text + shownName + "失败："_text + why + "。压缩包保持原样。"_text;
 }
 
 }  // namespace quillora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "package/package_layout.h"
+#include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/files.h"
 #include "project/project_files.h"
@@ -23,9 +24,9 @@ bool mayBeComponentArchive(const Text& listedName) {
 Text componentItemText(const ComponentItem& item) {
   switch (item.kind) {
     case ComponentItemKind::Folder: return item.shownName;
-    case ComponentItemKind::Night: return item.shownName + "（夜间）";
-    case ComponentItemKind::Archive: return item.shownName + "（压缩）";
-    case ComponentItemKind::Clash: return item.shownName + "（重名）";
+    case ComponentItemKind::Night: return item.shownName + "（夜间）"_text;
+    case ComponentItemKind::Archive: return item.shownName + "（压缩）"_text;
+    case ComponentItemKind::Clash: return item.shownName + "（重名）"_text;
   }
   return item.shownName;
 }

@@ -20,7 +20,7 @@ struct StyleValueKind {
   ValuePicture picture;
   // The resource types an "@type/name" value may refer to; none: the value is not checked.
   std::array<std::string_view, 3> referenceTypes;
-  const char* wrongReference;  // why a reference of another type does not suit
+  std::string_view wrongReference;  // why a reference of another type does not suit
   bool takesNull;              // whether "@null" is a value of the kind
   // Why a literal value does not suit, or nothing; null for a kind without a form.
   std::optional<Text> (*checkLiteral)(const Text& value);

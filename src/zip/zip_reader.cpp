@@ -659,20 +659,20 @@ int extractResultCode(ExtractEnd end) {
 Text extractEndReason(ExtractEnd end) {
   switch (end) {
     case ExtractEnd::Done: return Text();
-    case ExtractEnd::StoppedEarly: return "条目头部损坏";
-    case ExtractEnd::StoppedAtMethod: return "不支持的压缩方式";
-    case ExtractEnd::BadArgument: return "找不到文件";
-    case ExtractEnd::NoTarget: return "无法创建目录";
-    case ExtractEnd::NotArchive: return "不是可读的ZIP文件";
-    case ExtractEnd::Unsupported: return "不支持的条目";
-    case ExtractEnd::UnsafeName: return "不安全的文件名";
-    case ExtractEnd::NameTooLong: return "文件名过长";
-    case ExtractEnd::Overlap: return "条目数据相互重叠";
-    case ExtractEnd::SizeLies: return "条目大小与数据不符";
-    case ExtractEnd::NoRoom: return "磁盘空间不足";
-    case ExtractEnd::CannotWrite: return "无法写入";
-    case ExtractEnd::DataError: return "数据校验错误";
-    case ExtractEnd::Cancelled: return "已取消";
+    case ExtractEnd::StoppedEarly: return "条目头部损坏"_text;
+    case ExtractEnd::StoppedAtMethod: return "不支持的压缩方式"_text;
+    case ExtractEnd::BadArgument: return "找不到文件"_text;
+    case ExtractEnd::NoTarget: return "无法创建目录"_text;
+    case ExtractEnd::NotArchive: return "不是可读的ZIP文件"_text;
+    case ExtractEnd::Unsupported: return "不支持的条目"_text;
+    case ExtractEnd::UnsafeName: return "不安全的文件名"_text;
+    case ExtractEnd::NameTooLong: return "文件名过长"_text;
+    case ExtractEnd::Overlap: return "条目数据相互重叠"_text;
+    case ExtractEnd::SizeLies: return "条目大小与数据不符"_text;
+    case ExtractEnd::NoRoom: return "磁盘空间不足"_text;
+    case ExtractEnd::CannotWrite: return "无法写入"_text;
+    case ExtractEnd::DataError: return "数据校验错误"_text;
+    case ExtractEnd::Cancelled: return "已取消"_text;
   }
   return Text();
 }

@@ -4,17 +4,18 @@
 #include <stdlib.h>
 
 #include "app/run_command.h"
+#include "project/encoding.h"
 
 namespace quillora {
 namespace {
 
 const CommandSyntax kSyntax{"quillora unpack",
-                            "解包。",
-                            {{"themes", 0, "DIR", "目录"},
-                             {"replace", 0, "", "替换"},
-                             {"help", 'h', "", "说明"},
+                            "解包。"_text,
+                            {{"themes", 0, "DIR", "目录"_text},
+                             {"replace", 0, "", "替换"_text},
+                             {"help", 'h', "", "说明"_text},
                              {"platform", 0, "VALUE", "", true}},
-                            {{"PACKAGE.mtz", "主题包"}, {"MORE", "更多", true}}};
+                            {{"PACKAGE.mtz", "主题包"_text}, {"MORE", "更多"_text, true}}};
 
 TEST(CommandLine, ArgumentsAreReadAsGivenOrSaidWhatIsWrong) {
   struct Case {
@@ -30,14 +31,14 @@ TEST(CommandLine, ArgumentsAreReadAsGivenOrSaidWhatIsWrong) {
       {{"-platform", "offscreen", "a.mtz"}, {{"platform", "offscreen"}}, {"a.mtz"}, ""},
       {{"--", "--replace", "-"}, {}, {"--replace", "-"}, ""},
       {{"\xff\xfe.mtz"}, {}, {"\xff\xfe.mtz"}, ""},  // not UTF-8: passed on as bytes
-      {{"-h", "--bogus"}, {{"help", ""}}, {}, "未知选项 --bogus"},
+      {{"-h", "--bogus"}, {{"help", ""}}, {}, "未知选项 --bogus"_text},
       {{"-h"}, {{"help", ""}}, {}, ""},  // help needs none of the arguments
-      {{"a.mtz", "--bogus=1"}, {}, {"a.mtz"}, "未知选项 --bogus"},
-      {{"a.mtz", "-x"}, {}, {"a.mtz"}, "未知选项 -x"},
-      {{"a.mtz", "--replace=yes"}, {}, {"a.mtz"}, "选项 --replace 不带值"},
-      {{"a.mtz", "--themes"}, {}, {"a.mtz"}, "选项 --themes 缺少值 DIR"},
-      {{}, {}, {}, "缺少参数 PACKAGE.mtz"},
-      {{"a", "b", "c", "d"}, {}, {"a", "b", "c", "d"}, "多余的参数 c d"},
+      {{"a.mtz", "--bogus=1"}, {}, {"a.mtz"}, "未知选项 --bogus"_text},
+      {{"a.mtz", "-x"}, {}, {"a.mtz"}, "未知选项 -x"_text},
+      {{"a.mtz", "--replace=yes"}, {}, {"a.mtz"}, "选项 --replace 不带值"_text},
+      {{"a.mtz", "--themes"}, {}, {"a.mtz"}, "选项 --themes 缺少值 DIR"_text},
+      {{}, {}, {}, "缺少参数 PACKAGE.mtz"_text},
+      {{"a", "b", "c", "d"}, {}, {"a", "b", "c", "d"}, "多余的参数 c d"_text},
   };
   for (const Case& c : cases) {
     const ParsedArguments parsed = parseArguments(kSyntax, c.given);
@@ -59,7 +60,7 @@ TEST(CommandLine, HelpListsEveryShownOptionAndArgumentInChinese) {
             "  -h, --help    说明\n"
             "\n参数：\n"
             "  PACKAGE.mtz  主题包\n"
-            "  MORE         更多\n");
+            "  MORE         更多\n"_text);
   // The program's help names each headless command with all of its own options.
   const Text all = programHelpText(windowCommand(), {packCommand(), unpackCommand()});
   for (const char* expected : {"quillora pack PROJECT_FOLDER PACKAGE.mtz\n",

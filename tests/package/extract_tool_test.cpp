@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "project/encoding.h"
 #include "support/small_mount.h"
 #include "support/path_text.h"
 #include "zip/zip_reader.h"
@@ -65,7 +66,7 @@ TEST_F(ExtractToolTest, PathsReachTheToolUntrimmedAsSingleArgumentsWithoutAShell
   // argument; the system-code-page text, converted, arrives as the UTF-8 name on disk.
   std::string archive = (scratch.path() / " my theme's $(touch pwned) ;x.mtz ").string();
   writeBytes(archive, smallArchive());
-  std::string folderText = (scratch.path() / "").string() + " 主题 `touch pwned2`\u3000 ";
+  std::string folderText = (scratch.path() / "").string() + " 主题 `touch pwned2`\u3000 "_text;
   std::string folderOnDisk = (scratch.path() / "").string() + utf8(u8" 主题 `touch pwned2`\u3000 ");
   EXPECT_EQ(extractWithTool(FsPath(archive), toFsPath(folderText), program.string()), ToolEnd::Done);
   EXPECT_EQ(recordedArguments(), (std::vector<std::string>{"-o", "-qq", archive, "-d", folderOnDisk}));

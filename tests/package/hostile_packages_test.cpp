@@ -37,9 +37,9 @@ using test::zipFileEntries;
 constexpr std::uint32_t kFolder = 0x41C00010;
 constexpr std::uint32_t kLink = 0xA1FF0000;  // Unix mode 0120777
 
-const Text kInvalidName = "主题包文件名无效！";
-const Text kCancelled = "用户取消";
-const Text kNoDescription = "未找到description.xml，非法的mtz文件！";
+const Text kInvalidName = "主题包文件名无效！"_text;
+const Text kCancelled = "用户取消"_text;
+const Text kNoDescription = "未找到description.xml，非法的mtz文件！"_text;
 
 using test::text;
 
@@ -169,9 +169,9 @@ std::string wholePackage() {
 }
 
 // The status of a package that did not come out whole.
-Text failed(const std::string& entry, const Text& reason) { return "解包失败：" + entry + "：" + reason; }
-const Text kUnsafe = "不安全的文件名";
-const Text kCannotWrite = "无法写入";
+Text failed(const std::string& entry, const Text& reason) { return "解包失败："_text + entry + "："_text + reason; }
+const Text kUnsafe = "不安全的文件名"_text;
+const Text kCannotWrite = "无法写入"_text;
 
 std::vector<Row> rows() {
   const std::string m = marker();
@@ -253,7 +253,7 @@ std::vector<Row> rows() {
          const std::string component = buildArchive({{"theme_values.xml", std::string(300, 'v')}});
          return withDescription({{"com.cut", component.substr(0, component.size() / 2)}});
        },
-       0, failed("com.cut", "解压工具无法解出")},
+       0, failed("com.cut", "解压工具无法解出"_text)},
       // Packages cut short.
       {"a package cut in half", "Red.mtz",
        [](const World&) {
@@ -266,7 +266,7 @@ std::vector<Row> rows() {
          const std::string whole = wholePackage();
          return whole.substr(0, whole.size() - 1);
        },
-       0, failed("Red.mtz", "条目头部损坏")},
+       0, failed("Red.mtz", "条目头部损坏"_text)},
       {"a package of four bytes", "Red.mtz", [](const World&) { return std::string("PK\x03\x04", 4); }, 0,
        kNoDescription},
       // Bombs and names that packing would misread.
@@ -286,7 +286,7 @@ std::vector<Row> rows() {
          put(12, static_cast<std::uint32_t>(directory.size()), 4);
          return out;
        },
-       0, failed("Red.mtz", "条目数据相互重叠")},
+       0, failed("Red.mtz", "条目数据相互重叠"_text)},
       // Packing works outside the project: a folder of this name is the author's like any other.
       {"a component named Temp", "Red.mtz",
        hostile({{"Temp", buildArchive({{"theme_values.xml", "<MIUI_Theme_Values/>"}})}}), 1, ""},
@@ -364,8 +364,8 @@ TEST(HostilePackages, NothingEscapesTheProjectAndNothingOfTheUsersIsLost) {
       EXPECT_EQ(w.state.projectFolder, text(project));
       EXPECT_EQ(w.state.projectName, textFromUtf8(name));
       if (w.statuses.size() >= 2) {
-        EXPECT_EQ(w.statuses[0], "创建目录...");
-        EXPECT_EQ(w.statuses[1], "正在解压" + textFromUtf8(name) + ".mtz");
+        EXPECT_EQ(w.statuses[0], "创建目录..."_text);
+        EXPECT_EQ(w.statuses[1], "正在解压"_text + textFromUtf8(name) + ".mtz");
       }
       for (const Text& status : w.statuses) EXPECT_TRUE(status != kNoDescription && status != kInvalidName) << status;
       if (earlier == Earlier::AnsweredYes) {
@@ -396,7 +396,7 @@ TEST(HostilePackages, ADamagedPackageFailsWholeAndKeepsTheEarlierProject) {
   EntrySpec lying = test::fileEntry("fonts/a.ttf", std::string(1 << 20, '\0'));
   lying.size = 1000;
   std::string longName;  // 100 characters: 200 bytes in the code page, 300 on disk
-  for (int i = 0; i < 100; ++i) longName += "长";
+  for (int i = 0; i < 100; ++i) longName += "长"_text;
   // A component whose folder entry has no folder attributes: only the tool takes it.
   const std::string forTheTool = buildArchive({test::folderEntry("a/", 0), test::fileEntry("a/x.xml", "<x/>")});
   std::vector<EntrySpec> toolComponents;
@@ -410,14 +410,14 @@ TEST(HostilePackages, ADamagedPackageFailsWholeAndKeepsTheEarlierProject) {
     bool exactEntry = true;
   };
   const std::vector<Case> cases = {
-      {"a CRC-32 error in the 41st of 80 wallpapers", wallpapers, "wallpaper/w41.jpg", "数据校验错误"},
+      {"a CRC-32 error in the 41st of 80 wallpapers", wallpapers, "wallpaper/w41.jpg", "数据校验错误"_text},
       {"an entry inflating far past its declared size", {{"fonts/b.ttf", "b"}, lying, {"fonts/c.ttf", "c"}},
-       "fonts/a.ttf", "条目大小与数据不符"},
+       "fonts/a.ttf", "条目大小与数据不符"_text},
       {"a name too long for the disk", {{"wallpaper/a.jpg", "a"}, {"wallpaper/" + longName, "long"}},
-       "wallpaper/" + longName, "文件名过长"},
+       "wallpaper/" + longName, "文件名过长"_text},
       {"a name climbing out", {{"wallpaper/a.jpg", "a"}, {"../x", "x"}, {"wallpaper/b.jpg", "b"}}, "../x",
-       "不安全的文件名"},
-      {"more components for the tool than it may take", toolComponents, "com.tool1", "需要解压工具的组件超过64个",
+       "不安全的文件名"_text},
+      {"more components for the tool than it may take", toolComponents, "com.tool1", "需要解压工具的组件超过64个"_text,
        false},
   };
   for (const Case& c : cases) {
@@ -434,7 +434,7 @@ TEST(HostilePackages, ADamagedPackageFailsWholeAndKeepsTheEarlierProject) {
 
       EXPECT_EQ(code, exitFailure);
       const std::string said = err.str();
-      const std::string prefix = textToUtf8("解包失败：" + c.entry), suffix = textToUtf8("：" + c.reason) + "\n";
+      const std::string prefix = textToUtf8("解包失败："_text + c.entry), suffix = textToUtf8("："_text + c.reason) + "\n";
       EXPECT_TRUE(c.exactEntry ? said == prefix + suffix
                                : said.rfind(prefix, 0) == 0 && said.size() > suffix.size() &&
                                      said.compare(said.size() - suffix.size(), suffix.size(), suffix) == 0)

@@ -180,13 +180,13 @@ TEST(PackProject, PacksEveryRootFileComponentsAsArchivesAndOtherFoldersAsTheyAre
     EXPECT_EQ(p.copies.size(), 4u);
     ASSERT_GE(p.statuses.size(), 3u);
     EXPECT_EQ(p.statuses.front(), text(package));
-    EXPECT_EQ(p.statuses[p.statuses.size() - 2], "压缩主题包");
-    EXPECT_EQ(p.statuses.back(), "封包完成");
-    EXPECT_EQ(outcome.status, "封包完成");
+    EXPECT_EQ(p.statuses[p.statuses.size() - 2], "压缩主题包"_text);
+    EXPECT_EQ(p.statuses.back(), "封包完成"_text);
+    EXPECT_EQ(outcome.status, "封包完成"_text);
     const std::set<Text> steps(p.statuses.begin() + 1, p.statuses.end() - 2);
-    EXPECT_EQ(steps, (std::set<Text>{"复制wallpaper", "复制boots", "复制gadgets", "复制maml",
-                                     "压缩com.android.contacts", "压缩framework-res", "压缩icons", "压缩icons.zip",
-                                     "压缩temp"}));
+    EXPECT_EQ(steps, (std::set<Text>{"复制wallpaper"_text, "复制boots"_text, "复制gadgets"_text, "复制maml"_text,
+                                     "压缩com.android.contacts"_text, "压缩framework-res"_text, "压缩icons"_text,
+                                     "压缩icons.zip"_text, "压缩temp"_text}));
     EXPECT_EQ(p.statuses.size(), 12u);
   }
 }
@@ -257,7 +257,7 @@ TEST(PackProject, RefusesAPackageThatWouldBeWrittenIntoTheProject) {
     Text status;
   };
   const Text project = text(p.project);
-  const Text inside = "不能将主题包保存到工程目录中！";
+  const Text inside = "不能将主题包保存到工程目录中！"_text;
   const Case cases[] = {
       {project + "/Red.mtz", project, PackEnd::InsideProject, inside},
       {project + "/temp/Red.mtz", project, PackEnd::InsideProject, inside},
@@ -265,7 +265,7 @@ TEST(PackProject, RefusesAPackageThatWouldBeWrittenIntoTheProject) {
       {project + "/wallpaper/../dist/Red.mtz", project, PackEnd::InsideProject, inside},
       {text(p.dir.path() / "link-to-project" / "Red.mtz"), project, PackEnd::InsideProject, inside},
       {project, project, PackEnd::InsideProject, inside},
-      {text(p.dir.path() / "Red.mtz"), "", PackEnd::NoProject, "没有可封包的工程！"},
+      {text(p.dir.path() / "Red.mtz"), "", PackEnd::NoProject, "没有可封包的工程！"_text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.package);
@@ -282,10 +282,10 @@ std::set<Text> splitNames(const Text& list) {
   std::set<Text> names;
   std::size_t start = 0;
   for (;;) {
-    std::size_t at = list.find("、", start);
+    std::size_t at = list.find("、"_text, start);
     names.insert(list.substr(start, at == Text::npos ? Text::npos : at - start));
     if (at == Text::npos) return names;
-    start = at + Text("、").size();
+    start = at + Text("、"_text).size();
   }
 }
 
@@ -322,8 +322,8 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailedAndWhy) {
     const char* diskSize = nullptr;  // the package goes onto a file system this small
     std::function<void(const Text&, const Text&)> copyFolder = nullptr;
   };
-  const Text clash = "名称相同，封包后会互相覆盖";
-  const Text unreadable = "无法读取";
+  const Text clash = "名称相同，封包后会互相覆盖"_text;
+  const Text unreadable = "无法读取"_text;
   const std::vector<Case> cases = {
       {"components that differ only in case", {{"Icons/a.png", "upper"}, {"icons/a.png", "lower"}},
        PackEnd::NameClash, {"Icons", "icons"}, clash},
@@ -335,14 +335,14 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailedAndWhy) {
       {"a folder named like the description", {{"Description.xml/a", "a"}}, PackEnd::NameClash,
        {"Description.xml"}, clash},
       {"a component file too large for the format", {}, PackEnd::TooLarge, {"framework-res/huge.bin"},
-       "超过ZIP格式4 GB的上限", false,
+       "超过ZIP格式4 GB的上限"_text, false,
        [](const fs::path& project, const fs::path&) { makeSparse(project / "framework-res/huge.bin", 0x100000000LL); }},
-      {"a sparse description.xml of 64 GiB", {}, PackEnd::TooLarge, {"description.xml"}, "超过64 MB的读取上限", false,
+      {"a sparse description.xml of 64 GiB", {}, PackEnd::TooLarge, {"description.xml"}, "超过64 MB的读取上限"_text, false,
        [](const fs::path& project, const fs::path&) { makeSparse(project / "description.xml", 64LL << 30); }},
       {"a description.xml just over the reading limit", {}, PackEnd::TooLarge, {"description.xml"},
-       "超过64 MB的读取上限", false,
+       "超过64 MB的读取上限"_text, false,
        [](const fs::path& project, const fs::path&) { makeSparse(project / "description.xml", (64 << 20) + 1); }},
-      {"a description.xml that is a pipe", {}, PackEnd::NotAFile, {"description.xml"}, "不是普通文件", false,
+      {"a description.xml that is a pipe", {}, PackEnd::NotAFile, {"description.xml"}, "不是普通文件"_text, false,
        [](const fs::path& project, const fs::path&) {
          fs::remove(project / "description.xml");
          ASSERT_EQ(::mkfifo((project / "description.xml").c_str(), 0644), 0);
@@ -363,15 +363,15 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailedAndWhy) {
        [](const fs::path& project, const fs::path&) {
          fs::permissions(project / "plugin_config.xml", fs::perms::none);
        }},
-      {"a copy that did nothing", {{"boots/boot.zip", "PK"}}, PackEnd::CannotWrite, {"boots"}, "无法复制", false,
+      {"a copy that did nothing", {{"boots/boot.zip", "PK"}}, PackEnd::CannotWrite, {"boots"}, "无法复制"_text, false,
        nullptr, nullptr, [](const Text&, const Text&) {}},
       {"a full disk under the package", {{"framework-res/noise.bin", test::randomBytes(600000, 5)}}, PackEnd::NoRoom,
-       {"@package"}, "磁盘空间不足", false, nullptr, "size=256k"},
+       {"@package"}, "磁盘空间不足"_text, false, nullptr, "size=256k"},
       {"a full disk for a root file", {{"com.miui.home", test::randomBytes(600000, 6)}}, PackEnd::NoRoom,
-       {"@package"}, "磁盘空间不足", false, nullptr, "size=256k"},
-      {"a project folder that is gone", {}, PackEnd::ProjectMissing, {"@project"}, "找不到工程目录", false,
+       {"@package"}, "磁盘空间不足"_text, false, nullptr, "size=256k"},
+      {"a project folder that is gone", {}, PackEnd::ProjectMissing, {"@project"}, "找不到工程目录"_text, false,
        [](const fs::path& project, const fs::path&) { fs::remove_all(project); }},
-      {"an earlier package that may not be replaced", {}, PackEnd::CannotWrite, {"@package"}, "无法写入", false,
+      {"an earlier package that may not be replaced", {}, PackEnd::CannotWrite, {"@package"}, "无法写入"_text, false,
        [](const fs::path&, const fs::path& package) {
          fs::permissions(package, fs::perms::owner_read | fs::perms::group_read);
        }},
@@ -411,7 +411,7 @@ TEST(PackProject, AFaultEndsInAFailureNamingWhatFailedAndWhy) {
     EXPECT_TRUE(expected.count(outcome.path)) << textToUtf8(outcome.path);
     ASSERT_FALSE(p.statuses.empty());
     EXPECT_EQ(p.statuses.back(), outcome.status);
-    const Text failed = "封包失败：", separator = "：";
+    const Text failed = "封包失败："_text, separator = "："_text;
     const Text& last = outcome.status;
     ASSERT_EQ(last.substr(0, failed.size()), failed) << textToUtf8(last);
     const std::size_t reason = last.rfind(separator);
@@ -521,7 +521,7 @@ TEST(PackProject, TwoPacksAtOnceEachGiveAWholePackageOrAFailure) {
       for (std::thread& t : packs) t.join();
       for (int i = 0; i < 2; ++i) {
         if (!outcomes[i].done()) {
-          EXPECT_EQ(outcomes[i].status.rfind("封包失败：", 0), 0u) << textToUtf8(outcomes[i].status);
+          EXPECT_EQ(outcomes[i].status.rfind("封包失败："_text, 0), 0u) << textToUtf8(outcomes[i].status);
           continue;
         }
         // Where both went to one path, the one renamed last holds it: whole either way.
@@ -563,7 +563,7 @@ TEST(PackProject, ACancelledPackLeavesTheEarlierPackageAsItWas) {
     int asked = 0;
     const PackOutcome outcome = packCancellingAt(at, asked);
     EXPECT_EQ(outcome.end, PackEnd::Cancelled);
-    EXPECT_EQ(outcome.status, "已取消");
+    EXPECT_EQ(outcome.status, "已取消"_text);
     EXPECT_EQ(asked, at) << "no more work after the cancel";
     EXPECT_EQ(readBytes(package), "the package from yesterday");
     EXPECT_EQ(namesIn(out), std::set<std::string>{"Red.mtz"});

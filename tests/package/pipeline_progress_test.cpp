@@ -96,7 +96,7 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   };
   const fs::path package = dir.path() / "Red.mtz";
   packProject(text(package), AppState{text(project), "Red", "", 480, 800, 0}, context);
-  ASSERT_EQ(report.status(), "封包完成");
+  ASSERT_EQ(report.status(), "封包完成"_text);
 
   // Every file of the project is packed, the root's too, while the work folder is built.
   const std::uint64_t packed = fileBytes(project);
@@ -106,11 +106,11 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   // On one thread each step moves the count while its status shows; on more,
   // component archives are built alongside the steps that follow them, so
   // their counts may come under a later status, though still before the package's.
-  const std::vector<Text> steps = {"复制wallpaper", "压缩com.android.contacts", "压缩framework-res"};
+  const std::vector<Text> steps = {"复制wallpaper"_text, "压缩com.android.contacts"_text, "压缩framework-res"_text};
   auto shownAt = [&](const Text& status) {
     return std::find(report.statuses.begin(), report.statuses.end(), status) - report.statuses.begin();
   };
-  const auto packageShown = shownAt("压缩主题包");
+  const auto packageShown = shownAt("压缩主题包"_text);
   for (const Text& step : steps) {
     bool moved = false;
     for (const Report::Count& c : report.counts) {
@@ -122,7 +122,7 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   }
   bool reachedBeforePackage = false;
   for (const Report::Count& c : report.counts)
-    reachedBeforePackage = reachedBeforePackage || (c.during != "压缩主题包" && c.total == packed && c.done == packed);
+    reachedBeforePackage = reachedBeforePackage || (c.during != "压缩主题包"_text && c.total == packed && c.done == packed);
   EXPECT_TRUE(reachedBeforePackage) << "the work folder is complete before the package is written";
 
   // Then the package: every file of the work folder, whose component archives
@@ -133,7 +133,7 @@ TEST(PipelineProgress, PackCountsTheProjectsBytesThenThePackagesInOrder) {
   EXPECT_GT(written, archives);
   EXPECT_LT(written, archives + 5000 + 900);
   EXPECT_EQ(report.counts.back().done, written);
-  EXPECT_EQ(report.counts.back().during, "压缩主题包") << "no count after the work";
+  EXPECT_EQ(report.counts.back().during, "压缩主题包"_text) << "no count after the work";
 }
 
 TEST(PipelineProgress, UnpackCountsThePackagesEntriesThenItsRootFiles) {
@@ -169,7 +169,7 @@ TEST(PipelineProgress, UnpackCountsThePackagesEntriesThenItsRootFiles) {
   EXPECT_EQ(report.stepTotals(), (std::vector<std::uint64_t>{plan->entries, 3}));
   for (const Report::Count& c : report.counts)
     if (c.total == plan->entries && c.done > 0) {
-      EXPECT_EQ(c.during, "正在解压Red.mtz");
+      EXPECT_EQ(c.during, "正在解压Red.mtz"_text);
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include "app/headless_verbs.h"
 #include "package/unpack.h"
+#include "project/encoding.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/thread_count.h"
@@ -99,7 +100,7 @@ TEST(UnpackInstall, TwoUnpacksOfOneNameAtOnceEndWithOneWholeProject) {
       const int won = codes[0] == exitSuccess ? 0 : 1;
       EXPECT_EQ(codes[1 - won], exitFailure);
       EXPECT_EQ(errs[1 - won].str(),
-                textToUtf8("工程已经存在，保留原有工程，没有解包：" + text(program / "themes/Red") + "（要替换它，加 --replace）") +
+                textToUtf8("工程已经存在，保留原有工程，没有解包："_text + text(program / "themes/Red") + "（要替换它，加 --replace）"_text) +
                     "\n");
       EXPECT_EQ(project, alone[won]);
     }

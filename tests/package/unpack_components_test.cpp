@@ -10,6 +10,7 @@
 #include <set>
 
 #include "package/unpack.h"
+#include "project/encoding.h"
 #include "project/file_descriptor.h"
 #include "support/path_text.h"
 #include "support/small_mount.h"
@@ -61,7 +62,7 @@ struct WatchedUnpack {
     context.askReplace = [](const Text&) { return true; };
     context.setStatus = [&](const Text& status) {
       statuses.push_back(status);
-      if (status.rfind("正在解压", 0) != 0) return;
+      if (status.rfind("正在解压"_text, 0) != 0) return;
       for (const auto& e : fs::directory_iterator(themes))
         if (e.path().filename().string().rfind(".unpacking", 0) == 0)
           watching = ::inotify_add_watch(watch.get(), e.path().c_str(), IN_CREATE | IN_MOVED_TO) >= 0;
@@ -145,7 +146,7 @@ TEST(UnpackComponents, ArchivesOfEveryShapeAreExpandedWithoutAFileOfTheirOwn) {
     EXPECT_EQ(events.files, (std::set<std::string>{"description.xml", "notes.txt"}));
     EXPECT_EQ(events.folders, (std::set<std::string>{"com.android.contacts", "com.android.mms", "icons.zip"}));
     for (const char* component : {"com.android.contacts", "com.android.mms", "icons.zip"})
-      EXPECT_EQ(std::count(u.statuses.begin(), u.statuses.end(), Text("解压缩") + component), 1) << component;
+      EXPECT_EQ(std::count(u.statuses.begin(), u.statuses.end(), Text("解压缩"_text) + component), 1) << component;
   }
 }
 
@@ -208,8 +209,8 @@ TEST(UnpackComponents, AComponentThatWouldFillTheDiskFailsThePackage) {
   StagingEvents events;
   EXPECT_EQ(u.unpack(events), 0);
   ASSERT_GE(u.statuses.size(), 2u);
-  EXPECT_EQ(u.statuses.back(), "磁盘空间不足，解包失败！");
-  EXPECT_EQ(u.statuses[u.statuses.size() - 2], "解压缩com.android.full");
+  EXPECT_EQ(u.statuses.back(), "磁盘空间不足，解包失败！"_text);
+  EXPECT_EQ(u.statuses[u.statuses.size() - 2], "解压缩com.android.full"_text);
   EXPECT_EQ(events.files, (std::set<std::string>{"description.xml"})) << "expanded from memory";
   EXPECT_EQ(treeOf(u.themes), below("Red", old));
 }

@@ -135,12 +135,12 @@ TEST(UnpackPackage, ExpandsRootArchivesAndKeepsEverythingElse) {
     EXPECT_TRUE(u.questions.empty());
 
     ASSERT_GE(u.statuses.size(), 2u);
-    EXPECT_EQ(u.statuses[0], "创建目录...");
-    EXPECT_EQ(u.statuses[1], "正在解压" + name + ".mtz");
+    EXPECT_EQ(u.statuses[0], "创建目录..."_text);
+    EXPECT_EQ(u.statuses[1], "正在解压"_text + name + ".mtz");
     std::set<Text> visited;
     for (std::size_t i = 2; i < u.statuses.size(); ++i) {
-      ASSERT_EQ(u.statuses[i].rfind("解压缩", 0), 0u) << u.statuses[i];
-      visited.insert(u.statuses[i].substr(Text("解压缩").size()));
+      ASSERT_EQ(u.statuses[i].rfind("解压缩"_text, 0), 0u) << u.statuses[i];
+      visited.insert(u.statuses[i].substr(Text("解压缩"_text).size()));
     }
     std::set<Text> rootFiles = rootFileNames(treeOf(u.themes / c.projectOnDisk));
     rootFiles.insert("com.android.contacts");
@@ -160,7 +160,7 @@ TEST(UnpackPackage, RefusesNamesThatWouldMakeTheThemesFolderTheProject) {
     u.richPackage(u.downloads / file);
 
     EXPECT_EQ(u.unpack(text(u.downloads / file)), 0);
-    EXPECT_EQ(u.statuses, std::vector<Text>{"主题包文件名无效！"});
+    EXPECT_EQ(u.statuses, std::vector<Text>{"主题包文件名无效！"_text});
     EXPECT_EQ(treeOf(u.program), before);
     EXPECT_EQ(u.state.projectName, "Old");
   }
@@ -174,7 +174,7 @@ TEST(UnpackPackage, AnExistingFolderIsLostOnlyToAValidPackageAndAYes) {
     bool valid;
     std::optional<bool> answer;  // none: the context has no callbacks at all
     int result;
-    const char* lastStatus;      // nullptr: the last "解压缩" one
+    const Text* lastStatus;      // nullptr: the last "解压缩" one
   };
   const Tree oldProject = {{"description.xml", "old"}, {"only-old.txt", "o"}, {"com.android.contacts/", ""},
                            {"com.android.contacts/old.txt", "o"}};
@@ -183,18 +183,18 @@ TEST(UnpackPackage, AnExistingFolderIsLostOnlyToAValidPackageAndAYes) {
                           {"com.android.contacts/", ""}, {"com.android.contacts/old.txt", "o"},
                           {"framework-res/", ""},       {"framework-res/mine.txt", "m"}};
   const Case cases[] = {
-      {"No keeps the project", Existing::Project, true, false, 0, "用户取消"},
+      {"No keeps the project", Existing::Project, true, false, 0, &"用户取消"_text},
       {"no callbacks answer No", Existing::Project, true, std::nullopt, 0, nullptr},
       {"Yes replaces it whole", Existing::Project, true, true, 1, nullptr},
       {"Yes and an invalid package keep it", Existing::Project, false, true, 0,
-       "未找到description.xml，非法的mtz文件！"},
+       &"未找到description.xml，非法的mtz文件！"_text},
       {"a folder without description.xml is reused", Existing::FolderWithoutDescription, true, false, 1, nullptr},
       {"and an invalid package leaves it as it was", Existing::FolderWithoutDescription, false, false, 0,
-       "未找到description.xml，非法的mtz文件！"},
-      {"a file in the project's place is kept on No", Existing::File, true, false, 0, "用户取消"},
+       &"未找到description.xml，非法的mtz文件！"_text},
+      {"a file in the project's place is kept on No", Existing::File, true, false, 0, &"用户取消"_text},
       {"and replaced on Yes", Existing::File, true, true, 1, nullptr},
       {"a picture named Red.mtz leaves no folder", Existing::Nothing, false, false, 0,
-       "未找到description.xml，非法的mtz文件！"},
+       &"未找到description.xml，非法的mtz文件！"_text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,10 +214,10 @@ TEST(UnpackPackage, AnExistingFolderIsLostOnlyToAValidPackageAndAYes) {
     EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), c.result);
 
     const bool asks = (c.existing == Existing::Project || c.existing == Existing::File) && c.answer.has_value();
-    EXPECT_EQ(u.questions, asks ? std::vector<Text>{"Red工程已经存在，是否替换原有工程？"} : std::vector<Text>{});
+    EXPECT_EQ(u.questions, asks ? std::vector<Text>{"Red工程已经存在，是否替换原有工程？"_text} : std::vector<Text>{});
     if (c.lastStatus) {
       ASSERT_FALSE(u.statuses.empty());
-      EXPECT_EQ(u.statuses.back(), c.lastStatus);
+      EXPECT_EQ(u.statuses.back(), *c.lastStatus);
     }
     if (c.result == 0) {
       EXPECT_EQ(treeOf(u.themes), before);
@@ -298,7 +298,7 @@ TEST(UnpackPackage, ComponentsThatWouldClashRefuseThePackageByName) {
     }
     EXPECT_EQ(result, 0);
     ASSERT_FALSE(u.statuses.empty());
-    const Text prefix = "组件名无效，非法的mtz文件：";
+    const Text prefix = "组件名无效，非法的mtz文件："_text;
     EXPECT_EQ(u.statuses.back().rfind(prefix, 0), 0u) << u.statuses.back();
     if (!c.named.empty()) {
       EXPECT_EQ(u.statuses.back(), prefix + c.named);
@@ -317,7 +317,7 @@ TEST(UnpackPackage, AFailedUnpackOverAProjectPutsItBack) {
              buildArchive({{"description.xml", buildArchive({{"inner.txt", "i"}})}, {"a.txt", "a"}}));
   u.answers = {true};
   EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
-  EXPECT_EQ(u.statuses.back(), "未找到description.xml，非法的mtz文件！");
+  EXPECT_EQ(u.statuses.back(), "未找到description.xml，非法的mtz文件！"_text);
   EXPECT_EQ(treeOf(u.themes), below("Red", old));
 }
 
@@ -377,8 +377,8 @@ TEST(UnpackPackage, TheToolRunsABoundedNumberOfTimesAndNeverOnARefusal) {
     long runs;
   };
   const Case cases[] = {
-      {"unsafe names", buildArchive({{"../x", "x"}}), "不安全的文件名", 0},
-      {"a method the reader lacks", odd, "需要解压工具的组件超过64个", 64},
+      {"unsafe names", buildArchive({{"../x", "x"}}), "不安全的文件名"_text, 0},
+      {"a method the reader lacks", odd, "需要解压工具的组件超过64个"_text, 64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -393,7 +393,7 @@ TEST(UnpackPackage, TheToolRunsABoundedNumberOfTimesAndNeverOnARefusal) {
     writeBytes(u.downloads / "Red.mtz", buildArchive(entries));
     ASSERT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
     const Text& status = u.statuses.back();
-    EXPECT_EQ(status.rfind("解包失败：c1", 0), 0u) << status;
+    EXPECT_EQ(status.rfind("解包失败：c1"_text, 0), 0u) << status;
     EXPECT_EQ(status.substr(status.size() - c.reason.size()), c.reason) << status;
     EXPECT_EQ(std::distance(fs::directory_iterator(u.program / "runs"), fs::directory_iterator()), c.runs);
     EXPECT_FALSE(fs::exists(u.program / "themes/Red"));
@@ -423,7 +423,7 @@ TEST(UnpackPackage, ACancelledUnpackLeavesTheEarlierProjectAndNothingElse) {
     std::atomic<int> checks{0};
     u.cancel = [&checks, at] { return checks++ >= at; };
     EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
-    EXPECT_EQ(u.statuses.back(), "已取消");
+    EXPECT_EQ(u.statuses.back(), "已取消"_text);
     EXPECT_EQ(treeOf(u.themes), before);
     EXPECT_EQ(u.state.projectFolder, "/old/project");
   }
@@ -434,7 +434,7 @@ TEST(UnpackPackage, AFifoAsPackageIsRefusedWithoutBlocking) {
   Unpacking u;
   ASSERT_EQ(::mkfifo((u.downloads / "Red.mtz").c_str(), 0600), 0);
   EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
-  EXPECT_EQ(u.statuses.back(), "未找到description.xml，非法的mtz文件！");
+  EXPECT_EQ(u.statuses.back(), "未找到description.xml，非法的mtz文件！"_text);
   EXPECT_EQ(treeOf(u.themes), Tree{});
 }
 
@@ -453,7 +453,7 @@ TEST(UnpackPackage, APackageThatWouldFillTheDiskFailsAndKeepsTheProject) {
   writeBytes(u.downloads / "Red.mtz", package);
   u.answers = {true};
   EXPECT_EQ(u.unpack(text(u.downloads / "Red.mtz")), 0);
-  EXPECT_EQ(u.statuses.back(), "磁盘空间不足，解包失败！");
+  EXPECT_EQ(u.statuses.back(), "磁盘空间不足，解包失败！"_text);
   EXPECT_EQ(treeOf(u.themes), below("Red", old));
 }
 

@@ -4,6 +4,7 @@
 
 #include "package/pack.h"
 #include "package/unpack.h"
+#include "project/encoding.h"
 #include "support/scratch.h"
 #include "support/small_mount.h"
 #include "zip/zip_writer.h"
@@ -44,7 +45,7 @@ TEST(UnwritableFolder, UnpackIntoAReadOnlyProgramFolder) {
     });
     ASSERT_FALSE(statuses.empty());
     // The folder that cannot be made is named, not the sound package blamed.
-    EXPECT_EQ(statuses.back(), answer ? "无法创建目录：" + (dir / "program") + "/themes" : Text("用户取消")) << answer;
+    EXPECT_EQ(statuses.back(), answer ? "无法创建目录："_text + (dir / "program") + "/themes" : Text("用户取消"_text)) << answer;
     EXPECT_TRUE(state.projectFolder.empty());
     EXPECT_EQ(readBytes(dir.path() / "program/themes/Old/description.xml"), "mine");
     EXPECT_EQ(readBytes(dir.path() / "program/themes/Old/notes.txt"), "keep me");
@@ -68,7 +69,7 @@ TEST(UnwritableFolder, PackIntoAReadOnlyFolderLeavesTheEarlierPackage) {
   context.setStatus = [&statuses](const Text& s) { statuses.push_back(s); };
   packProject(dir / "out/Red.mtz", state, context);
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "封包失败：" + dir / "out/Red.mtz" + "：无法写入");
+  EXPECT_EQ(statuses.back(), "封包失败："_text + dir / "out/Red.mtz" + "：无法写入"_text);
   EXPECT_EQ(readBytes(dir.path() / "out/Red.mtz"), "the package from yesterday");
   EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(dir.path() / "Red"), {}), 3)
       << "the project holds what it held";

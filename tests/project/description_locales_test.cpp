@@ -42,7 +42,7 @@ const Text kTheme =
     "        <description locale=\"en_US\"><![CDATA[Blue]]></description>\n"
     "    </descriptions>\n"
     "    <platform>1</platform>\n"
-    "</theme>\n";
+    "</theme>\n"_text;
 
 // An older one as the program has always saved it: plain text, no lists.
 const Text kPlain =
@@ -103,12 +103,14 @@ TEST(DescriptionLocales, ReadFromATheme) {
   EXPECT_EQ(d.title, "Ocean");
   EXPECT_EQ(d.designer, "Studio");
   EXPECT_EQ(d.description, "Blue\nand calm");
-  const std::vector<LocaleTexts> rows = {{"zh_CN", "海洋", "李", "工作室", "蓝色"}, {"en_US", "Ocean", "Li", "", "Blue"}};
+  const std::vector<LocaleTexts> rows = {{"zh_CN", "海洋"_text, "李"_text, "工作室"_text, "蓝色"_text},
+                                         {"en_US", "Ocean", "Li", "", "Blue"}};
   EXPECT_EQ(d.locales, rows);
   // Unedited, every element keeps its bytes; only the five fields move to the front.
   const Text saved = formatDescription(d);
-  for (const char* kept : {"<titles>\n        <title locale=\"zh_CN\"><![CDATA[海洋]]></title>\n", "<designer><![CDATA[Studio]]>",
-                           "<description><![CDATA[Blue\nand calm]]></description>\r\n    <descriptions>\n"})
+  for (const Text& kept : std::initializer_list<Text>{
+           "<titles>\n        <title locale=\"zh_CN\"><![CDATA[海洋]]></title>\n"_text, "<designer><![CDATA[Studio]]>",
+           "<description><![CDATA[Blue\nand calm]]></description>\r\n    <descriptions>\n"})
     EXPECT_NE(saved.find(kept), Text::npos) << kept;
   EXPECT_EQ(readByExpat(test::parseXml(utf8(saved))), expected(d));
 }
@@ -124,17 +126,17 @@ TEST(DescriptionLocales, EditsAreWrittenInTheFilesOwnForm) {
   } cases[] = {
       {"a theme's localized title changed", kTheme, [](ThemeDescription& d) { d.locales[1].title = "Sea & <sky>"; },
        {"<title locale=\"en_US\"><![CDATA[Sea & <sky>]]></title>\n    </titles>",
-        "<title locale=\"zh_CN\"><![CDATA[海洋]]></title>\n", "<author locale=\"en_US\"><![CDATA[Li]]></author>"},
+        "<title locale=\"zh_CN\"><![CDATA[海洋]]></title>\n"_text, "<author locale=\"en_US\"><![CDATA[Li]]></author>"},
        {}},
       {"a row added to a theme takes each list's indentation, in CDATA", kTheme,
-       [](ThemeDescription& d) { d.locales.push_back({"zh_TW", "海洋", "", "", "藍色"}); },
+       [](ThemeDescription& d) { d.locales.push_back({"zh_TW", "海洋"_text, "", "", "藍色"_text}); },
        {"<title locale=\"en_US\"><![CDATA[Ocean]]></title>\n        <title locale=\"zh_TW\"><![CDATA[海洋]]></title>\n"
-        "    </titles>",
-        "<description locale=\"zh_TW\"><![CDATA[藍色]]></description>\n    </descriptions>"},
+        "    </titles>"_text,
+        "<description locale=\"zh_TW\"><![CDATA[藍色]]></description>\n    </descriptions>"_text},
        {"<author locale=\"zh_TW\"", "<designer locale=\"zh_TW\""}},
       {"a row removed takes its lines along", kTheme, [](ThemeDescription& d) { d.locales.erase(d.locales.begin() + 1); },
-       {"<titles>\n        <title locale=\"zh_CN\"><![CDATA[海洋]]></title>\n    </titles>",
-        "<author locale=\"zh_CN\"><![CDATA[李]]></author>\n    </authors>"},
+       {"<titles>\n        <title locale=\"zh_CN\"><![CDATA[海洋]]></title>\n    </titles>"_text,
+        "<author locale=\"zh_CN\"><![CDATA[李]]></author>\n    </authors>"_text},
        {"en_US"}},
       {"every row removed leaves no lists", kTheme, [](ThemeDescription& d) { d.locales.clear(); },
        {"<platform>1</platform>", "<designer><![CDATA[Studio]]></designer>"},

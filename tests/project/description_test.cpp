@@ -48,8 +48,8 @@ TEST(DescriptionFile, ValuesAreWrittenAsTypedAndReadBack) {
   ThemeDescription d = fields("  ", "A & B <c>", "1.0", "-", "480-800");
   ThemeDescription back = parseDescription(decodeUtf8Bytes(utf8FileBytes(formatDescription(d))));
   expectFields(back, d, "typed");
-  ThemeDescription chinese = fields("海洋", "李", "一", "2", "");
-  EXPECT_EQ(parseDescription(decodeUtf8Bytes(utf8FileBytes(formatDescription(chinese)))).title, "海洋");
+  ThemeDescription chinese = fields("海洋"_text, "李"_text, "一"_text, "2", "");
+  EXPECT_EQ(parseDescription(decodeUtf8Bytes(utf8FileBytes(formatDescription(chinese)))).title, "海洋"_text);
 }
 
 TEST(DescriptionFile, ReadFromTheRootsElements) {
@@ -61,7 +61,7 @@ TEST(DescriptionFile, ReadFromTheRootsElements) {
       {"any order", "<x><version>3</version><title>T</title><uiVersion>5</uiVersion><author>A</author></x>",
        fields("T", "A", "3", "5", "")},
       {"a value ends at its own end tag", "<x><title>a<b>c</b>d</title></x>", fields("a<b>c</b>d", "", "", "", "")},
-      {"references decoded", "<x><title>&amp;&lt;&#x4E2D;&#25991;</title></x>", fields("&<中文", "", "", "", "")},
+      {"references decoded", "<x><title>&amp;&lt;&#x4E2D;&#25991;</title></x>", fields("&<中文"_text, "", "", "", "")},
       {"comments are not read", "<x><!-- <title>old</title> --><title>new</title></x>", fields("new", "", "", "", "")},
       {"the first element of a name wins", "<x><title>one</title><title>two</title></x>", fields("one", "", "", "", "")},
       {"fields without a root", "<title>T</title><author>A</author>", fields("T", "A", "", "", "")},
@@ -118,7 +118,7 @@ TEST(DescriptionFile, EverythingElseIsKeptAfterTheFiveFields) {
       "  <titles>\n    <title locale=\"zh_CN\">探索</title>\n  </titles>\n"
       "  <author>A</author>\n  <version>1.0</version>\n  <uiVersion>10</uiVersion>\n"
       "  <editorVersion/>\n"
-      "</theme>";
+      "</theme>"_text;
   ThemeDescription d = parseDescription(file);
   expectFields(d, fields("K20 Explorer", "A", "1.0", "10", ""), "kept");
   d.title = "New ]]> title";
@@ -128,7 +128,7 @@ TEST(DescriptionFile, EverythingElseIsKeptAfterTheFiveFields) {
             "    <author>A</author>\r\n    <version>1.0</version>\r\n    <uiVersion>10</uiVersion>\r\n"
             "    <!-- made by hand -->\r\n    <designer>D</designer>\r\n"
             "    <titles>\n    <title locale=\"zh_CN\">探索</title>\n  </titles>\r\n"
-            "    <editorVersion/>\r\n</theme>");
+            "    <editorVersion/>\r\n</theme>"_text);
   EXPECT_EQ(parseDescription(formatDescription(d)).title, "New ]]> title");
 }
 
@@ -141,9 +141,9 @@ TEST(DescriptionFile, WhatWasNotReadWholeIsNoted) {
     Text title;
     ReadFault fault;
   } cases[] = {
-      {"UTF-8 with the mark", "\xEF\xBB\xBF<MIUI-Theme><title>" + textToUtf8("海洋") + "</title></MIUI-Theme>", "海洋",
-       ReadFault::None},
-      {"UTF-8 without the mark", "<MIUI-Theme><title>" + textToUtf8("海洋") + "</title></MIUI-Theme>", "海洋",
+      {"UTF-8 with the mark", "\xEF\xBB\xBF<MIUI-Theme><title>" + textToUtf8("海洋"_text) + "</title></MIUI-Theme>",
+       "海洋"_text, ReadFault::None},
+      {"UTF-8 without the mark", "<MIUI-Theme><title>" + textToUtf8("海洋"_text) + "</title></MIUI-Theme>", "海洋"_text,
        ReadFault::None},
       {"bytes that are not UTF-8", "<MIUI-Theme><title>a\xFF</title></MIUI-Theme>", "a\xEF\xBF\xBD", ReadFault::BadBytes},
       {"a zero byte", std::string("<MIUI-Theme><title>T</title>\0<author>A</author></MIUI-Theme>", 57), "T",

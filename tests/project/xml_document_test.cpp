@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "project/encoding.h"
+
 namespace quillora::xml {
 namespace {
 
@@ -103,7 +105,7 @@ TEST(XmlDocument, TheFirstRepairIsNamedByItsLine) {
   EXPECT_EQ(repairs.count, 2);
   EXPECT_EQ(repairs.line, 3);
   EXPECT_EQ(repairs.first, Flaw::ForbiddenCharacter);
-  EXPECT_EQ(repairsStatus("a.xml", repairs), "a.xml不是完好的 XML：第 3 行有XML 不允许的控制字符；保存时将修复 2 处");
+  EXPECT_EQ(repairsStatus("a.xml", repairs), "a.xml不是完好的 XML：第 3 行有XML 不允许的控制字符；保存时将修复 2 处"_text);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(XmlText, TypedTextIsSavedWellFormedAndReadsBackAsTyped) {
       {"<3 <1a>", "", "&lt;3 &lt;1a>"},
       {"a <!-- note --> b", "a  b", "a <!-- note --> b"},
       {"a <!-- no -- good --> b", "", "a &lt;!-- no -- good --> b"},
-      {"中文 & 'q' > p", "", "中文 &amp; 'q' > p"},
+      {"中文 & 'q' > p"_text, "", "中文 &amp; 'q' > p"_text},
       {"tab\there", "", "tab\there"},
       {"  spaced  ", "", "  spaced  "},
   };
@@ -139,7 +139,7 @@ TEST(XmlText, ReadTextIsShownAsAReaderShowsIt) {
     bool wholeCdata;
   } cases[] = {
       {"predefined entities", "&amp;&lt;&gt;&quot;&apos;", "&<>\"'", false},
-      {"numeric references", "&#x4E2D;&#25991;&#35;fff", "中文#fff", false},
+      {"numeric references", "&#x4E2D;&#25991;&#35;fff", "中文#fff"_text, false},
       {"markup as it stands", "a <b>&amp;</b> <xliff:g id=\"&amp;\">x</xliff:g>", "a <b>&</b> <xliff:g id=\"&amp;\">x</xliff:g>",
        false},
       {"CDATA as its contents", "<![CDATA[<b>&amp;]]>", "<b>&amp;", true},
@@ -165,7 +165,7 @@ TEST(XmlText, BrokenTextIsReadLenientlyAndMendedInPlace) {
     int repairs;
     xml::Flaw first;
   } cases[] = {
-      {"a bare ampersand", "iTunes &; Tienda &#x4E2D;", "iTunes &; Tienda 中", "iTunes &amp;; Tienda &#x4E2D;", 1,
+      {"a bare ampersand", "iTunes &; Tienda &#x4E2D;", "iTunes &; Tienda 中"_text, "iTunes &amp;; Tienda &#x4E2D;", 1,
        xml::Flaw::BareAmpersand},
       {"an entity nothing declares", "a&nbsp;b", "a&nbsp;b", "a&amp;nbsp;b", 1, xml::Flaw::UnknownEntity},
       {"a reference to a character XML forbids", "&#1;", "&#1;", "&amp;#1;", 1, xml::Flaw::BareAmpersand},

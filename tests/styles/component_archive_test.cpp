@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "project/encoding.h"
 #include "project/folder_lock.h"
 #include "project/work_names.h"
 #include "support/path_text.h"
@@ -63,11 +64,11 @@ TEST(ComponentArchive, WhatTheReaderRefusesLeavesTheProjectAsItWas) {
     Text said;
   } cases[] = {
       {"a name climbing out", test::buildArchive({fileEntry("theme_values.xml", "x"), fileEntry("../evil", "y")}),
-       ExpandEnd::Refused, ExtractEnd::UnsafeName, "展开ui失败：不安全的文件名（../evil）。压缩包保持原样。"},
+       ExpandEnd::Refused, ExtractEnd::UnsafeName, "展开ui失败：不安全的文件名（../evil）。压缩包保持原样。"_text},
       {"damaged data after a whole entry", test::buildArchive({fileEntry("theme_values.xml", "x"), wrongCrc}),
-       ExpandEnd::Refused, ExtractEnd::DataError, "展开ui失败：数据校验错误（res/b.png）。压缩包保持原样。"},
+       ExpandEnd::Refused, ExtractEnd::DataError, "展开ui失败：数据校验错误（res/b.png）。压缩包保持原样。"_text},
       {"no longer an archive", "<theme_values/>", ExpandEnd::NotArchive, ExtractEnd::Done,
-       "展开ui失败：文件已不存在或不是压缩包。压缩包保持原样。"},
+       "展开ui失败：文件已不存在或不是压缩包。压缩包保持原样。"_text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

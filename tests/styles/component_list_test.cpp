@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "project/encoding.h"
 #include "project/file_descriptor.h"
 #include "project/file_replace.h"
 #include "project/folder_lock.h"
@@ -50,11 +51,11 @@ TEST(ComponentList, ListsArchivesFoldersAndNightValuesAsTheyAreKept) {
   std::vector<Text> shown = texts(items);
   std::vector<Text> sorted = shown;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<Text>{"com.android.systemui", "com.android.systemui（夜间）", "com.miui.home",
-                                       "framework-res（压缩）", "icons（压缩）"}));
+  EXPECT_EQ(sorted, (std::vector<Text>{"com.android.systemui", "com.android.systemui（夜间）"_text, "com.miui.home",
+                                       "framework-res（压缩）"_text, "icons（压缩）"_text}));
   const auto day = std::find(shown.begin(), shown.end(), Text("com.android.systemui"));
   ASSERT_TRUE(day != shown.end() && day + 1 != shown.end());
-  EXPECT_EQ(*(day + 1), "com.android.systemui（夜间）") << "night values right after their component";
+  EXPECT_EQ(*(day + 1), "com.android.systemui（夜间）"_text) << "night values right after their component";
   const auto archive = std::find_if(items.begin(), items.end(),
                                     [](const ComponentItem& item) { return item.shownName == "framework-res"; });
   ASSERT_NE(archive, items.end());
@@ -82,7 +83,7 @@ TEST(ComponentList, WorkFoldersAndFilesOfKilledRunsAreNoComponents) {
 
   std::vector<Text> shown = texts(listComponentItems(test::fsPath(root)));
   std::sort(shown.begin(), shown.end());
-  EXPECT_EQ(shown, (std::vector<Text>{".hidden", "com.android.systemui", "framework-res（压缩）"}));
+  EXPECT_EQ(shown, (std::vector<Text>{".hidden", "com.android.systemui", "framework-res（压缩）"_text}));
   abandonReplacement(saving);
 }
 
@@ -95,7 +96,7 @@ TEST(ComponentList, AFolderAndAnArchiveOfOneNameGiveOneRefusedItem) {
   ASSERT_TRUE(test::zipFolderAs(test::archiveMakers().front(), root / "src", root / "lockscreen"));
 
   const std::vector<ComponentItem> items = listComponentItems(test::fsPath(root));
-  ASSERT_EQ(texts(items), std::vector<Text>{"lockscreen（重名）"});
+  ASSERT_EQ(texts(items), std::vector<Text>{"lockscreen（重名）"_text});
   EXPECT_EQ(items[0].kind, ComponentItemKind::Clash);
   EXPECT_EQ(componentValuesFile(root.string(), items[0]), std::nullopt);
   EXPECT_TRUE(componentPictureFolders(root.string(), items[0]).empty());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "project/encoding.h"
 #include "project/paths.h"
 #include "styles/style_values_file.h"
 #include "support/component_folders.h"
@@ -50,15 +51,16 @@ std::vector<std::string> readdirOrder(const fs::path& folder) {
 
 TEST(ComponentRule, ListsComponentFoldersInListingOrderKeepingTheListedName) {
   test::ScratchFolder project;
-  for (const char* folder : {"Wallpaper", "FONTS", "boots", "temp", "Temp", "Framework-Res", "com.android.systemui",
-                             ".hidden", "中文Ab", ".git", ".SVN", ".hg"})
+  for (const Text& folder :
+       std::initializer_list<Text>{"Wallpaper", "FONTS", "boots", "temp", "Temp", "Framework-Res",
+                                   "com.android.systemui", ".hidden", "中文Ab"_text, ".git", ".SVN", ".hg"})
     fs::create_directory(project.path() / toFsPath(folder).bytes());
   test::writeBytes(project.path() / "description.xml", "<theme/>");
   test::writeBytes(project.path() / "com.miui.home", "a component archive, not yet a folder");
 
-  // Names on disk are UTF-8; the literals here are system-code-page texts.
+  // Names on disk are UTF-8; the names above are system-code-page texts.
   const std::set<std::string> components = {"temp", "Temp", "Framework-Res", "com.android.systemui", ".hidden",
-                                            toFsPath("中文Ab").bytes()};
+                                            toFsPath("中文Ab"_text).bytes()};
   std::vector<std::string> expected;
   for (const std::string& name : readdirOrder(project.path()))
     if (components.count(name)) expected.push_back(name);
@@ -76,7 +78,7 @@ TEST(ComponentRule, ListsComponentFoldersInListingOrderKeepingTheListedName) {
   };
   EXPECT_EQ(shown("Temp"), "temp");
   EXPECT_EQ(shown("Framework-Res"), "framework-res");
-  EXPECT_EQ(shown(toFsPath("中文Ab").bytes()), "中文ab");
+  EXPECT_EQ(shown(toFsPath("中文Ab"_text).bytes()), "中文ab"_text);
 }
 
 TEST(ComponentRule, SymbolicLinksToFoldersAreNotComponents) {

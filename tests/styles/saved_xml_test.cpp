@@ -45,7 +45,7 @@ const std::string kValues =
     "  <?processing keep?>\n"
     "  <string name=\"chinese\">设置</string>\n"
     "  <bool name=\"dup\">true</bool>\n  <bool name=\"dup\">false</bool>\n"
-    "</MIUI_Theme_Values>\n";
+    "</MIUI_Theme_Values>\n"_text;
 
 struct ValuesCase {
   const char* name;
@@ -86,7 +86,7 @@ TEST(SavedXml, ThemeValuesKeepTheirMeaningThroughALoadAndASave) {
     EXPECT_EQ(document.entries[1].value, "");
     EXPECT_EQ(document.entries[2].value, "a<b>bold</b> c <xliff:g id=\"n\">%1$s</xliff:g>");
     EXPECT_EQ(document.entries[3].value, "x<string>y</string>z");
-    EXPECT_EQ(document.entries[7].value, "设置");
+    EXPECT_EQ(document.entries[7].value, "设置"_text);
     ASSERT_TRUE(writeStyleValuesDocument(test::fsPath(saved), document));
     handOver(c.name, fixture, saved);
     // Loaded again, the saved file gives the same entries.
@@ -124,7 +124,7 @@ const Text kDescription =
     "  <author>A &amp; B</author>\n  <version>1.0</version>\n  <uiVersion>10</uiVersion>\n"
     "  <description><![CDATA[a <b> c]]></description>\n"
     "  <descriptions><description locale=\"zh_CN\">说明</description></descriptions>\n"
-    "  <editorVersion/>\n  <moduleVersion>1</moduleVersion>\n</theme>";
+    "  <editorVersion/>\n  <moduleVersion>1</moduleVersion>\n</theme>"_text;
 
 TEST(SavedXml, DescriptionKeepsItsMeaningThroughALoadAndASave) {
   const std::string file = textToUtf8(kDescription);
@@ -152,7 +152,7 @@ TEST(SavedXml, AnEditedDescriptionStaysWellFormed) {
   ASSERT_EQ(d.locales.size(), 1u);
   d.designer = "D & <E>";
   d.description = "line ]]> one\nline two";
-  d.locales[0].author = "作者 \"甲\"";
+  d.locales[0].author = "作者 \"甲\""_text;
   d.locales.push_back({"en_US", "Explorer & co", "A", "", "<b>bold</b> <3"});
   ASSERT_TRUE(writeWholeFile(saved.string(), utf8FileBytes(formatDescription(d))));
   handOver("edited_description", fixture, saved);

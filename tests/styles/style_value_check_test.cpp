@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "project/encoding.h"
+
 namespace quillora {
 namespace {
 
@@ -124,20 +126,20 @@ TEST(StyleValueCheck, ValuesPerKind) {
 }
 
 TEST(StyleValueCheck, TheReasonSaysWhatIsWrong) {
-  EXPECT_EQ(checkStyleValue("color", ""), Text("值为空"));
-  EXPECT_EQ(checkStyleValue("color", "#FFF "), Text("值的首尾有空白"));
-  EXPECT_EQ(checkStyleValue("color", "#ff12345"), Text("颜色应为 #RGB、#ARGB、#RRGGBB、#AARRGGBB 或 @color/ 引用"));
-  EXPECT_EQ(checkStyleValue("color", "@dimen/x"), Text("颜色只能引用 @color/ 或 ?attr/"));
-  EXPECT_EQ(checkStyleValue("dimen", "@dimen/"), Text("引用的写法不对，应如 @dimen/名称"));
-  EXPECT_EQ(checkStyleValue("dimen", "16"), Text("尺寸缺少单位（dp、sp、px 等）"));
-  EXPECT_EQ(checkStyleValue("dimen", "16em"), Text("尺寸单位应为 dp、dip、sp、px、pt、in 或 mm"));
-  EXPECT_EQ(checkStyleValue("dimen", "wide"), Text("尺寸应为数字加单位，如 16dp"));
-  EXPECT_EQ(checkStyleValue("integer", "4294967296"), Text("整数超出 32 位范围"));
-  EXPECT_EQ(checkStyleValue("integer", "four"), Text("不是整数"));
-  EXPECT_EQ(checkStyleValue("bool", "yes"), Text("布尔值应为 true 或 false"));
-  EXPECT_EQ(checkStyleValue("bool", "@null"), Text("@null 只能用于 drawable"));
-  EXPECT_EQ(checkStyleValue("drawable", "#12"), Text("颜色应为 #RGB、#ARGB、#RRGGBB、#AARRGGBB 或 @color/ 引用"));
-  EXPECT_EQ(checkStyleValue("drawable", "icon.png"), Text("drawable 应为图片引用（如 @drawable/x）或颜色"));
+  EXPECT_EQ(checkStyleValue("color", ""), Text("值为空"_text));
+  EXPECT_EQ(checkStyleValue("color", "#FFF "), Text("值的首尾有空白"_text));
+  EXPECT_EQ(checkStyleValue("color", "#ff12345"), Text("颜色应为 #RGB、#ARGB、#RRGGBB、#AARRGGBB 或 @color/ 引用"_text));
+  EXPECT_EQ(checkStyleValue("color", "@dimen/x"), Text("颜色只能引用 @color/ 或 ?attr/"_text));
+  EXPECT_EQ(checkStyleValue("dimen", "@dimen/"), Text("引用的写法不对，应如 @dimen/名称"_text));
+  EXPECT_EQ(checkStyleValue("dimen", "16"), Text("尺寸缺少单位（dp、sp、px 等）"_text));
+  EXPECT_EQ(checkStyleValue("dimen", "16em"), Text("尺寸单位应为 dp、dip、sp、px、pt、in 或 mm"_text));
+  EXPECT_EQ(checkStyleValue("dimen", "wide"), Text("尺寸应为数字加单位，如 16dp"_text));
+  EXPECT_EQ(checkStyleValue("integer", "4294967296"), Text("整数超出 32 位范围"_text));
+  EXPECT_EQ(checkStyleValue("integer", "four"), Text("不是整数"_text));
+  EXPECT_EQ(checkStyleValue("bool", "yes"), Text("布尔值应为 true 或 false"_text));
+  EXPECT_EQ(checkStyleValue("bool", "@null"), Text("@null 只能用于 drawable"_text));
+  EXPECT_EQ(checkStyleValue("drawable", "#12"), Text("颜色应为 #RGB、#ARGB、#RRGGBB、#AARRGGBB 或 @color/ 引用"_text));
+  EXPECT_EQ(checkStyleValue("drawable", "icon.png"), Text("drawable 应为图片引用（如 @drawable/x）或颜色"_text));
 }
 
 TEST(StyleValueCheck, CountsTheEntriesAtFault) {

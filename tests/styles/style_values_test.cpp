@@ -41,11 +41,11 @@ TEST(StyleValues, WritesTheProgramsOwnForm) {
 }
 
 TEST(StyleValues, RowsOfAcceptedKindsSurviveSavingAndLoading) {
-  const Text chinese = "主题颜色";  // literals of the core tests are system-code-page texts
+  const Text chinese = "主题颜色"_text;
   Rows rows = {
       {"status_bar_bg", "color", "#ff112233", "android"},
       {"max_lines", "integer", "3", ""},
-      {chinese, "string", "你好，world &amp; more\r\nsecond line", ""},
+      {chinese, "string", "你好，world &amp; more\r\nsecond line"_text, ""},
       {"flag", "bool", "true", "android"},
       {"weight", "item", "0.5", ""},
       {"icon", "drawable", "@drawable/icon", ""},
@@ -95,7 +95,7 @@ TEST(StyleValues, ReadsTheRowsThatTheScanFinds) {
        {{"a", "color", "1", "miui"}, {"b", "color", "2", "android"}, {"c", "color", "3", "android"},
         {"d", "color", "4", "Android"}, {"e", "color", "5", " android"}}},
       {"references decoded", "<string name=\"e\">&amp;&lt;&gt;&quot;&apos;&#x4E2D;</string>",
-       {{"e", "string", "&<>\"'中", ""}}},
+       {{"e", "string", "&<>\"'中"_text, ""}}},
       {"inner markup stays whole", "<string name=\"s\">Hello <b>bold</b> text</string><bool name=\"t\">1</bool>",
        {{"s", "string", "Hello <b>bold</b> text", ""}, {"t", "bool", "1", ""}}},
       {"inner markup of the entry's own kind",
@@ -216,7 +216,7 @@ TEST(StyleValues, AFileOfOnlyEntriesIsWrittenInTheProgramsOwnForm) {
 
 TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
   test::ScratchFolder scratch;
-  const std::string utf8Body = textToUtf8("<string name=\"title\">颜色</string>");
+  const std::string utf8Body = textToUtf8("<string name=\"title\">颜色</string>"_text);
   const auto utf16 = [](const std::string& ascii, bool bigEndian) {
     std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
@@ -229,11 +229,11 @@ TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
     ReadFault fault;
   };
   const Case cases[] = {
-      {"UTF-8 with the mark", "\xEF\xBB\xBF" + utf8Body, {{"title", "string", "颜色", ""}}, ReadFault::None},
-      {"UTF-8 without the mark", utf8Body, {{"title", "string", "颜色", ""}}, ReadFault::None},
+      {"UTF-8 with the mark", "\xEF\xBB\xBF" + utf8Body, {{"title", "string", "颜色"_text, ""}}, ReadFault::None},
+      {"UTF-8 without the mark", utf8Body, {{"title", "string", "颜色"_text, ""}}, ReadFault::None},
       // Not valid UTF-8: taken as system-code-page text, here code page 936.
       {"code page 936 without the mark", "<string name=\"title\">\xD1\xD5\xC9\xAB</string>",
-       {{"title", "string", "颜色", ""}}, ReadFault::None},
+       {{"title", "string", "颜色"_text, ""}}, ReadFault::None},
       {"UTF-16 with its mark", utf16("<string name=\"a\">x</string>", false), {{"a", "string", "x", ""}}, ReadFault::None},
       {"UTF-16 big-endian with its mark", utf16("<bool name=\"a\">1</bool>", true), {{"a", "bool", "1", ""}},
        ReadFault::None},
@@ -265,7 +265,7 @@ TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
   const StyleValuesDocument tooLarge = readStyleValuesDocument(test::fsPath(file));
   EXPECT_EQ(tooLarge.fault, ReadFault::TooLarge);
   EXPECT_TRUE(tooLarge.entries.empty());
-  EXPECT_EQ(readFaultStatus("f", ReadFault::TooLarge), "未能完整读取f：文件超过 64 MB 的读取上限");
+  EXPECT_EQ(readFaultStatus("f", ReadFault::TooLarge), "未能完整读取f：文件超过 64 MB 的读取上限"_text);
 }
 
 TEST(StyleValues, MissingFilesAndFoldersAreReportedNotInvented) {

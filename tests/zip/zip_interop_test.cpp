@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "package/extract_tool.h"
+#include "project/encoding.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_writer.h"
@@ -235,7 +236,7 @@ TEST(ZipForeignNames, InfoZipNamesAndTheUnicodePathFieldGiveUtf8Names) {
       "    with zipfile.ZipFile(path, 'w') as z:\n"
       "        z.writestr(info, b'<MIUI_Theme_Values/>')\n"
       "    data = open(path, 'rb').read().replace(b'x' * len(name), name)\n"
-      "    open(path, 'wb').write(data)\n";
+      "    open(path, 'wb').write(data)\n"_text;
   writeBytes(scratch.path() / "make.py", script);
   const std::string marked = scratch / "marked.zip", wrongCrc = scratch / "wrong-crc.zip";
   made = runCommand("python3 " + shellQuoted(scratch / "make.py") + " " + shellQuoted(marked) + " " +

@@ -10,6 +10,7 @@
 #include <random>
 #include <tuple>
 
+#include "project/encoding.h"
 #include "support/small_mount.h"
 #include "support/path_text.h"
 #include "zip/zip_test_support.h"
@@ -254,7 +255,7 @@ TEST_F(ZipReaderTest, EntriesSharingBytesAreRefusedBeforeAnythingIsWritten) {
 TEST_F(ZipReaderTest, AFlaggedNameIsUtf8AndAnyOtherIsSystemCodePageBytes) {
   EntrySpec flagged = fileEntry(utf8(u8"中文组件/a.txt"), "u", 0);
   flagged.flags = 0x0800;
-  EntrySpec plain = fileEntry("中文组件/b.txt", "p", 0);  // this file's literals are code-page bytes
+  EntrySpec plain = fileEntry("中文组件/b.txt"_text, "p", 0);  // a text: code-page bytes
   ASSERT_EQ(extract(buildArchive({flagged, plain})), 1);
   EXPECT_EQ(extracted(), (std::map<std::string, std::string>{
                              {utf8(u8"中文组件/"), ""},

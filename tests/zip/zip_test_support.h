@@ -38,7 +38,7 @@ inline ExtractOptions inMemory(unsigned threads, std::span<const std::uint8_t> b
   return options;
 }
 
-// Names on disk are UTF-8, while plain literals in the tests are system-code-page texts.
+// Names on disk are UTF-8, while texts ("..."_text) are system-code-page bytes.
 inline std::string utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // Incompressible bytes, the same for the same seed.

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 
+#include "project/encoding.h"
 #include "support/small_mount.h"
 #include "zip/zip_test_support.h"
 
@@ -485,7 +486,7 @@ TEST_F(ZipWriterTest, NamesAreSystemCodePageBytesAndMayExceed259Bytes) {
   std::vector<std::string> listed = entryNames(a);
   std::set<std::string> names(listed.begin(), listed.end());
   EXPECT_TRUE(names.count("\xD7\xD6\xCC\xE5/\xD6\xF7\xCC\xE2.txt")) << "GB18030 bytes";
-  EXPECT_TRUE(names.count("字体/主题.txt")) << "the same as a text literal";
+  EXPECT_TRUE(names.count("字体/主题.txt"_text)) << "the same as a text literal";
   EXPECT_TRUE(names.count(longFolder + "/" + longFile));
   for (const CentralRecord& c : a.centrals) EXPECT_EQ(c.flags & 0x0800, 0) << c.name;
 }
