@@ -51,7 +51,7 @@ std::optional<LoadedComponent> loadedComponent(MainWindow& window) {
   if (!style) return std::nullopt;
   const std::optional<ComponentItem> item = componentItemAt(style->组合框样式目录, style->loadedIndex);
   if (!item || (item->kind != ComponentItemKind::Folder && item->kind != ComponentItemKind::Night)) return std::nullopt;
-  const Text& project = window.state.projectFolder;
+  const FsPath project = toFsPath(window.state.projectFolder);
   return LoadedComponent{componentPath(project, *item), item->shownName, componentPictureFolders(project, *item)};
 }
 

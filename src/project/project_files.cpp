@@ -14,16 +14,16 @@ Text styleValuesPath(const Text& projectFolder, const Text& shownName) {
   return joinPath(joinPath(projectFolder, shownName), kStyleValuesFileName);
 }
 
-FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
-  return toFsPath(projectFolder) / listedName / kStyleValuesFileName;
+FsPath styleValuesFsPath(const FsPath& projectFolder, const FsPath& listedName) {
+  return projectFolder / listedName / kStyleValuesFileName;
 }
 
 Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName) {
   return joinPath(joinPath(joinPath(projectFolder, shownName), kNightFolderName), kStyleValuesFileName);
 }
 
-FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
-  return toFsPath(projectFolder) / listedName / kNightFolderName / kStyleValuesFileName;
+FsPath nightStyleValuesFsPath(const FsPath& projectFolder, const FsPath& listedName) {
+  return projectFolder / listedName / kNightFolderName / kStyleValuesFileName;
 }
 
 }  // namespace quillora

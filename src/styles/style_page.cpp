@@ -175,14 +175,15 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
   const std::optional<ComponentItem> item = selectedComponentItem(window);
   if (!item) return std::nullopt;
   const Text& project = window.state.projectFolder;
-  std::optional<FsPath> file = componentValuesFile(project, *item);
+  const FsPath fsProject = toFsPath(project);
+  std::optional<FsPath> file = componentValuesFile(fsProject, *item);
   if (!file) return std::nullopt;
   return SelectedFile{componentValuesShownPath(project, *item), std::move(*file),
-                      componentPictureFolders(project, *item)};
+                      componentPictureFolders(fsProject, *item)};
 }
 
 // Only the button that acts on the item shown.
-void showItemActions(StylePage& page, const Text& project, const std::optional<ComponentItem>& item) {
+void showItemActions(StylePage& page, const FsPath& project, const std::optional<ComponentItem>& item) {
   const bool archive = item && item->kind == ComponentItemKind::Archive;
   const bool dayOnly = item && item->kind == ComponentItemKind::Folder && !hasNightValues(project, *item);
   page.按钮展开项目->setVisible(archive);
@@ -207,12 +208,13 @@ void listStyleComponents(MainWindow& window) {
   page.loadedIndex = -1;
   clearInvalidValuesStatus(window);
   page.loadedStyleValues = StyleValuesDocument{};
-  for (const ComponentItem& item : sortedByName(listComponentItems(toFsPath(project)))) {
+  const FsPath fsProject = toFsPath(project);
+  for (const ComponentItem& item : sortedByName(listComponentItems(fsProject))) {
     const FsPath& listed = item.listedName;
     selector->addItem(toQString(componentItemText(item)), QByteArray::fromStdString(listed.bytes()));
     selector->setItemData(selector->count() - 1, static_cast<int>(item.kind), StylePage::ComponentKindRole);
   }
-  showItemActions(page, project, std::nullopt);
+  showItemActions(page, fsProject, std::nullopt);
   // A combo box selects its first item by itself; the user has chosen nothing yet.
   selector->setCurrentIndex(-1);
 }
@@ -231,7 +233,7 @@ void loadStyleValues(MainWindow& window) {
         toQString(item->shownName + " 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"_text));
   else
     page.标签样式文件->setText(toQString("样式文件："_text + shownPath));
-  showItemActions(page, project, item);
+  showItemActions(page, toFsPath(project), item);
   QTableView* list = page.超级列表框样式条目;
   setEntryPictureFolders(list, file ? file->pictureFolders : std::vector<FsPath>());
   clearEntryRows(list);

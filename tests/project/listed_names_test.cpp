@@ -29,7 +29,7 @@ TEST(ListedNames, StyleFilesOfFoldersWithNamesThatAreNotUtf8) {
   const auto components = test::componentFolders(test::fsPath(project.path()));
   ASSERT_EQ(components.size(), 2u);
   for (const ComponentItem& component : components) {
-    const FsPath file = styleValuesFsPath(project.text(), component.listedName);
+    const FsPath file = styleValuesFsPath(test::fsPath(project.path()), component.listedName);
     const auto entries = readStyleValuesFile(file);
     ASSERT_EQ(entries.size(), 1u) << component.listedName;
     EXPECT_TRUE(writeStyleValuesFile(file, {{"b", "color", "#000", ""}})) << component.listedName;

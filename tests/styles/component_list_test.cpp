@@ -98,12 +98,12 @@ TEST(ComponentList, AFolderAndAnArchiveOfOneNameGiveOneRefusedItem) {
   const std::vector<ComponentItem> items = listComponentItems(test::fsPath(root));
   ASSERT_EQ(texts(items), std::vector<Text>{"lockscreen（重名）"_text});
   EXPECT_EQ(items[0].kind, ComponentItemKind::Clash);
-  EXPECT_EQ(componentValuesFile(root.string(), items[0]), std::nullopt);
-  EXPECT_TRUE(componentPictureFolders(root.string(), items[0]).empty());
+  EXPECT_EQ(componentValuesFile(test::fsPath(root), items[0]), std::nullopt);
+  EXPECT_TRUE(componentPictureFolders(test::fsPath(root), items[0]).empty());
 }
 
 TEST(ComponentList, EachItemNamesTheFileItEditsAndWhereItsPicturesAre) {
-  const Text project = "/p";
+  const FsPath project("/p");
   const ComponentItem day{ComponentItemKind::Folder, FsPath("UI"), "ui"};
   const ComponentItem night{ComponentItemKind::Night, FsPath("UI"), "ui"};
   const ComponentItem archive{ComponentItemKind::Archive, FsPath("UI"), "ui"};

@@ -97,7 +97,7 @@ TEST(ComponentRule, PathsBuiltFromTheListedNameReachAMixedCaseFolder) {
   std::vector<ComponentItem> listed = test::componentFolders(test::fsPath(project.path()));
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(styleValuesPath(project.text(), listed[0].shownName), project.text() + "/framework-res/theme_values.xml");
-  FsPath file = styleValuesFsPath(project.text(), listed[0].listedName);
+  FsPath file = styleValuesFsPath(test::fsPath(project.path()), listed[0].listedName);
   EXPECT_TRUE(styleValuesFileExists(file));
   ASSERT_EQ(readStyleValuesFile(file).size(), 1u);
 }
