@@ -32,9 +32,9 @@
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
-#include "support/path_text.h"
 
 namespace quillora {
 namespace {

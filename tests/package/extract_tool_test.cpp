@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "project/encoding.h"
-#include "support/small_mount.h"
 #include "support/path_text.h"
+#include "support/small_mount.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 

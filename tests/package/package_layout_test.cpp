@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "styles/component_list.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "zip/zip_test_support.h"
-#include "support/path_text.h"
 
 namespace quillora {
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "pictures/component_pictures.h"
-#include "support/scratch.h"
 #include "support/path_text.h"
+#include "support/scratch.h"
 
 namespace quillora {
 namespace {

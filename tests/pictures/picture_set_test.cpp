@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "pictures/picture_set.h"
-#include "support/scratch.h"
 #include "support/path_text.h"
+#include "support/scratch.h"
 
 namespace quillora {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "preview/picture_file_read_qt.h"
-#include "support/scratch.h"
 #include "support/path_text.h"
+#include "support/scratch.h"
 
 namespace quillora {
 namespace {

@@ -7,10 +7,10 @@
 #include "styles/component_rule.h"
 #include "styles/style_values_file.h"
 #include "support/component_folders.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_writer.h"
-#include "support/path_text.h"
 
 namespace quillora {
 namespace {

@@ -8,8 +8,8 @@
 #include "project/encoding.h"
 #include "project/folder_lock.h"
 #include "project/work_names.h"
-#include "support/path_text.h"
 #include "styles/theme_layouts.h"
+#include "support/path_text.h"
 
 namespace quillora {
 namespace {

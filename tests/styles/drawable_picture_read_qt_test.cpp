@@ -12,8 +12,8 @@
 
 #include "preview/picture_thumbnail_qt.h"
 #include "styles/drawable_picture_read_qt.h"
-#include "support/scratch.h"
 #include "support/path_text.h"
+#include "support/scratch.h"
 
 namespace quillora {
 namespace {

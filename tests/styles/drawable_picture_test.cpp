@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "support/scratch.h"
 #include "support/path_text.h"
+#include "support/scratch.h"
 
 namespace quillora {
 namespace {

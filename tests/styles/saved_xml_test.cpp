@@ -10,8 +10,8 @@
 #include "project/encoding.h"
 #include "project/files.h"
 #include "styles/style_values_file.h"
-#include "support/scratch.h"
 #include "support/path_text.h"
+#include "support/scratch.h"
 
 namespace quillora {
 namespace {

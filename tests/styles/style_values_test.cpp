@@ -5,9 +5,9 @@
 #include "project/encoding.h"
 #include "project/files.h"
 #include "styles/style_values_file.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/xml_parser.h"
-#include "support/path_text.h"
 
 namespace quillora {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <set>
 
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
-#include "support/path_text.h"
 
 namespace quillora::test {
 namespace {

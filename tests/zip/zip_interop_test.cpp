@@ -7,10 +7,10 @@
 
 #include "package/extract_tool.h"
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_writer.h"
-#include "support/path_text.h"
 
 namespace quillora::test {
 namespace {

@@ -13,11 +13,11 @@
 #include <tuple>
 
 #include "project/file_descriptor.h"
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_write_ring.h"
 #include "zip/zip_writer.h"
-#include "support/path_text.h"
 
 namespace quillora::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <random>
 
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
-#include "support/path_text.h"
 
 namespace quillora::test {
 namespace {

@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "project/encoding.h"
-#include "support/small_mount.h"
 #include "support/path_text.h"
+#include "support/small_mount.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_writer.h"
 

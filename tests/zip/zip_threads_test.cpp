@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <random>
 
-#include "support/thread_count.h"
 #include "support/path_text.h"
+#include "support/thread_count.h"
 #include "zip/deflate_parallel.h"
 #include "zip/zip_pool.h"
 #include "zip/zip_reader.h"
