@@ -119,8 +119,9 @@ Ended endedAs(const ExtractOutcome& outcome, const Text& component) {
 // The built-in reader first; the tool only for what that reader does not
 // handle, never after it refused something for safety. `component` is empty
 // for the package itself.
-Ended extractWithFallback(const FsPath& archive, const FsPath& folder, const Text& component, const UnpackContext& context,
-                          ToolBudget& budget, ExtractOptions options, HandedOver* handed = nullptr) {
+Ended extractWithFallback(const FsPath& archive, const FsPath& folder, const Text& component,
+                          const UnpackContext& context, ToolBudget& budget, ExtractOptions options,
+                          HandedOver* handed = nullptr) {
   options.cancelRequested = context.cancelRequested;
   if (handed) options.handover = &handed->options;
   const ExtractOutcome outcome = extractArchiveWith(archive, folder, options);
@@ -400,7 +401,8 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
         total = entriesInAll;
         context.progress(done, total);
       };
-    if (Ended failure = extractWithFallback(toFsPath(packagePath), fsStaging, Text(), context, budget, options, &handed)) {
+    if (Ended failure =
+            extractWithFallback(toFsPath(packagePath), fsStaging, Text(), context, budget, options, &handed)) {
       // A file that is no package at all is told as such, not as a damaged entry.
       if (failure->outcome == UnpackOutcome::EntryFailed && !isFile(descriptionFsPath(fsStaging)) &&
           failure->reason == kToolFailed)
