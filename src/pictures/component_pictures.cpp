@@ -59,7 +59,8 @@ Text pictureFolderLabel(const FsPath& relativeFolder) {
   }
   if (lowerRest.starts_with(kDrawable) && rest.find('/', 4) == std::string_view::npos) {
     if (rest.size() == kDrawable.size()) return prefix + "drawable";
-    if (rest[kDrawable.size()] == '-') return prefix + fromFsName(FsPath(std::string(rest.substr(kDrawable.size() + 1))));
+    if (rest[kDrawable.size()] == '-')
+      return prefix + fromFsName(FsPath(std::string(rest.substr(kDrawable.size() + 1))));
   }
   return fromFsName(relativeFolder);
 }

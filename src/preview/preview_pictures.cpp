@@ -51,7 +51,9 @@ std::vector<PreviewPicture> listPreviewPictures(const Text& projectFolder) {
         names.push_back(entry.name);
     }
     std::sort(names.begin(), names.end(),
-              [](const FsPath& a, const FsPath& b) { return std::pair(a.asciiLower(), a) < std::pair(b.asciiLower(), b); });
+              [](const FsPath& a, const FsPath& b) {
+                return std::pair(a.asciiLower(), a) < std::pair(b.asciiLower(), b);
+              });
     for (const FsPath& name : names)
       pictures.push_back({"preview/" + fromFsName(name), project / *preview / name});
   }

@@ -925,7 +925,8 @@ std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads
     if (parent >= 0) ::unlinkat(parent, c.back().c_str(), 0);
   }
   // Then the folders made only for what came after, deepest first, where empty.
-  std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.second.bytes().size() > b.second.bytes().size(); });
+  std::sort(made.begin(), made.end(),
+            [](const auto& a, const auto& b) { return a.second.bytes().size() > b.second.bytes().size(); });
   for (const auto& [index, path] : made)
     if (index > ended) ::unlinkat(root, path.c_str(), AT_REMOVEDIR);
   if (ended == limit) return folderFailure;

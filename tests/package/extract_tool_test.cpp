@@ -180,7 +180,8 @@ TEST_F(ExtractToolTest, TheRealToolTakesOverWhatTheBuiltInReaderDoesNotSupport) 
   const ExtractOutcome outcome = extractArchiveWith(FsPath(archive), test::fsPath(target), {});
   ASSERT_TRUE(toolMayTakeOver(outcome.end)) << static_cast<int>(outcome.end);
 
-  EXPECT_EQ(extractWithTool(FsPath(archive), test::fsPath(target), program.string()), ToolEnd::Failed) << "the encrypted entry stays out";
+  EXPECT_EQ(extractWithTool(FsPath(archive), test::fsPath(target), program.string()), ToolEnd::Failed)
+      << "the encrypted entry stays out";
   std::map<std::string, std::string> tree = treeOf(target);
   tree.erase("secret.txt");  // skipped without its password, or left empty
   EXPECT_EQ(tree, (std::map<std::string, std::string>{{"description.xml", "<theme/>"},

@@ -29,7 +29,8 @@ TEST(ComponentPictures, EveryPictureBelowTheComponentSortedByPath) {
   std::filesystem::create_symlink(scratch.path() / "outside/far.png", c / "res/drawable-xxhdpi/link.png");
 
   std::vector<std::pair<std::string, std::uint64_t>> listed;
-  for (const ComponentPicture& p : listComponentPictures(test::fsPath(c))) listed.push_back({p.relativePath.bytes(), p.fileSize});
+  for (const ComponentPicture& p : listComponentPictures(test::fsPath(c)))
+    listed.push_back({p.relativePath.bytes(), p.fileSize});
   EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::uint64_t>>{{"advance/lock.jpeg", 1},
                                                                         {"nightmode/res/drawable-xxhdpi/b.png", 4},
                                                                         {"res/drawable-xhdpi/icon.webp", 2},

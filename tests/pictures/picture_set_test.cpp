@@ -46,7 +46,8 @@ TEST(PictureSetSave, DeletesRenamesSwapsReplacesAndAdds) {
 
   // a and b swap names; old is renamed and replaced; gone is deleted; one is
   // added into a night folder that does not exist yet.
-  const int a = indexOf(set, FsPath("res/drawable-xxhdpi/a.png")), b = indexOf(set, FsPath("res/drawable-xxhdpi/b.png"));
+  const int a = indexOf(set, FsPath("res/drawable-xxhdpi/a.png"));
+  const int b = indexOf(set, FsPath("res/drawable-xxhdpi/b.png"));
   set.items[a].path = FsPath("res/drawable-xxhdpi/b.png");
   set.items[b].path = FsPath("res/drawable-xxhdpi/a.png");
   PictureItem& old = set.items[indexOf(set, FsPath("res/drawable-xxhdpi/old.png"))];

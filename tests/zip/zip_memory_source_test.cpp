@@ -82,14 +82,14 @@ TEST(ZipMemorySource, AnArchiveInMemoryNeedsATargetAndGivesItsEntries) {
   EXPECT_EQ(extractArchiveWith(FsPath(), FsPath(), test::inMemory(1, std::span<const std::uint8_t>(data, bytes.size()))).end,
             ExtractEnd::BadArgument);
   EXPECT_EQ(
-      extractArchiveWith(FsPath(), FsPath((scratch.path() / "t").string()), test::inMemory(1, std::span<const std::uint8_t>())).end,
+      extractArchiveWith(FsPath(), test::fsPath(scratch.path() / "t"), test::inMemory(1, std::span<const std::uint8_t>())).end,
       ExtractEnd::NotArchive);
   writeBytes(scratch.path() / "file", "");
-  EXPECT_EQ(extractArchiveWith(FsPath(), FsPath((scratch.path() / "file" / "t").string()),
+  EXPECT_EQ(extractArchiveWith(FsPath(), test::fsPath(scratch.path() / "file" / "t"),
                                test::inMemory(1, std::span<const std::uint8_t>(data, bytes.size())))
                 .end,
             ExtractEnd::NoTarget);
-  ASSERT_EQ(extractArchiveWith(FsPath(), FsPath((scratch.path() / "t").string()),
+  ASSERT_EQ(extractArchiveWith(FsPath(), test::fsPath(scratch.path() / "t"),
                                test::inMemory(2, std::span<const std::uint8_t>(data, bytes.size())))
                 .end,
             ExtractEnd::Done);
