@@ -37,7 +37,7 @@ TEST(ComponentPictures, EveryPictureBelowTheComponentSortedByPath) {
                                                                         {"res/drawable-xxhdpi/a.9.PNG", 1},
                                                                         {"res/drawable-xxhdpi/b.png", 5},
                                                                         {"res/drawable/old.jpg", 3}}));
-  EXPECT_TRUE(listComponentPictures(FsPath((scratch.path() / "missing").string())).empty());
+  EXPECT_TRUE(listComponentPictures(test::fsPath(scratch.path() / "missing")).empty());
 }
 
 TEST(ComponentPictures, FolderLabelsAndBack) {

@@ -90,7 +90,7 @@ TEST_F(DrawablePictureTest, OtherValuesNameNoPicture) {
     EXPECT_EQ(find(value), std::nullopt);
   }
   EXPECT_EQ(find("@drawable/x"), "res/drawable-xhdpi/x.png");
-  EXPECT_EQ(findDrawablePicture(FsPath((scratch.path() / "missing").string()), "@drawable/x"), std::nullopt);
+  EXPECT_EQ(findDrawablePicture(test::fsPath(scratch.path() / "missing"), "@drawable/x"), std::nullopt);
 }
 
 TEST_F(DrawablePictureTest, LinksAreNeverFollowed) {
