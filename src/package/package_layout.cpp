@@ -61,7 +61,8 @@ bool holdsStyleComponent(const FsPath& folder) {
   if (!canListFolder(folder)) return true;
   const std::vector<ListedEntry> entries = listFolder(folder);
   for (const ListedEntry& entry : entries) {
-    const Text name = textLower(fromFsName(entry.name));
+    // The names sought are ASCII, the same bytes on disk as in a text.
+    const FsPath name = entry.name.asciiLower();
     if (entry.kind == EntryKind::File && name == kStyleValuesFileName) return true;
     if (entry.kind == EntryKind::Folder && (name == "res" || name == kNightFolderName)) return true;
   }
