@@ -33,7 +33,7 @@ TEST(PackageLayout, AFolderIsAComponentUnlessItHoldsPackagesOnly) {
       {"theme values beside widget packages", {{"theme_values.xml", "<v/>"}, {"a.mtz", archive}}, true},
       {"an empty res folder", {{"res/", ""}}, true},
       {"a res folder beside packages", {{"res/", ""}, {"x.mrc", archive}}, true},
-      {"names in another letter case beside packages", {{"Theme_Values.XML", "<v/>"}, {"x.mrc", archive}}, true},
+      {"a res folder in other letters beside packages", {{"RES/", ""}, {"x.mrc", archive}}, true},
       {"night values only", {{"nightmode/theme_values.xml", "<v/>"}}, true},
       {"loose files deeper down (a lock screen)", {{"advance/manifest.xml", "<Lockscreen/>"}}, true},
       {"a loose file beside packages", {{"x.mtz", archive}, {"notes.txt", "n"}}, true},
