@@ -1,5 +1,6 @@
-// Picture bytes from anywhere: the format sniffer and the PCX decoder must
-// neither crash nor read past the input, and a picture they give must be whole.
+// Picture bytes from anywhere: the format sniffer, the header reader and the
+// PCX decoder must neither crash nor read past the input, and a picture they
+// give must be whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,5 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 128 || data[0] != 0x0A) std::abort();
   }
   if (format == quillora::PictureFormat::Pcx && (size < 4 || data[0] != 0x0A)) std::abort();
+  // A header names a size only with both sides, and only for a format it named.
+  const quillora::PictureHeader header = quillora::readPictureHeader(bytes);
+  if ((header.width > 0) != (header.height > 0) || header.width < 0 || header.height < 0) std::abort();
+  if (header.format == quillora::PictureFileFormat::Unknown && (header.width > 0 || header.compiledNinePatch)) std::abort();
   return 0;
 }

@@ -3,22 +3,23 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
+#include "preview/picture_format.h"
 #include "project/file_system.h"
 
 namespace quillora {
 namespace {
 
-constexpr std::array<std::string_view, 6> kExtensions = {".png", ".jpg", ".jpeg", ".gif", ".webp", ".bmp"};
 constexpr std::string_view kNight = "nightmode/";
 constexpr std::string_view kDrawable = "res/drawable";
 
+// Something before the extension: ".png" alone is a hidden file's name.
 bool isPictureName(const FsPath& name) {
-  const std::string lower = name.asciiLower().bytes();
-  return std::any_of(kExtensions.begin(), kExtensions.end(),
-                     [&](std::string_view e) { return lower.size() > e.size() && lower.ends_with(e); });
+  const std::string& bytes = name.bytes();
+  const std::size_t dot = bytes.rfind('.');
+  return dot != std::string::npos && dot > 0 &&
+         pictureFileFormatOfExtension(std::string_view(bytes).substr(dot)) != PictureFileFormat::Unknown;
 }
 
 void walk(const FsPath& root, const FsPath& relative, int depth, std::vector<ComponentPicture>& out) {

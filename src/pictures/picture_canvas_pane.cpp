@@ -4,7 +4,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "pictures/picture_tile_thumbnail_qt.h"
+#include "preview/checkerboard_qt.h"
 #include "preview/picture_fit.h"
 
 namespace quillora {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "pictures/nine_patch.h"
+#include "preview/nine_patch.h"
 
 namespace quillora {
 

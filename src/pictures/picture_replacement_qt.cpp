@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "pictures/nine_patch.h"
-#include "pictures/picture_header.h"
+#include "preview/nine_patch.h"
+#include "preview/picture_format.h"
 #include "preview/picture_decoder_qt.h"
 #include "project/encoding.h"
 
@@ -57,32 +57,34 @@ PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName) 
   }
   const PictureFileFormat given = readPictureHeader(chosen).format;
   const Text extension = lowerExtension(targetName);
-  auto keepOr = [&](PictureFileFormat wanted, const char* format, int quality, const QImage& from) {
+  auto keepOr = [&](PictureFileFormat wanted, int quality, const QImage& from) {
     if (given == wanted) {
       prepared.bytes = chosen;
       return true;
     }
-    return encode(from, format, quality, prepared.bytes);
+    return encode(from, decoderFormatName(wanted), quality, prepared.bytes);
   };
   bool done = false;
-  if (extension == ".png") {
-    done = keepOr(PictureFileFormat::Png, "png", -1, argb);
-  } else if (extension == ".jpg" || extension == ".jpeg") {
-    // JPEG holds no transparency: what shows through is white, as on a page.
-    QImage flat(argb.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, argb);
-    done = keepOr(PictureFileFormat::Jpeg, "jpeg", 95, flat);
-  } else if (extension == ".webp") {
-    done = keepOr(PictureFileFormat::Webp, "webp", 100, argb);
-  } else if (extension == ".bmp") {
-    done = keepOr(PictureFileFormat::Bmp, "bmp", -1, argb);
-  } else if (extension == ".gif") {
-    done = given == PictureFileFormat::Gif && keepOr(PictureFileFormat::Gif, "gif", -1, argb);
-    if (!done) {
-      prepared.problem = "GIF 图片只能换成 GIF 图片"_text;
-      return prepared;
+  switch (const PictureFileFormat wanted = pictureFileFormatOfExtension(extension)) {
+    case PictureFileFormat::Jpeg: {
+      // JPEG holds no transparency: what shows through is white, as on a page.
+      QImage flat(argb.size(), QImage::Format_RGB32);
+      flat.fill(Qt::white);
+      QPainter(&flat).drawImage(0, 0, argb);
+      done = keepOr(wanted, 95, flat);
+      break;
     }
+    case PictureFileFormat::Webp: done = keepOr(wanted, 100, argb); break;
+    case PictureFileFormat::Png:
+    case PictureFileFormat::Bmp: done = keepOr(wanted, -1, argb); break;
+    case PictureFileFormat::Gif:
+      done = given == PictureFileFormat::Gif && keepOr(wanted, -1, argb);
+      if (!done) {
+        prepared.problem = "GIF 图片只能换成 GIF 图片"_text;
+        return prepared;
+      }
+      break;
+    case PictureFileFormat::Unknown: break;
   }
   if (!done) {
     prepared.problem = "无法转换成该图片的格式"_text;

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pictures/nine_patch.h"
 #include "pictures/picture_tile_thumbnail_qt.h"
+#include "preview/checkerboard_qt.h"
+#include "preview/nine_patch.h"
 #include "preview/picture_loader_qt.h"
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"

@@ -2,18 +2,12 @@
 
 #include <QPainter>
 
+#include "preview/checkerboard_qt.h"
 #include "preview/picture_decoder_qt.h"
 #include "preview/picture_fit.h"
+#include "preview/picture_thumbnail_qt.h"
 
 namespace quillora {
-
-void paintCheckerboard(QPainter& painter, const QRect& area, int square) {
-  painter.fillRect(area, QColor(0xFF, 0xFF, 0xFF));
-  const QColor dark(0xCC, 0xCC, 0xCC);
-  for (int y = area.top(); y <= area.bottom(); y += square)
-    for (int x = area.left() + ((y - area.top()) / square % 2) * square; x <= area.right(); x += 2 * square)
-      painter.fillRect(QRect(x, y, square, square).intersected(area), dark);
-}
 
 PictureFileRead readTileThumbnail(const FsPath& file, const std::shared_ptr<const ByteBlock>& content, bool ninePatch,
                                   int side) {
@@ -34,7 +28,7 @@ PictureFileRead readTileThumbnail(const FsPath& file, const std::shared_ptr<cons
     read.detail = read.overview = QImage();
   }
   if (whole.isNull()) return read;
-  if (ninePatch && whole.width() > 2 && whole.height() > 2) whole = whole.copy(1, 1, whole.width() - 2, whole.height() - 2);
+  if (ninePatch) whole = withoutNinePatchBorder(whole);
   QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&tile);
   paintCheckerboard(painter, tile.rect());

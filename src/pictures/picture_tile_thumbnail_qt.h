@@ -14,7 +14,4 @@ inline constexpr int kTileThumbnailSide = 64;
 PictureFileRead readTileThumbnail(const FsPath& file, const std::shared_ptr<const ByteBlock>& content, bool ninePatch,
                                   int side = kTileThumbnailSide);
 
-// A square of light and dark grey squares, behind transparent pictures.
-void paintCheckerboard(class QPainter& painter, const QRect& area, int square = 8);
-
 }  // namespace quillora

@@ -6,13 +6,32 @@
 #include <algorithm>
 
 #include "preview/pcx_decoder.h"
+#include "preview/picture_decode_watch.h"
 #include "preview/picture_format.h"
 
 namespace quillora {
 
 namespace {
 
-QImage fromPcx(const ByteBlock& bytes) {
+QImage fromQtReader(const ByteBlock& bytes, const char* format) {
+  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  reader.setDecideFormatFromContent(false);
+  return decodeWith(reader);
+}
+
+}  // namespace
+
+QImage decodeWith(QImageReader& reader) {
+  notePictureDecode();
+  return reader.read();
+}
+
+QImage decodePcxPicture(const ByteBlock& bytes) {
+  notePictureDecode();
   auto decoded = decodePcx(bytes);
   if (!decoded) return {};
   QImage image(decoded->width, decoded->height, QImage::Format_RGB32);
@@ -24,21 +43,9 @@ QImage fromPcx(const ByteBlock& bytes) {
   return image;
 }
 
-QImage fromQtReader(const ByteBlock& bytes, const char* format) {
-  QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, format);
-  reader.setAutoDetectImageFormat(false);
-  reader.setDecideFormatFromContent(false);
-  return reader.read();
-}
-
-}  // namespace
-
 QImage decodePictureWithAlpha(const ByteBlock& bytes) {
   const PictureFormat format = sniffPictureFormat(bytes);
-  QImage image = format == PictureFormat::Pcx ? fromPcx(bytes)
+  QImage image = format == PictureFormat::Pcx ? decodePcxPicture(bytes)
                  : format == PictureFormat::None ? QImage()
                                                  : fromQtReader(bytes, decoderFormatName(format));
   if (image.width() <= 0 || image.height() <= 0) return {};
@@ -47,17 +54,9 @@ QImage decodePictureWithAlpha(const ByteBlock& bytes) {
 
 QImage decodeDrawablePicture(const ByteBlock& bytes) {
   if (!isWebpPicture(bytes)) return decodePictureWithAlpha(bytes);
-  QImage image = fromQtReader(bytes, "webp");
+  QImage image = fromQtReader(bytes, decoderFormatName(PictureFileFormat::Webp));
   if (image.width() <= 0 || image.height() <= 0) return {};
   return image;
-}
-
-QImage decodePicture(const ByteBlock& bytes) {
-  QImage image = decodePictureWithAlpha(bytes);
-  if (image.isNull()) return {};
-  // Dropping the alpha channel keeps each pixel's own colour: nothing lets the
-  // background through.
-  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace quillora

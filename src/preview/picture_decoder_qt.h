@@ -5,6 +5,8 @@
 
 #include "project/text.h"
 
+class QImageReader;
+
 namespace quillora {
 
 // A null image when the bytes are of no known format, fail to decode or have
@@ -14,8 +16,9 @@ QImage decodePictureWithAlpha(const ByteBlock& bytes);
 // The same, WebP included: a drawable's formats rather than a wallpaper's.
 QImage decodeDrawablePicture(const ByteBlock& bytes);
 
-// The same picture, opaque: each pixel keeps its own colour and nothing lets
-// what lies behind it through.
-QImage decodePicture(const ByteBlock& bytes);
+// A PCX picture's pixels, opaque; null when the bytes do not decode.
+QImage decodePcxPicture(const ByteBlock& bytes);
+// What the reader reads: every picture decoded through Qt's readers goes here.
+QImage decodeWith(QImageReader& reader);
 
 }  // namespace quillora

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "preview/pcx_decoder.h"
+#include "preview/picture_decoder_qt.h"
 #include "preview/picture_format.h"
 #include "project/file_descriptor.h"
 #include "project/files.h"
@@ -29,14 +29,7 @@ QImage fromPcx(int fd, const struct stat& info) {
   if (static_cast<std::uint64_t>(info.st_size) > kPictureReadLimit) return {};
   ByteBlock bytes(static_cast<std::size_t>(info.st_size));
   if (!bytes.empty() && !readAt(fd, 0, bytes.data(), bytes.size())) return {};
-  auto decoded = decodePcx(bytes);
-  if (!decoded) return {};
-  QImage image(decoded->width, decoded->height, QImage::Format_RGB32);
-  if (image.isNull()) return {};
-  for (int y = 0; y < decoded->height; ++y)
-    std::copy_n(&decoded->argb[static_cast<std::size_t>(y) * decoded->width], decoded->width,
-                reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-  return image;
+  return decodePcxPicture(bytes);
 }
 
 QImage finished(QImage image, bool keepAlpha) {
@@ -70,12 +63,12 @@ bool readJpegParts(PictureFileRead& out, QFile& file, const PictureReadOptions& 
   const QSize size = out.fullSize;
   auto pass = [&](auto configure) {
     file.seek(0);
-    QImageReader reader(&file, "jpeg");
+    QImageReader reader(&file, decoderFormatName(PictureFormat::Jpeg));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(qtAllocationLimitMiB(options.allocationBound));
     configure(reader);
-    return finished(reader.read(), options.keepAlpha);
+    return finished(decodeWith(reader), options.keepAlpha);
   };
   if (!options.detailBound.isEmpty()) {
     const QRect rect = detailRect(size, options.detailBound);
@@ -125,7 +118,7 @@ PictureFileRead readPictureFile(const FsPath& path, const PictureReadOptions& op
   } else if (format != PictureFormat::None || webp) {
     QFile file;
     if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return out;
-    const char* name = webp ? "webp" : decoderFormatName(format);
+    const char* name = webp ? decoderFormatName(PictureFileFormat::Webp) : decoderFormatName(format);
     QImageReader reader(&file, name);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
@@ -140,7 +133,7 @@ PictureFileRead readPictureFile(const FsPath& path, const PictureReadOptions& op
       else out.detail = out.overview = QImage();
       return out;
     }
-    full = reader.read();
+    full = decodeWith(reader);
     if (!full.isNull()) out.fullSize = full.size();
   }
   if (full.width() <= 0 || full.height() <= 0) return out;

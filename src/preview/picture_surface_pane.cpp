@@ -4,7 +4,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "preview/picture_decoder_qt.h"
 #include "preview/picture_fit.h"
 
 namespace quillora {
@@ -22,14 +21,6 @@ int PictureSurface::createPicture(int x, int y) {
 
 void PictureSurface::destroyPicture(int id) {
   if (objects_.erase(id) > 0) update();
-}
-
-void PictureSurface::setPicture(int id, const ByteBlock& bytes) {
-  auto found = objects_.find(id);
-  if (found == objects_.end()) return;
-  found->second.picture = decodePicture(bytes);
-  found->second.fitted = QImage();
-  update();
 }
 
 void PictureSurface::setDecodedPicture(int id, const QImage& detail, const QImage& overview) {

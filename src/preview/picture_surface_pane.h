@@ -29,9 +29,8 @@ class PictureSurface : public QWidget {
   // Ids increase from 1 and are never handed out twice.
   int createPicture(int x, int y);
   void destroyPicture(int id);  // an id that names no object does nothing
-  void setPicture(int id, const ByteBlock& bytes);
-  // Pictures decoded elsewhere: the part drawn at its own size from the
-  // top-left corner, and the whole picture that fitting scales.
+  // Pictures decoded on a worker (PictureLoader): the part drawn at its own
+  // size from the top-left corner, and the whole picture that fitting scales.
   void setDecodedPicture(int id, const QImage& detail, const QImage& overview);
 
   const std::map<int, PictureObject>& objects() const { return objects_; }

@@ -18,4 +18,9 @@ QImage pictureThumbnail(const QImage& picture, int side) {
   return thumbnail;
 }
 
+QImage withoutNinePatchBorder(const QImage& picture) {
+  if (picture.width() <= 2 || picture.height() <= 2) return picture;
+  return picture.copy(1, 1, picture.width() - 2, picture.height() - 2);
+}
+
 }  // namespace quillora

@@ -9,4 +9,8 @@ namespace quillora {
 // not a pixmap, so that it can be made away from the GUI thread.
 QImage pictureThumbnail(const QImage& picture, int side);
 
+// A nine-patch picture without the one-pixel border that only marks how it
+// stretches; a picture too small to have one stays as it is.
+QImage withoutNinePatchBorder(const QImage& picture);
+
 }  // namespace quillora

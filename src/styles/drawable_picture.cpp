@@ -86,11 +86,16 @@ std::optional<FsPath> findPictureIn(const FsPath& folder, const FsPath& name) {
 
 }  // namespace
 
+bool mayNameDrawablePicture(const Text& value) {
+  if (!std::string_view(value).starts_with(kPrefix)) return false;
+  const std::string_view name = std::string_view(value).substr(kPrefix.size());
+  return !name.empty() && std::all_of(name.begin(), name.end(), isNameChar);
+}
+
 std::optional<FsPath> findDrawablePicture(const FsPath& componentFolder, const Text& value) {
-  if (!std::string_view(value).starts_with(kPrefix)) return std::nullopt;
+  if (!mayNameDrawablePicture(value)) return std::nullopt;
   // Only ASCII name characters pass, the same bytes in either encoding.
   const FsPath name(value.substr(kPrefix.size()));
-  if (name.empty() || !std::all_of(name.bytes().begin(), name.bytes().end(), isNameChar)) return std::nullopt;
 
   const std::optional<FsPath> res = findListed(listFolder(componentFolder), FsPath("res"), EntryKind::Folder);
   if (!res) return std::nullopt;

@@ -16,6 +16,9 @@ namespace quillora {
 // disk. Symbolic links are never followed, so nothing outside the component is
 // found. Nothing for any other value (@android:drawable/..., @null, colours).
 std::optional<FsPath> findDrawablePicture(const FsPath& componentFolder, const Text& value);
+// Whether the value has the form "@drawable/x" with a name of letters, digits,
+// "_" and "."; nothing else is ever found, without looking at any folder.
+bool mayNameDrawablePicture(const Text& value);
 // The same in each folder in turn, the first that has the picture winning: a
 // night file's pictures are looked for in nightmode/ before the component.
 std::optional<FsPath> findDrawablePicture(const std::vector<FsPath>& folders, const Text& value);

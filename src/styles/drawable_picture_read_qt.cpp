@@ -1,8 +1,8 @@
 #include "styles/drawable_picture_read_qt.h"
 
-#include "pictures/component_pictures.h"
-#include "pictures/nine_patch.h"
+#include "preview/nine_patch.h"
 #include "preview/picture_decoder_qt.h"
+#include "preview/picture_thumbnail_qt.h"
 #include "project/files.h"
 #include "styles/drawable_picture.h"
 
@@ -23,10 +23,9 @@ QImage readDrawablePicture(const std::vector<FsPath>& folders, const Text& value
   const std::optional<FsPath> file = findDrawablePicture(folders, value);
   if (!file) return {};
   const ByteBlock bytes = readWholeFile(*file, kDrawableReadLimit);
-  QImage image = decodeDrawablePicture(bytes);
-  if (!image.isNull() && isNinePatchName(fromFsName(file->name())) && image.width() > 2 && image.height() > 2)
-    image = image.copy(1, 1, image.width() - 2, image.height() - 2);
-  return image;
+  const QImage image = decodeDrawablePicture(bytes);
+  // The whole path ends as its name does.
+  return isNinePatchName(fromFsName(*file)) ? withoutNinePatchBorder(image) : image;
 }
 
 }  // namespace quillora

@@ -5,10 +5,16 @@
 
 namespace quillora {
 
-QPixmap drawableThumbnail(const std::vector<FsPath>& folders, const Text& value, int side) {
-  if (side <= 0) return {};
-  const QImage thumbnail = pictureThumbnail(readDrawablePicture(folders, value), side);
-  return thumbnail.isNull() ? QPixmap() : QPixmap::fromImage(thumbnail);
+PictureFileRead readDrawableThumbnail(const std::vector<FsPath>& folders, const Text& value, int side) {
+  PictureFileRead read;
+  read.result = PictureReadResult::Undecodable;
+  if (side <= 0) return read;
+  const QImage picture = readDrawablePicture(folders, value);
+  if (picture.isNull()) return read;
+  read.result = PictureReadResult::Decoded;
+  read.fullSize = picture.size();
+  read.overview = pictureThumbnail(picture, side);
+  return read;
 }
 
 }  // namespace quillora

@@ -191,8 +191,12 @@ class ColumnFitter : public QObject {
       RowWidths& widths = rows_[row];
       if (widths.decorated != -1) continue;
       const QModelIndex index = model_->index(static_cast<int>(row), EntryListModel::ValueColumn);
-      widths.decorated = index.data(Qt::DecorationRole).isValid() ||
-                         !index.data(EntryListModel::InvalidReasonRole).toString().isEmpty();
+      const bool decorated = index.data(Qt::DecorationRole).isValid() ||
+                             !index.data(EntryListModel::InvalidReasonRole).toString().isEmpty();
+      // A thumbnail on its way: this row is asked again when it is back, so
+      // that one picture at a time is read for the question.
+      if (!decorated && index.data(EntryListModel::ThumbnailPendingRole).toBool()) return false;
+      widths.decorated = decorated;
       if (widths.decorated == 1) {
         ++decorated_;
         return true;

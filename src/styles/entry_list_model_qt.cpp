@@ -1,9 +1,12 @@
 #include "styles/entry_list_model_qt.h"
 
 #include <QColor>
+#include <algorithm>
 
+#include "preview/picture_loader_qt.h"
 #include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
+#include "styles/drawable_picture.h"
 #include "styles/drawable_thumbnail_qt.h"
 #include "styles/style_value_check.h"
 #include "styles/style_value_kinds.h"
@@ -34,6 +37,10 @@ bool equalIgnoringAsciiCase(const Text& a, const Text& b) {
 
 }  // namespace
 
+EntryListModel::EntryListModel(QObject* parent) : QAbstractTableModel(parent), loader_(new PictureLoader(this)) {
+  thumbnails_.setMaxCost(kThumbnailsKept);
+}
+
 int EntryListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(entries_.size());
 }
@@ -60,12 +67,16 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
       const StyleValueKind* kind = findStyleValueKind(textLower(row.kind));
       if (!kind) return QVariant();
       if (kind->picture == ValuePicture::Thumbnail) {
-        const QPixmap picture = thumbnail(row.value);
+        const QPixmap picture = thumbnail(row.value, index);
         return picture.isNull() ? QVariant() : QVariant(picture);
       }
       if (kind->picture != ValuePicture::Swatch) return QVariant();
       const std::optional<std::uint32_t> colour = parseColourValue(row.value);
       return colour ? QVariant(QColor::fromRgba(*colour)) : QVariant();
+    }
+    case ThumbnailPendingRole: {
+      if (column != ValueColumn || pictureFolders_.empty()) return false;
+      return waiting_.count(QByteArray(row.value.data(), static_cast<qsizetype>(row.value.size()))) > 0;
     }
     case InvalidReasonRole: {
       if (column != ValueColumn) return QVariant();
@@ -98,12 +109,31 @@ bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
   return true;
 }
 
-QPixmap EntryListModel::thumbnail(const Text& value) const {
-  if (pictureFolders_.empty()) return {};
-  auto found = thumbnails_.find(value);
-  if (found == thumbnails_.end())
-    found = thumbnails_.emplace(value, drawableThumbnail(pictureFolders_, value, ThumbnailSide)).first;
-  return found->second;
+QPixmap EntryListModel::thumbnail(const Text& value, const QModelIndex& cell) const {
+  if (pictureFolders_.empty() || !mayNameDrawablePicture(value)) return {};
+  const QByteArray key(value.data(), static_cast<qsizetype>(value.size()));
+  if (const QPixmap* known = thumbnails_.object(key)) return *known;
+  auto [waiting, first] = waiting_.try_emplace(key);
+  if (std::find(waiting->second.begin(), waiting->second.end(), cell) == waiting->second.end())
+    waiting->second.emplace_back(cell);
+  if (!first) return {};
+  auto* self = const_cast<EntryListModel*>(this);
+  loader_->run([folders = pictureFolders_, value] { return readDrawableThumbnail(folders, value, ThumbnailSide); },
+               [self, key, generation = generation_](PictureFileRead read) {
+                 if (generation == self->generation_) self->thumbnailRead(key, read.overview);
+               });
+  return {};
+}
+
+// Back on the GUI thread, which only makes the pixmap and tells the cells.
+void EntryListModel::thumbnailRead(const QByteArray& value, const QImage& thumbnail) {
+  thumbnails_.insert(value, new QPixmap(thumbnail.isNull() ? QPixmap() : QPixmap::fromImage(thumbnail)));
+  const auto waiting = waiting_.find(value);
+  if (waiting == waiting_.end()) return;
+  const std::vector<QPersistentModelIndex> cells = std::move(waiting->second);
+  waiting_.erase(waiting);
+  for (const QPersistentModelIndex& cell : cells)
+    if (cell.isValid()) emit dataChanged(cell, cell, {ThumbnailRole});
 }
 
 std::vector<StyleEntry> EntryListModel::entries() const {
@@ -115,7 +145,10 @@ std::vector<StyleEntry> EntryListModel::entries() const {
 
 void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
   beginResetModel();
+  // Thumbnails still on their way belong to the rows before.
+  ++generation_;
   thumbnails_.clear();
+  waiting_.clear();
   entries_.clear();
   entries_.reserve(entries.size());
   for (StyleEntry& e : entries) entries_.push_back(std::make_unique<StyleEntry>(std::move(e)));

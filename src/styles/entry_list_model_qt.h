@@ -3,6 +3,9 @@
 // four columns. The model never reorders them; a sorting or filtering proxy may
 // sit between it and the view, and row numbers here are always file rows.
 #include <QAbstractTableModel>
+#include <QByteArray>
+#include <QCache>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <map>
 #include <memory>
@@ -13,6 +16,8 @@
 #include "styles/style_values.h"
 
 namespace quillora {
+
+class PictureLoader;
 
 class EntryListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -26,13 +31,16 @@ class EntryListModel : public QAbstractTableModel {
   // (QColor) as its decoration; the view draws it as a swatch.
   static constexpr int SwatchRole = Qt::DecorationRole;
   // A drawable value that names a picture of the component holds its
-  // thumbnail (QPixmap) as its decoration, read the first time it is asked for.
+  // thumbnail (QPixmap) as its decoration. The first time it is asked for, it
+  // is read on a worker and the cell has none until it is back.
   static constexpr int ThumbnailRole = Qt::DecorationRole;
   static constexpr int ThumbnailSide = 16;
   // Why a value does not suit its kind (QString), nothing when it does.
   static constexpr int InvalidReasonRole = Qt::UserRole + 1;
+  // True (bool) while the value's thumbnail is being read.
+  static constexpr int ThumbnailPendingRole = Qt::UserRole + 2;
 
-  using QAbstractTableModel::QAbstractTableModel;
+  explicit EntryListModel(QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -57,17 +65,29 @@ class EntryListModel : public QAbstractTableModel {
   // The first row whose name equals the text without regard to letter case, -1 when none.
   int findByName(const Text& name) const;
 
+  // Thumbnails asked for and not back yet.
+  int thumbnailsPending() const { return static_cast<int>(waiting_.size()); }
+  // The most thumbnails kept; those of values shown longest ago go first.
+  static constexpr int kThumbnailsKept = 16384;
+
  private:
   void rowChanged(int row, int firstColumn, int lastColumn);
 
-  QPixmap thumbnail(const Text& value) const;
+  QPixmap thumbnail(const Text& value, const QModelIndex& cell) const;
+  void thumbnailRead(const QByteArray& value, const QImage& thumbnail);
 
   // Each row on its own, so that adding or removing one moves pointers only:
   // undoing a step costs the same however long the list.
   std::vector<std::unique_ptr<StyleEntry>> entries_;
   std::vector<FsPath> pictureFolders_;
-  // By value: each picture is read once per component load, when first shown.
-  mutable std::map<Text, QPixmap> thumbnails_;
+  PictureLoader* loader_ = nullptr;
+  // By value: each picture is read once per component load, when first shown
+  // (again only once the bound has pushed it out); a null pixmap stands for a
+  // value that names no picture that decodes.
+  mutable QCache<QByteArray, QPixmap> thumbnails_;
+  // Value -> the cells that asked for it while it was read.
+  mutable std::map<QByteArray, std::vector<QPersistentModelIndex>> waiting_;
+  int generation_ = 0;
 };
 
 }  // namespace quillora

@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QToolTip>
 
-#include "app/checkerboard_qt.h"
+#include "preview/checkerboard_qt.h"
 #include "styles/entry_columns_qt.h"
 #include "styles/entry_filter_qt.h"
 #include "styles/entry_list_model_qt.h"

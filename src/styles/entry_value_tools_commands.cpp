@@ -8,13 +8,13 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/checkerboard_qt.h"
 #include "app/main_window.h"
-#include "preview/picture_thumbnail_qt.h"
+#include "preview/checkerboard_qt.h"
+#include "preview/picture_loader_qt.h"
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"
 #include "styles/colour_value.h"
-#include "styles/drawable_picture_read_qt.h"
+#include "styles/drawable_thumbnail_qt.h"
 #include "styles/entry_window.h"
 #include "styles/picked_colour_text.h"
 #include "styles/style_page.h"
@@ -65,19 +65,35 @@ void showWarning(EntryWindow& dialog, const Text& kind, const Text& value) {
   makeRoomForValueHint(dialog);
 }
 
+void hidePicture(QLabel* label) {
+  label->clear();
+  label->hide();
+}
+
+// The picture is read on a worker; the dialog shows it when it comes back,
+// unless the kind or value has changed meanwhile (a later reading then follows).
 void showPicture(EntryWindow& dialog, const Text& kind, const Text& value) {
   QLabel* label = dialog.标签图片;
-  QImage picture;
-  if (pictureOf(kind) == ValuePicture::Thumbnail)
-    picture = readDrawablePicture(selectedPictureFolders(dialog.owner), value);
-  if (picture.isNull()) {
-    label->clear();
-    label->hide();
+  if (pictureOf(kind) != ValuePicture::Thumbnail) {
+    hidePicture(label);
     return;
   }
-  label->setPixmap(onCheckerboard(QPixmap::fromImage(pictureThumbnail(picture, label->width()))));
-  label->setToolTip(QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height()));
-  label->show();
+  auto* loader = dialog.findChild<PictureLoader*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!loader) loader = new PictureLoader(&dialog);
+  loader->run([folders = selectedPictureFolders(dialog.owner), value, side = label->width()] {
+                return readDrawableThumbnail(folders, value, side);
+              },
+              [&dialog, kind, value](PictureFileRead read) {
+                if (kindOf(dialog) != kind || valueOf(dialog) != value) return;
+                QLabel* shown = dialog.标签图片;
+                if (read.overview.isNull()) {
+                  hidePicture(shown);
+                  return;
+                }
+                shown->setPixmap(onCheckerboard(QPixmap::fromImage(read.overview)));
+                shown->setToolTip(QStringLiteral("%1 × %2").arg(read.fullSize.width()).arg(read.fullSize.height()));
+                shown->show();
+              });
 }
 
 }  // namespace

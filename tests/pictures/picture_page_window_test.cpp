@@ -32,6 +32,7 @@
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
+#include "support/settled_pictures.h"
 #include "support/test_window.h"
 
 namespace quillora {
@@ -416,10 +417,12 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
 }
 
 TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
+  test::DecodeThreads decodes;
   Fixture f;
   openPictureViewer(*f.window, f.row("res/drawable-xxhdpi/bg.9.png"));
   auto* viewer = f.window->findChild<PictureViewerWindow*>();
   ASSERT_NE(viewer, nullptr);
+  test::settlePictures(viewer);
   EXPECT_EQ(viewer->标签九宫格->text(), "九宫格边框有效");
   EXPECT_TRUE(viewer->标签图片信息->text().startsWith("6×6 · PNG")) << viewer->标签图片信息->text().toStdString();
   EXPECT_EQ(viewer->画布图片->shownPicture().size(), QSize(4, 4)) << "the border is drawn as guides, not shown";
@@ -444,7 +447,9 @@ TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   openPictureViewer(*f.window, f.row("res/drawable-xxhdpi/flat.9.png"));
   viewer = f.window->findChild<PictureViewerWindow*>();
   ASSERT_NE(viewer, nullptr);
+  test::settlePictures(viewer);
   EXPECT_TRUE(viewer->标签九宫格->text().startsWith("九宫格边框缺失")) << viewer->标签九宫格->text().toStdString();
+  EXPECT_EQ(decodes.onGuiThread(), 0) << "the viewer and the tiles only show what workers decoded";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <zlib.h>
 
 #include "app/main_window.h"
+#include "preview/picture_decoder_qt.h"
 #include "preview/picture_fit.h"
 #include "app/window_layout_commands.h"
 #include "preview/picture_surface_pane.h"
@@ -40,6 +41,14 @@ QImage filled(int w, int h, QRgb colour, QImage::Format format = QImage::Format_
   QImage image(w, h, format);
   image.fill(colour);
   return image;
+}
+
+// The bytes decoded and made opaque, as the preview's workers read a
+// wallpaper, then shown.
+void showBytes(PictureSurface& surface, int id, const ByteBlock& bytes) {
+  QImage picture = decodePictureWithAlpha(bytes);
+  if (!picture.isNull()) picture = picture.convertToFormat(QImage::Format_RGB32);
+  surface.setDecodedPicture(id, picture, picture);
 }
 
 QImage grabbed(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -80,7 +89,7 @@ TEST(PictureSurface, IdsIncreaseAndAreNeverReused) {
   const int c = surface.createPicture(0, 0);
   EXPECT_GT(c, b);
   for (int unknown : {0, -1, b, c + 100}) surface.destroyPicture(unknown);
-  surface.setPicture(b, encoded(filled(2, 2, qRgb(1, 2, 3)), "png"));
+  showBytes(surface, b, encoded(filled(2, 2, qRgb(1, 2, 3)), "png"));
   ASSERT_EQ(surface.objects().size(), 2u);
   EXPECT_EQ(surface.objects().count(a), 1u);
   EXPECT_EQ(surface.objects().count(c), 1u);
@@ -123,7 +132,7 @@ TEST(PictureSurface, DecodesEachFormatByItsLeadingBytes) {
   for (const BytesCase& c : cases) {
     PictureSurface surface;
     const int id = surface.createPicture(0, 0);
-    surface.setPicture(id, c.bytes);
+    showBytes(surface, id, c.bytes);
     const QImage& picture = surface.objects().at(id).picture;
     if (c.size.isEmpty()) {
       EXPECT_FALSE(surface.hasPicture(id)) << c.label;
@@ -140,12 +149,12 @@ TEST(PictureSurface, DrawsAtPositionUnscaledAndOpaqueOverGrey) {
   surface.resize(40, 30);
   // A PNG whose pixels are all fully transparent red: drawn red all the same.
   const int a = surface.createPicture(10, 20);
-  surface.setPicture(a, encoded(filled(4, 3, qRgba(255, 0, 0, 0), QImage::Format_ARGB32), "png"));
+  showBytes(surface, a, encoded(filled(4, 3, qRgba(255, 0, 0, 0), QImage::Format_ARGB32), "png"));
   // A later object lies above an earlier one, and what passes the edge is cut.
   const int b = surface.createPicture(12, 21);
-  surface.setPicture(b, encoded(filled(100, 100, qRgb(0, 0, 255)), "bmp"));
+  showBytes(surface, b, encoded(filled(100, 100, qRgb(0, 0, 255)), "bmp"));
   const int empty = surface.createPicture(0, 0);
-  surface.setPicture(empty, {'x'});
+  showBytes(surface, empty, {'x'});
 
   const QImage shown = grabbed(surface);
   ASSERT_EQ(shown.size(), QSize(40, 30));

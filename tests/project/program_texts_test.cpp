@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pictures/nine_patch.h"
+#include "preview/nine_patch.h"
 #include "project/encoding.h"
 
 namespace quillora {

@@ -25,6 +25,7 @@
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "styles/theme_layouts.h"
+#include "support/settled_pictures.h"
 #include "support/test_window.h"
 
 namespace quillora {
@@ -79,7 +80,7 @@ struct Fixture : test::TestWindow {
   }
   // The colour in the middle of a row's thumbnail; invalid when it has none.
   QColor thumbnailColour(int row) {
-    const QVariant shown = list()->model()->index(row, EntryListModel::ValueColumn).data(Qt::DecorationRole);
+    const QVariant shown = test::settledThumbnail(list(), row);
     if (shown.typeId() != QMetaType::QPixmap) return QColor();
     return shown.value<QPixmap>().toImage().pixelColor(8, 8);
   }
@@ -217,6 +218,7 @@ TEST(ComponentItemsWindow, NightValuesAreListedAfterTheirComponentWithTheirOwnPi
   f.list()->selectRow(1);
   f.page().按钮编辑条目->click();
   ASSERT_NE(f.dialog(), nullptr);
+  test::settlePictures(f.dialog());
   const QPixmap shown = f.dialog()->标签图片->pixmap();
   ASSERT_FALSE(shown.isNull());
   EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));

@@ -23,6 +23,7 @@
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
+#include "support/settled_pictures.h"
 #include "support/test_window.h"
 
 namespace quillora {
@@ -298,6 +299,7 @@ void writePng(const fs::path& path, QColor colour) {
 }
 
 TEST(EntryThumbnails, ADrawableNamingAPictureOfTheComponentShowsItOnceALoad) {
+  test::DecodeThreads decodes;
   Fixture f;
   const fs::path component = f.project / "com.android.settings";
   writePng(component / "res" / "drawable-mdpi" / "icon.png", Qt::blue);
@@ -309,7 +311,7 @@ TEST(EntryThumbnails, ADrawableNamingAPictureOfTheComponentShowsItOnceALoad) {
                                              {"c", "drawable", "@drawable/broken", ""},
                                              {"d", "string", "@drawable/other", ""},
                                              {"e", "drawable", "@drawable/other", ""}}));
-  auto thumbnail = [&](int row) { return f.list()->model()->index(row, 2).data(Qt::DecorationRole); };
+  auto thumbnail = [&](int row) { return test::settledThumbnail(f.list(), row); };
   const QVariant icon = thumbnail(0);
   ASSERT_EQ(icon.typeId(), QMetaType::QPixmap);
   const QImage shown = icon.value<QPixmap>().toImage();
@@ -325,6 +327,8 @@ TEST(EntryThumbnails, ADrawableNamingAPictureOfTheComponentShowsItOnceALoad) {
   EXPECT_EQ(thumbnail(0).value<QPixmap>().toImage().pixelColor(8, 8), QColor(255, 0, 0, 128));
   f.page().按钮刷新条目->click();
   EXPECT_EQ(thumbnail(0).value<QPixmap>().toImage().pixelColor(8, 8), QColor(Qt::yellow));
+  EXPECT_EQ(decodes.onGuiThread(), 0);
+  EXPECT_GT(decodes.onWorkers(), 0);
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <filesystem>
+
 #include "project/encoding.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
+#include "support/path_text.h"
+#include "support/scratch.h"
+#include "support/settled_pictures.h"
 
 namespace quillora {
 namespace {
@@ -107,6 +112,72 @@ TEST(EntryListModel, TwoHundredThousandRowsLoadIntoTheViewAndTheViewReachesTheLa
   view.setFocus();
   view.keyboardSearch("entry_1999");
   EXPECT_EQ(selectedEntryRow(&view), 1999);
+}
+
+// Scrolling a long list asks for the thumbnails of the rows it shows; workers
+// read them, each value once, and the GUI thread never decodes one.
+TEST(EntryListModel, ThumbnailsOfALongScrolledListComeFromWorkers) {
+  test::DecodeThreads decodes;
+  test::ScratchFolder component;
+  const std::filesystem::path drawables = component.path() / "res" / "drawable-xxhdpi";
+  std::filesystem::create_directories(drawables);
+  const int pictures = 20;
+  auto colourOf = [](int picture) { return QColor::fromHsv(picture * 18, 255, 255); };
+  for (int i = 0; i < pictures; ++i) {
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(colourOf(i));
+    ASSERT_TRUE(image.save(QString::fromStdString((drawables / ("icon" + std::to_string(i) + ".png")).string())));
+  }
+  // The first thousand rows and every tenth after name pictures that are not
+  // there, each its own.
+  auto named = [](int row) { return row < 1000 || row % 10 == 9 ? -1 : row % pictures; };
+  std::vector<StyleEntry> entries;
+  for (int row = 0; row < 100000; ++row)
+    entries.push_back({"entry_" + std::to_string(row), "drawable",
+                       named(row) < 0 ? "@drawable/gone" + std::to_string(row) : "@drawable/icon" + std::to_string(named(row)),
+                       ""});
+
+  QTableView view;
+  setupEntryList(&view);
+  view.resize(432, 232);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  EntryListModel* model = entryModel(&view);
+  model->setPictureFolders({test::fsPath(component.path())});
+  replaceEntryRows(&view, std::move(entries));
+  // Fitting the columns to the rows asks for one thumbnail at a time, and
+  // the screen for what it shows.
+  EXPECT_LE(model->thumbnailsPending(), 64);
+  QSignalSpy arrived(model, &QAbstractItemModel::dataChanged);
+  int rowsChecked = 0;
+  for (int target : {0, 50000, 99999, 31337, 500}) {
+    SCOPED_TRACE(target);
+    view.scrollTo(view.model()->index(target, EntryListModel::ValueColumn));
+    view.viewport()->repaint();
+    ASSERT_TRUE(test::settleThumbnails(model));
+    const int top = view.rowAt(0), bottom = view.rowAt(view.viewport()->height() - 1);
+    ASSERT_GE(top, 0);
+    for (int row = top; row <= bottom && row >= 0; ++row) {
+      const QVariant shown = model->index(row, EntryListModel::ValueColumn).data(EntryListModel::ThumbnailRole);
+      if (named(row) < 0) {
+        EXPECT_FALSE(shown.isValid()) << row;
+        continue;
+      }
+      ASSERT_EQ(shown.typeId(), QMetaType::QPixmap) << row;
+      const QImage thumbnail = shown.value<QPixmap>().toImage();
+      EXPECT_EQ(thumbnail.size(), QSize(EntryListModel::ThumbnailSide, EntryListModel::ThumbnailSide));
+      EXPECT_EQ(thumbnail.pixel(8, 8), colourOf(named(row)).rgba()) << row;
+      ++rowsChecked;
+    }
+  }
+  EXPECT_GT(rowsChecked, 8);
+  bool toldItsCell = false;
+  for (const QList<QVariant>& change : arrived)
+    toldItsCell = toldItsCell || change[2].value<QList<int>>() == QList<int>{EntryListModel::ThumbnailRole};
+  EXPECT_TRUE(toldItsCell) << "a thumbnail that arrives repaints its cell";
+  EXPECT_EQ(decodes.onGuiThread(), 0);
+  EXPECT_GT(decodes.onWorkers(), 0);
+  EXPECT_LE(decodes.onWorkers(), pictures) << "each picture read once a load, only for the rows shown";
 }
 
 TEST(EntryListModel, BehindASortingProxyTheSelectionStillNamesTheFileRow) {

@@ -27,6 +27,7 @@
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
 #include "styles/style_value_check.h"
+#include "support/settled_pictures.h"
 #include "support/test_window.h"
 
 namespace quillora {
@@ -78,6 +79,7 @@ struct DialogFixture : test::TestWindow {
 void type(EntryWindow* d, const char* kind, const char* value) {
   d->组合框条目类型->setEditText(QString::fromUtf8(kind));
   d->编辑框条目值->setText(QString::fromUtf8(value));
+  test::settlePictures(d);
 }
 
 TEST(EntryValueTools, ThePickerWritesItsColourShapedLikeTheValueItReplaces) {
@@ -237,6 +239,7 @@ TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStill
 }
 
 TEST(EntryValueTools, ADrawableValueShowsItsPictureFromTheDensestFolder) {
+  test::DecodeThreads decodes;
   DialogFixture f;
   const fs::path res = f.component / "res";
   test::writeBytes(res / "drawable-hdpi" / "icon.png", png(filled(8, 8, qRgb(255, 0, 0))));
@@ -282,6 +285,8 @@ TEST(EntryValueTools, ADrawableValueShowsItsPictureFromTheDensestFolder) {
   }
   type(d, "Drawable", "@drawable/icon");
   EXPECT_TRUE(picture->isVisible());
+  EXPECT_EQ(decodes.onGuiThread(), 0) << "the dialog only shows what workers decoded";
+  EXPECT_GT(decodes.onWorkers(), 0);
 }
 
 }  // namespace

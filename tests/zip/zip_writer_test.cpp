@@ -15,6 +15,7 @@
 #include <set>
 
 #include "project/encoding.h"
+#include "support/shared_fixture.h"
 #include "support/small_mount.h"
 #include "zip/zip_test_support.h"
 
@@ -273,14 +274,6 @@ bool makeSparseFile(const fs::path& file, off_t size) {
   return ok;
 }
 
-void makeEmptyFiles(const fs::path& folder, int count) {
-  fs::create_directories(folder);
-  for (int i = 0; i < count; ++i) {
-    int fd = ::open((folder / std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0644);
-    if (fd >= 0) ::close(fd);
-  }
-}
-
 // A chain of folders "d/d/..." below a folder, with one file at the bottom. Its
 // paths are longer than the system takes, so it is made and removed level by level.
 class DeepChain {
@@ -344,6 +337,7 @@ TEST_F(ZipWriterTest, AnArchiveThatCannotBeCompletedLeavesTheEarlierOneWhole) {
     bool ordinaryUserOnly;  // permissions do not stop the superuser
     std::function<void(const fs::path& tree)> make;
     const char* diskSize = nullptr;  // the archive goes onto a file system this small
+    std::function<fs::path()> shared;  // a shared fixture compressed in place of the tree
   };
   const std::vector<Case> cases = {
       {"a file too large for 32-bit sizes", false,
@@ -351,7 +345,8 @@ TEST_F(ZipWriterTest, AnArchiveThatCannotBeCompletedLeavesTheEarlierOneWhole) {
          writeBytes(t / "a.txt", "a");
          ASSERT_TRUE(makeSparseFile(t / "huge.bin", 0x100000000LL));
        }},
-      {"more entries than the format holds", false, [](const fs::path& t) { makeEmptyFiles(t / "many", 65535); }},
+      {"more entries than the format holds", false, [](const fs::path&) {}, nullptr,
+       [] { return test::entryLimitTree().parent_path(); }},
       {"an unreadable file", true,
        [](const fs::path& t) {
          writeBytes(t / "a.txt", "a");
@@ -381,7 +376,9 @@ TEST_F(ZipWriterTest, AnArchiveThatCannotBeCompletedLeavesTheEarlierOneWhole) {
     }
     const fs::path out = dir.path() / "out" / "earlier.zip";
     writeBytes(out, "the archive from yesterday");
-    EXPECT_EQ(compressPath(tree.string(), out.string()), 0);
+    const fs::path source = c.shared ? c.shared() : tree;
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(compressPath(source.string(), out.string()), 0);
     EXPECT_EQ(readBytes(out), "the archive from yesterday");
     EXPECT_EQ(namesIn(out.parent_path()), std::vector<std::string>{"earlier.zip"}) << "no temporary file left";
     fs::permissions(tree, fs::perms::owner_all, fs::perm_options::add);
@@ -390,14 +387,14 @@ TEST_F(ZipWriterTest, AnArchiveThatCannotBeCompletedLeavesTheEarlierOneWhole) {
 }
 
 TEST_F(ZipWriterTest, TheEntryLimitIsReachedExactly) {
-  makeEmptyFiles(root, 65534);
-  fs::create_directories(root / "last");
-  ASSERT_EQ(compressPath(root.string(), archive), 1);
+  const fs::path full = test::entryLimitTree();
+  ASSERT_FALSE(full.empty());
+  ASSERT_EQ(compressPath(full.string(), archive), 1);
   ParsedArchive a = parseArchive(archiveBytes(archive));
   EXPECT_EQ(a.error, "");
   EXPECT_EQ(a.entriesTotal, 65535);
-  writeBytes(root / "one-more", "");
-  EXPECT_EQ(compressPath(root.string(), archive), 0);
+  // The folder around it: one entry more.
+  EXPECT_EQ(compressPath(full.parent_path().string(), archive), 0);
   EXPECT_EQ(parseArchive(archiveBytes(archive)).entriesTotal, 65535) << "the earlier archive stays";
 }
 

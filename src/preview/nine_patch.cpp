@@ -1,4 +1,4 @@
-#include "pictures/nine_patch.h"
+#include "preview/nine_patch.h"
 
 #include <functional>
 

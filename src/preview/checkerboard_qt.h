@@ -1,11 +1,14 @@
 #pragma once
-// Pictures drawn over the checkerboard (paintCheckerboard), so white and
+// The light and dark grey squares behind pictures, so that white and
 // translucent ones show as clearly as dark ones.
 #include <QPixmap>
 
-#include "pictures/picture_tile_thumbnail_qt.h"
+class QPainter;
+class QRect;
 
 namespace quillora {
+
+void paintCheckerboard(QPainter& painter, const QRect& area, int square = 8);
 
 // The picture drawn over a board of its own size.
 QPixmap onCheckerboard(const QPixmap& picture);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pictures/nine_patch.h"
+#include "preview/nine_patch.h"
 
 namespace quillora {
 namespace {
