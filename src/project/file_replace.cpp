@@ -7,12 +7,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "project/file_system.h"
 #include "project/work_names.h"
 
 namespace quillora {
+
+FsPath replacementTarget(const FsPath& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return FsPath(std::string(resolved));
+  }
+  return path;
+}
 
 bool userMayWrite(const FsPath& path, const struct stat& info) {
   if (::geteuid() == 0) return (info.st_mode & S_IWUSR) != 0;

@@ -12,6 +12,9 @@ namespace quillora {
 // so for root a file without its owner write bit counts as read-only.
 bool userMayWrite(const FsPath& path, const struct stat& info);
 
+// The file a save of `path` replaces: a symbolic link is written through.
+FsPath replacementTarget(const FsPath& path);
+
 // A new file beside its target, with the mode (and, for root, the owner) of the
 // file it will replace or the ordinary mode of a new one.
 struct Replacement {

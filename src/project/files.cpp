@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 
 #include "project/file_descriptor.h"
@@ -48,16 +47,6 @@ ByteBlock readUpTo(const FsPath& path, std::size_t limit, bool whole) {
   if (whole && used > limit) return ByteBlock();
   bytes.resize(std::min(used, limit));
   return bytes;
-}
-
-// The folder and name that a save replaces: a symbolic link is written through.
-FsPath resolveTarget(const FsPath& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return FsPath(std::string(resolved));
-  }
-  return path;
 }
 
 }  // namespace
@@ -107,7 +96,7 @@ bool writeWholeFile(const Text& path, const ByteBlock& bytes) { return writeWhol
 
 bool writeWholeFile(const FsPath& path, const ByteBlock& bytes) {
   if (path.empty()) return false;
-  const FsPath target = resolveTarget(path);
+  const FsPath target = replacementTarget(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return false;

@@ -8,7 +8,6 @@
 #include <zlib.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <ctime>
@@ -782,21 +781,11 @@ bool sameFile(const FsPath& a, const FsPath& b) {
   return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// The file an archive path names: a symbolic link is written through.
-FsPath archiveTarget(const FsPath& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return FsPath(std::string(resolved));
-  }
-  return path;
-}
-
 // Writes the archive under a temporary name beside the target and puts it in
 // place only once it is complete (and on disk, when it replaces one), so that an earlier archive stays
 // whole whatever stops the work. A read-only archive is never replaced.
 int writeArchive(const FsPath& archive, const std::function<bool(ArchiveWriter&)>& fill) {
-  const FsPath target = archiveTarget(archive);
+  const FsPath target = replacementTarget(archive);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return zipFailure;
@@ -861,7 +850,7 @@ int compressPathOn(const FsPath& sourcePath, const FsPath& archivePath, WorkPool
         walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
         return walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       }
-      ParallelFeed feed(writer, *pool, archiveTarget(archivePath).parentFolder(), fileAdded);
+      ParallelFeed feed(writer, *pool, replacementTarget(archivePath).parentFolder(), fileAdded);
       walk.file = [&feed](const WalkedFile& f) {
         return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName.bytes()[0] == '.');
       };
