@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "bench_window_qt.h"
-#include "project/open_project_commands.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 
 using namespace quillora;
 
@@ -35,13 +36,13 @@ int main(int argc, char** argv) {
   MainWindow& window = *shown;
   openProject(window, project + "/description.xml");
   window.选择夹1()->setCurrentIndex(1);
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
+  QComboBox* selector = control<QComboBox>(window.页样式编辑(), "组合框样式目录");
   selector->setCurrentIndex(selector->findText("com.android.settings"));
-  loadStyleValues(window);
+  loadStyleValues(*window.页样式编辑(), window.services);
   application.processEvents();
 
-  QLineEdit* search = window.页样式编辑()->编辑框搜索条目;
-  QTableView* list = window.页样式编辑()->超级列表框样式条目;
+  QLineEdit* search = control<QLineEdit>(window.页样式编辑(), "编辑框搜索条目");
+  QTableView* list = control<QTableView>(window.页样式编辑(), "超级列表框样式条目");
   std::vector<double> keystrokes;
   QElapsedTimer clock;
   // Each word typed a letter at a time, then erased a letter at a time;

@@ -22,12 +22,13 @@
 #include <set>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "bench_window_qt.h"
-#include "project/open_project_commands.h"
 #include "styles/drawable_thumbnail_qt.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 
 using namespace quillora;
 namespace fs = std::filesystem;
@@ -75,11 +76,11 @@ int scroll(int argc, char** argv, const std::string& project) {
   const std::unique_ptr<MainWindow> window = bench::quietMainWindow(state, project);
   openProject(*window, project + "/description.xml");
   window->选择夹1()->setCurrentIndex(1);
-  QComboBox* selector = window->页样式编辑()->组合框样式目录;
+  QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
   selector->setCurrentIndex(selector->findText(kComponent));
-  loadStyleValues(*window);
+  loadStyleValues(*window->页样式编辑(), window->services);
   application.processEvents();
-  QTableView* list = window->页样式编辑()->超级列表框样式条目;
+  QTableView* list = control<QTableView>(window->页样式编辑(), "超级列表框样式条目");
   EntryListModel* model = entryModel(list);
   if (model->rowCount() != kEntries) {
     std::fprintf(stderr, "the list holds %d rows\n", model->rowCount());

@@ -12,11 +12,12 @@
 #include <fstream>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "bench_window_qt.h"
-#include "project/open_project_commands.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
 #include "styles/style_values_file.h"
+#include "support/controls.h"
 
 using namespace quillora;
 
@@ -42,9 +43,9 @@ int main(int argc, char** argv) {
   window.选择夹1()->setCurrentIndex(1);
   application.processEvents();
   clock.restart();
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
+  QComboBox* selector = control<QComboBox>(window.页样式编辑(), "组合框样式目录");
   selector->setCurrentIndex(selector->findText("com.example.big"));
-  loadStyleValues(window);
+  loadStyleValues(*window.页样式编辑(), window.services);
   application.processEvents();
   const double loadSeconds = clock.nsecsElapsed() / 1e9;
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   const std::vector<StyleEntry> entries = readStyleValuesFile(FsPath(project + "/com.example.big/theme_values.xml"));
   const double parseSeconds = clock.nsecsElapsed() / 1e9;
   clock.restart();
-  replaceEntryRows(window.页样式编辑()->超级列表框样式条目, entries);
+  replaceEntryRows(control<QTableView>(window.页样式编辑(), "超级列表框样式条目"), entries);
   application.processEvents();
   const double fillSeconds = clock.nsecsElapsed() / 1e9;
   std::printf("read and parse %.4f s, fill the list %.4f s\n", parseSeconds, fillSeconds);
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
   rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("components %d, entries %d, open %.4f s, load %.4f s, peak %ld KiB\n", selector->count(),
-              window.页样式编辑()->超级列表框样式条目->model()->rowCount(), openSeconds, loadSeconds, usage.ru_maxrss);
+              control<QTableView>(window.页样式编辑(), "超级列表框样式条目")->model()->rowCount(), openSeconds,
+              loadSeconds, usage.ru_maxrss);
   std::printf("RESULT %.6f %.6f %ld\n", openSeconds, loadSeconds, usage.ru_maxrss);
 
   // Ten times the rows, after the peak is taken: filling stays linear in their number.
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   tenTimes.reserve(entries.size() * 10);
   for (int copy = 0; copy < 10; ++copy) tenTimes.insert(tenTimes.end(), entries.begin(), entries.end());
   clock.restart();
-  replaceEntryRows(window.页样式编辑()->超级列表框样式条目, std::move(tenTimes));
+  replaceEntryRows(control<QTableView>(window.页样式编辑(), "超级列表框样式条目"), std::move(tenTimes));
   application.processEvents();
   std::printf("fill the list with %zu entries %.4f s\n", entries.size() * 10, clock.nsecsElapsed() / 1e9);
   return 0;

@@ -20,11 +20,12 @@
 #include <fstream>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "bench_window_qt.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_tile_model_qt.h"
-#include "project/open_project_commands.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 
 using namespace quillora;
 
@@ -60,7 +61,7 @@ int show(int argc, char** argv, const std::string& project) {
   const std::unique_ptr<MainWindow> window = bench::quietMainWindow(state, project);
   application.processEvents();
   openProject(*window, project + "/description.xml");
-  QComboBox* selector = window->页样式编辑()->组合框样式目录;
+  QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
   PicturePage& page = *window->页图片();
   PictureTileModel& tiles = *page.tiles;
   application.processEvents();

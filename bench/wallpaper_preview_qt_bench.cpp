@@ -18,10 +18,10 @@
 #include <fstream>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "bench_window_qt.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
-#include "project/open_project_commands.h"
 
 using namespace quillora;
 

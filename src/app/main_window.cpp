@@ -1,56 +1,36 @@
 #include "app/main_window.h"
 
-#include <QCloseEvent>
 #include <QActionGroup>
-#include <QComboBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QLineEdit>
 #include <QResizeEvent>
-#include <QScrollBar>
-#include <QShortcut>
-#include <QSplitter>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
-#include <QUndoStack>
 
 #include "app/main_window_settings_qt.h"
-#include "app/opened_file_pane.h"
 #include "app/start_detached.h"
 #include "app/startup.h"
 #include "app/unsaved_edits_commands.h"
 #include "app/version.h"
 #include "app/window_layout_commands.h"
-#include "package/pack_window.h"
-#include "package/package_commands.h"
-#include "package/package_window_frame_qt.h"
-#include "package/unpack_window.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "project/paths.h"
 #include "project/project_files.h"
 #include "shell/dialogs_qt.h"
 #include "shell/path_label_qt.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
-#include "styles/component_item_commands.h"
-#include "styles/entry_columns_qt.h"
-#include "styles/entry_editing_commands.h"
-#include "styles/entry_list_qt.h"
-#include "styles/entry_value_tools_commands.h"
-#include "styles/entry_window.h"
 #include "styles/style_page.h"
 
 namespace quillora {
@@ -79,10 +59,16 @@ MainWindow::MainWindow(AppState& appState, MainWindowSetup setup)
     : state(appState),
       dialogs(std::move(setup.dialogs)),
       programFolder(std::move(setup.programFolder)),
+      services{state, dialogs, programFolder},
       startProcess(std::move(setup.startProcess)),
       settingsFile(std::move(setup.settingsFile)) {
   completeDialogs(dialogs, this);
   if (!startProcess) startProcess = startDetached;
+  services.showCaption = [this] { showWindowCaption(*this); };
+  services.hasUnsavedEdits = [this](EditedPages pages) { return quillora::hasUnsavedEdits(*this, pages); };
+  services.settleUnsavedEdits = [this](const Text& caption, EditedPages pages) {
+    return quillora::settleUnsavedEdits(*this, caption, pages);
+  };
 
   setWindowTitle(toQString(programCaption()));
   setGeometry(50, 50, 1024, 730);
@@ -239,51 +225,7 @@ void MainWindow::buildStatusBar() {
   状态条1->addWidget(状态条1窗格0);
   状态条1->addWidget(状态条1窗格1, 1);
   setStatusBar(状态条1);
-}
-
-// The command table: every event of the program and the operation it runs.
-void MainWindow::wireCommands() {
-  connect(菜单打开, &QAction::triggered, this, [this] { openCommand(*this); });
-  connect(菜单解包, &QAction::triggered, this, [this] { unpackCommand(*this); });
-  connect(菜单封包, &QAction::triggered, this, [this] { packCommand(*this); });
-  connect(菜单退出, &QAction::triggered, this, &QWidget::close);
-  connect(菜单宽480高800, &QAction::triggered, this, [this] { setPreviewSize(*this, 480, 800); });
-  connect(菜单宽480高854, &QAction::triggered, this, [this] { setPreviewSize(*this, 480, 854); });
-  connect(菜单宽540高960, &QAction::triggered, this, [this] { setPreviewSize(*this, 540, 960); });
-  connect(菜单适应窗口, &QAction::toggled, this, [this](bool on) { setPreviewFitting(*this, on); });
-  connect(菜单关于, &QAction::triggered, this, [this] { showAbout(*this); });
-  connect(菜单撤销, &QAction::triggered, this, [this] { undoEntryChange(*this); });
-  connect(菜单重做, &QAction::triggered, this, [this] { redoEntryChange(*this); });
-  connect(菜单保存, &QAction::triggered, this, [this] { saveShownPage(*this); });
-  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { focusEntrySearch(*this); });
-  acceptFileDrops(*this);
-  showUndoState(*this);
-}
-
-void MainWindow::wirePageGroups() {
-  DescriptionPage* basic = descriptionPage_;
-  PreviewGroup* preview = previewGroup_;
-  connect(tabs_, &QTabWidget::currentChanged, this, [this] { showUndoState(*this); });
-  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
-    previewPaneWidth = splitter_->sizes().value(0);
-    layoutMainWindow(*this);
-  });
-  connect(basic, &DescriptionPage::unsavedChanged, this, [this] { showWindowCaption(*this); });
-  connect(basic->标签基本信息, &DoubleClickLabel::doubleClicked, this, [this] { openDescriptionInEditor(*this); });
-  connect(basic->按钮保存摘要, &QPushButton::clicked, this, [this] { saveDescription(*this); });
-  connect(basic->按钮刷新摘要, &QPushButton::clicked, this, [this] {
-    if (settleUnsavedEdits(*this, "刷新"_text, EditedPages::Description)) loadDescription(*this);
-  });
-  connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
-  // User actions only: valueChanged would also report the positions that the
-  // program sets.
-  connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
-  connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
-  quillora::wireCommands(*picturePage_, *this);
-  connect(preview->组合框预览图片, qOverload<int>(&QComboBox::activated), this,
-          [this](int index) { showPreviewPicture(*this, index); });
-  connect(preview->快捷键上一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, -1); });
-  connect(preview->快捷键下一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, 1); });
+  services.statusPane = 状态条1窗格1;
 }
 
 StylePage* MainWindow::页样式编辑() {
@@ -303,69 +245,9 @@ StylePage* MainWindow::buildStylePage() {
   tabs->insertTab(at, stylePage_, QStringLiteral("样式编辑"));
   tabs->setCurrentIndex(shown);
   wireStylePage();
-  setUserEntryColumnWidths(stylePage_->超级列表框样式条目, rememberedColumnWidths);
+  stylePage_->setUserColumnWidths(rememberedColumnWidths);
   layoutMainWindow(*this);
   return stylePage_;
-}
-
-void MainWindow::wireStylePage() {
-  StylePage* style = stylePage_;
-  connect(style->undoStack, &QUndoStack::canUndoChanged, this, [this] { showUndoState(*this); });
-  connect(style->undoStack, &QUndoStack::canRedoChanged, this, [this] { showUndoState(*this); });
-  connect(style, &StylePage::unsavedChanged, this, [this] { showWindowCaption(*this); });
-  connect(style->组合框样式目录, qOverload<int>(&QComboBox::activated), this,
-          [this](int index) {
-            chooseStyleComponent(*this, index);
-            syncPicturePage(*this);
-          });
-  connect(style->按钮刷新项目, &QPushButton::clicked, this, [this] {
-    if (!settleUnsavedEdits(*this, "刷新项目"_text, EditedPages::Component)) return;
-    listStyleComponents(*this);
-    syncPicturePage(*this);
-  });
-  connect(style->按钮保存项目, &QPushButton::clicked, this, [this] { saveStyleValues(*this); });
-  connect(style->按钮展开项目, &QPushButton::clicked, this, [this] { expandComponentArchiveCommand(*this); });
-  connect(style->按钮创建夜间值, &QPushButton::clicked, this, [this] { makeNightValues(*this); });
-  connect(style->标签样式文件, &DoubleClickLabel::doubleClicked, this, [this] { openStyleFileInEditor(*this); });
-  connect(style->按钮刷新条目, &QPushButton::clicked, this, [this] {
-    if (settleUnsavedEdits(*this, "刷新条目"_text, EditedPages::Style)) loadStyleValues(*this);
-  });
-  connect(style->按钮添加条目, &QPushButton::clicked, this, [this] { addStyleEntry(*this); });
-  connect(style->按钮编辑条目, &QPushButton::clicked, this, [this] { editStyleEntry(*this, EditTrigger::Button); });
-  connect(style->按钮删除条目, &QPushButton::clicked, this, [this] { deleteStyleEntry(*this); });
-  // Anywhere in the list, below the last row too: the selected row is what counts.
-  onDoubleClick(style->超级列表框样式条目->viewport(), [this] { editStyleEntry(*this, EditTrigger::DoubleClick); });
-  onKeys(style->超级列表框样式条目, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2},
-         [this] { editStyleEntry(*this, EditTrigger::Button); });
-  onKeys(style->超级列表框样式条目, {Qt::Key_Delete}, [this] { deleteStyleEntry(*this); });
-  wireEntryThumbnails(style->超级列表框样式条目, *this);
-  connect(style->编辑框搜索条目, &QLineEdit::textChanged, this, [style](const QString& text) {
-    setEntrySearchText(style->超级列表框样式条目, fromQString(text));
-  });
-  showUndoState(*this);
-}
-
-void wireCommands(UnpackWindow& window) {
-  guardPipelineWindow(
-      window, [&window] { window.runUnpack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
-      window.workFinished());
-  QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
-}
-
-void wireCommands(PackWindow& window) {
-  guardPipelineWindow(
-      window, [&window] { window.runPack(); }, [&window](bool thenClose) { window.cancelWork(thenClose); },
-      window.workFinished());
-  QObject::connect(window.按钮关闭, &QPushButton::clicked, &window, &QWidget::close);
-}
-
-void wireCommands(EntryWindow& dialog) {
-  QObject::connect(dialog.按钮确定, &QPushButton::clicked, &dialog, [&dialog] { commitStyleEntry(dialog); });
-  QObject::connect(dialog.按钮取消, &QPushButton::clicked, &dialog, &QDialog::reject);
-  QObject::connect(dialog.动作选择颜色, &QAction::triggered, &dialog, [&dialog] { pickEntryColour(dialog); });
-  QObject::connect(dialog.组合框条目类型, &QComboBox::currentTextChanged, &dialog,
-                   [&dialog] { showEntryValueHints(dialog); });
-  QObject::connect(dialog.编辑框条目值, &QLineEdit::textChanged, &dialog, [&dialog] { showEntryValueHints(dialog); });
 }
 
 void openInEditor(MainWindow& window, const FsPath& file) {
@@ -382,7 +264,8 @@ void openStyleFileInEditor(MainWindow& window) {
   const AppState& s = window.state;
   if (s.editorProgram.empty() || s.projectFolder.empty()) return;
   // The folder as it was listed, byte for byte, whatever its name.
-  if (std::optional<FsPath> file = selectedStyleValuesFile(window)) openInEditor(window, *file);
+  if (std::optional<FsPath> file = selectedStyleValuesFile(*window.页样式编辑(), window.services))
+    openInEditor(window, *file);
 }
 
 void showWindowCaption(MainWindow& window) {
@@ -396,18 +279,15 @@ void showWindowCaption(MainWindow& window) {
 void saveShownPage(MainWindow& window) {
   if (window.state.projectFolder.empty()) return;
   QWidget* shown = window.选择夹1()->currentWidget();
-  if (shown == window.页基本信息()) saveDescription(window);
+  if (shown == window.页基本信息()) saveDescription(*window.页基本信息(), window.services);
   else if (shown == window.页图片()) savePictures(window);
-  else saveStyleValues(window);
+  else saveStyleValues(*window.页样式编辑(), window.services);
 }
 
-void showPassingStatus(MainWindow& window, const Text& text) {
-  QLabel* pane = window.状态条1窗格1;
-  const QString shown = toQString(text);
-  pane->setText(shown);
-  QTimer::singleShot(kPassingStatusMilliseconds, pane, [pane, shown] {
-    if (pane->text() == shown) pane->clear();  // unless something said more since
-  });
+void focusEntrySearch(MainWindow& window) {
+  if (!window.分组框编辑()->isVisible()) return;
+  window.选择夹1()->setCurrentWidget(window.页样式编辑());
+  window.页样式编辑()->focusSearch();
 }
 
 void showAbout(MainWindow& window) {

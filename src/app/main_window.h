@@ -1,8 +1,9 @@
 #pragma once
 // The main window: its frame, menus and status bar, the regions that hold the
 // pages, and the table that binds every event of the program to the operation
-// that handles it. The operations live with their subsystems and take this
-// window; it holds no logic of its own beyond the wiring.
+// that handles it (command_table_commands.cpp). The operations live with their
+// subsystems and take the page they work on and the window's services; only
+// what spans pages takes this window.
 #include <QMainWindow>
 #include <QString>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "project/app_state.h"
 #include "project/paths.h"
 #include "shell/dialogs.h"
+#include "shell/window_services_qt.h"
 
 class QAction;
 class QGroupBox;
@@ -23,12 +25,9 @@ class QTabWidget;
 namespace quillora {
 
 class DescriptionPage;
-class EntryWindow;
-class PackWindow;
 class PicturePage;
 class PreviewGroup;
 class StylePage;
-class UnpackWindow;
 
 // Starts a program with its arguments, without a shell and without waiting;
 // both are the bytes the file system takes, so any name reaches its file.
@@ -53,6 +52,8 @@ class MainWindow : public QMainWindow {
   AppState& state;
   Dialogs dialogs;  // every callback is set
   Text programFolder;
+  // What the pages' operations ask of the window; set up with the status bar.
+  WindowServices services;
   ProcessStarter startProcess;
   QString settingsFile;
   // Read from the settings file at start, kept up to date while the window runs.
@@ -130,12 +131,6 @@ class MainWindow : public QMainWindow {
   bool restoredOnce_ = false;
 };
 
-// The rest of the command table: the rows of the dialog-mode windows, bound
-// by each window once its form is built.
-void wireCommands(EntryWindow& dialog);
-void wireCommands(UnpackWindow& window);
-void wireCommands(PackWindow& window);
-
 // The double-click actions of the two path labels.
 void openInEditor(MainWindow& window, const FsPath& file);
 void openDescriptionInEditor(MainWindow& window);
@@ -143,11 +138,9 @@ void openStyleFileInEditor(MainWindow& window);
 void showAbout(MainWindow& window);
 // The caption: the program, the open project, and a star while edits are unsaved.
 void showWindowCaption(MainWindow& window);
-// A report that needs no answer, such as a save that worked: shown in the
-// status bar's second pane for a few seconds.
-void showPassingStatus(MainWindow& window, const Text& text);
-inline constexpr int kPassingStatusMilliseconds = 5000;
 // Ctrl+S: saves the page that is shown.
 void saveShownPage(MainWindow& window);
+// Ctrl+F: the style page comes to the front with its search box focused.
+void focusEntrySearch(MainWindow& window);
 
 }  // namespace quillora

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/recent_projects.h"
 #include "app/window_layout_commands.h"
 #include "project/file_system.h"
-#include "project/open_project_commands.h"
 #include "project/paths.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_columns_qt.h"
@@ -79,7 +79,7 @@ void saveWindowSettings(const MainWindow& window) {
   settings.setValue(QStringLiteral("preview/height"), window.state.previewHeight);
   settings.setValue(QStringLiteral("preview/fit"), window.菜单适应窗口->isChecked());
   const std::vector<int> widths = window.builtStylePage()
-                                      ? userEntryColumnWidths(window.builtStylePage()->超级列表框样式条目)
+                                      ? window.builtStylePage()->userColumnWidths()
                                       : window.rememberedColumnWidths;
   QVariantList columns;
   for (int width : widths) columns << width;

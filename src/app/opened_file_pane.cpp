@@ -10,11 +10,12 @@
 #include <optional>
 
 #include "app/main_window.h"
-#include "app/unsaved_edits_commands.h"
+#include "app/open_project_commands.h"
 #include "app/opened_path.h"
+#include "app/package_commands.h"
+#include "app/unsaved_edits_commands.h"
 #include "package/unpack_window.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "project/paths.h"
 
 namespace quillora {
@@ -80,7 +81,7 @@ void openPathInWindow(MainWindow& window, const Text& path) {
   switch (opened.kind) {
     case OpenedKind::Package:
       if (!settleUnsavedEdits(window, "解包"_text, EditedPages::Both)) return;
-      (new UnpackWindow(window, opened.path))->show();
+      makeUnpackWindow(window, opened.path)->show();
       break;
     case OpenedKind::Project:
       openProject(window, opened.path);

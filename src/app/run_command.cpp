@@ -106,31 +106,58 @@ bool displayMissing(const ParsedArguments& windowArguments) {
   return true;
 }
 
+namespace {
+
+int runPack(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
+  return packVerb(pathArgument(parsed.arguments[0]), pathArgument(parsed.arguments[1]), out, err,
+                  StopSignals::received);
+}
+
+int runUnpack(const ParsedArguments& parsed, std::ostream& out, std::ostream& err) {
+  if (parsed.has("replace") && parsed.has("keep")) {
+    printLine(err, "quillora unpack：--replace 与 --keep 不能同时使用（用法见 quillora unpack --help）"_text);
+    return exitBadUsage;
+  }
+  const Text themes = parsed.has("themes") ? pathArgument(parsed.value("themes")) : Text();
+  const Text dataFolder = programDataFolder(currentProgramFolder());
+  deployExtractor(dataFolder, "/usr/bin/unzip");
+  return unpackVerb(pathArgument(parsed.arguments[0]), dataFolder, themes, parsed.has("replace"), out, err,
+                    StopSignals::received);
+}
+
+// The verbs that run without a window, one row each: the word after the
+// program's name, its syntax (which --help shows), and what it runs once its
+// arguments fit. The work itself is in headless_verbs.h.
+struct HeadlessCommand {
+  const char* verb;
+  const CommandSyntax& (*syntax)();
+  int (*run)(const ParsedArguments& parsed, std::ostream& out, std::ostream& err);
+};
+
+const HeadlessCommand kHeadlessCommands[] = {
+    {"pack", packCommand, runPack},
+    {"unpack", unpackCommand, runUnpack},
+};
+
+}  // namespace
+
 int runProgramCommand(const std::vector<std::string>& arguments, const Text& version, std::ostream& out,
                       std::ostream& err, const std::function<int(const Text& opened)>& startWindow) {
   const std::string verb = arguments.empty() ? "" : arguments[0];
-  if (verb == "pack" || verb == "unpack") {
-    const CommandSyntax& syntax = verb == "pack" ? packCommand() : unpackCommand();
+  std::vector<CommandSyntax> headless;
+  for (const HeadlessCommand& command : kHeadlessCommands) {
+    headless.push_back(command.syntax());
+    if (verb != command.verb) continue;
+    const CommandSyntax& syntax = command.syntax();
     const ParsedArguments parsed = parseArguments(syntax, {arguments.begin() + 1, arguments.end()});
     if (const int early = answerEarly(syntax, parsed, helpText(syntax), version, out, err); early >= 0) return early;
     const StopSignals stops;  // from here SIGINT and SIGTERM stop the work cleanly instead of killing it
-    if (verb == "pack")
-      return packVerb(pathArgument(parsed.arguments[0]), pathArgument(parsed.arguments[1]), out, err,
-                      StopSignals::received);
-    if (parsed.has("replace") && parsed.has("keep")) {
-      printLine(err, "quillora unpack：--replace 与 --keep 不能同时使用（用法见 quillora unpack --help）"_text);
-      return exitBadUsage;
-    }
-    const Text themes = parsed.has("themes") ? pathArgument(parsed.value("themes")) : Text();
-    const Text dataFolder = programDataFolder(currentProgramFolder());
-    deployExtractor(dataFolder, "/usr/bin/unzip");
-    return unpackVerb(pathArgument(parsed.arguments[0]), dataFolder, themes, parsed.has("replace"), out, err,
-                      StopSignals::received);
+    return command.run(parsed, out, err);
   }
 
   const CommandSyntax& syntax = windowCommand();
   const ParsedArguments parsed = parseArguments(syntax, arguments);
-  const Text help = programHelpText(syntax, {packCommand(), unpackCommand()});
+  const Text help = programHelpText(syntax, headless);
   if (const int early = answerEarly(syntax, parsed, help, version, out, err); early >= 0) return early;
   // Made absolute now: start-up changes the working folder.
   const Text opened = parsed.arguments.empty() ? Text() : pathArgument(parsed.arguments[0]);

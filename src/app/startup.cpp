@@ -21,8 +21,6 @@ Text currentProgramFolder() {
   return fromFsName(exe.parent());
 }
 
-Text themesFolder(const Text& programFolder) { return joinPath(programFolder, "themes"); }
-
 Text programDataFolder(const Text& programFolder) {
   const FsPath own = toFsPath(programFolder);
   if (::access(own.c_str(), W_OK) == 0 && !entryExists(own / kSharedProgramFolderMark)) return programFolder;

@@ -7,7 +7,6 @@ namespace quillora {
 
 // The folder of the running executable, without a trailing "/".
 Text currentProgramFolder();
-Text themesFolder(const Text& programFolder);
 // A program folder installed for every user, as the Debian package's is, holds a
 // file of this name: it is never written, by root neither.
 inline constexpr char kSharedProgramFolderMark[] = "shared-program-folder";

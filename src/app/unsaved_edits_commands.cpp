@@ -1,7 +1,6 @@
 #include "app/unsaved_edits_commands.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QTabWidget>
 #include <QUndoStack>
 
@@ -10,7 +9,6 @@
 #include "pictures/picture_page.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "shell/qt_text_qt.h"
 #include "styles/style_page.h"
 
 namespace quillora {
@@ -41,7 +39,7 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
   if (description) what = "基本信息"_text;
   if (entries) {
     if (!what.empty()) what += "和"_text;
-    what += "样式条目（"_text + fromQString(style.组合框样式目录->itemText(style.loadedIndex)) + "）"_text;
+    what += "样式条目（"_text + style.loadedComponentText() + "）"_text;
   }
   if (pictureEdits) {
     if (!what.empty()) what += "和"_text;
@@ -50,11 +48,11 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
   const SaveChoice choice = window.dialogs.askSave(caption, what + "有未保存的修改，是否保存？"_text);
   if (choice == SaveChoice::Cancel) return false;
   if (choice == SaveChoice::Discard) return true;
-  if (description && !saveDescription(window)) {
+  if (description && !saveDescription(basic, window.services)) {
     window.选择夹1()->setCurrentWidget(&basic);  // where the warning's field is
     return false;
   }
-  if (entries && !saveStyleValues(window)) return false;
+  if (entries && !saveStyleValues(style, window.services)) return false;
   if (pictureEdits && !savePictures(window)) return false;
   return true;
 }

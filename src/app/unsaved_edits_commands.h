@@ -2,14 +2,11 @@
 // The question asked before unsaved edits of the pages would be lost, and
 // undo and redo of the entry list and of the pictures.
 #include "project/text.h"
+#include "shell/window_services_qt.h"
 
 namespace quillora {
 
 class MainWindow;
-
-// Pictures are the 图片 page's; Component is what switching the component
-// loses (its entries and its pictures); Both is every page.
-enum class EditedPages { Description = 1, Style = 2, Pictures = 4, Component = 6, Both = 7 };
 
 bool hasUnsavedEdits(MainWindow& window, EditedPages pages);
 

@@ -73,14 +73,10 @@ void layoutMainWindow(MainWindow& window) {
   splitter->setSizes({std::max(0, paneWidth), l.editGroupWidth});
   window.分组框编辑()->resize(l.editGroupWidth, l.editGroupHeight);
   window.选择夹1()->resize(l.tabWidth, l.tabHeight);
-  setWidth(window.页基本信息()->标签基本信息, l.labelWidth);
+  window.页基本信息()->fitWidths(l.labelWidth);
   StylePage* style = window.builtStylePage();
   if (!style) return;  // laid out once it is built
-  setWidth(style->标签样式文件, l.labelWidth);
-  // The height follows the page as laid out: its top lies below the tab bar.
-  QWidget* list = style->超级列表框样式条目;
-  list->resize(l.listWidth, list->height());
-  fitToPageBottom(list, list->parentWidget());
+  style->fitWidths(l.labelWidth, l.listWidth);
 }
 
 void setPreviewSize(MainWindow& window, int width, int height) {

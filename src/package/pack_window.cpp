@@ -7,7 +7,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
-#include "app/main_window.h"
 #include "package/pack.h"
 #include "package/package_window_frame_qt.h"
 #include "project/encoding.h"
@@ -73,11 +72,12 @@ void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
   progress.setValue(progress.maximum());
 }
 
-PackWindow::PackWindow(MainWindow& mainWindow, const Text& packagePath)
-    : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
+PackWindow::PackWindow(QWidget* owner, const AppState& state, const Text& packagePath)
+    : QDialog(owner), state_(state), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
   按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
+  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
   wireCommands(*this);
 }
 
@@ -109,7 +109,7 @@ void PackWindow::runPack() {
   };
   context.cancelRequested = [this] { return cancelRequested_.load(); };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
-  auto state = std::make_shared<const AppState>(mainWindow_.state);
+  auto state = std::make_shared<const AppState>(state_);
   thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
                 [this] {
                   finished_ = true;

@@ -18,18 +18,12 @@ class QPushButton;
 
 namespace quillora {
 
-class MainWindow;
-
 class PackWindow : public QDialog {
   Q_OBJECT
  public:
-  PackWindow(MainWindow& mainWindow, const Text& packagePath);
+  // Packs the project the state names, as it stands when the work starts.
+  PackWindow(QWidget* owner, const AppState& state, const Text& packagePath);
   ~PackWindow() override;
-
-  QLabel* 标签状态 = nullptr;
-  QPushButton* 按钮关闭 = nullptr;
-  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
-  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
 
   // What runs on the worker; tests put a scripted one here before the window shows.
   std::function<PackOutcome(const Text&, const AppState&, const PackContext&)> pipeline = packProjectExplained;
@@ -43,7 +37,12 @@ class PackWindow : public QDialog {
   void cancelWork(bool thenClose = false);
 
  private:
-  MainWindow& mainWindow_;
+  QLabel* 标签状态 = nullptr;
+  QPushButton* 按钮关闭 = nullptr;
+  QPushButton* 按钮取消 = nullptr;  // while the work runs, where 关闭 will stand
+  QProgressBar* 进度条状态 = nullptr;  // under the status: how far the current step is
+
+  const AppState& state_;
   Text packagePath_;
   bool finished_ = false;
   std::atomic<bool> cancelRequested_{false};  // read by the work's threads
@@ -52,6 +51,10 @@ class PackWindow : public QDialog {
   PackOutcome outcome_;  // written by the work, read once it has ended
   PipelineThread thread_;  // last: it waits for the work before the rest goes
 };
+
+// The window's rows of the command table (app/command_table_commands.cpp),
+// bound once its form is built.
+void wireCommands(PackWindow& window);
 
 // "封包完成" followed by the package's path and size, once it is written.
 Text finishedPackStatus(const Text& packagePath);

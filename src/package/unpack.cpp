@@ -16,7 +16,6 @@
 #include <set>
 #include <string>
 
-#include "app/startup.h"
 #include "package/extract_tool.h"
 #include "package/package_layout.h"
 #include "package/progress_count.h"
@@ -316,6 +315,8 @@ Text projectNameOf(const Text& packagePath) {
   if (dot <= slash) return Text();
   return textMid(packagePath, slash + 1, dot - slash - 1);
 }
+
+Text themesFolder(const Text& programFolder) { return joinPath(programFolder, "themes"); }
 
 void removeUnpackLeftovers(const Text& themes) {
   const FsPath fsThemes = toFsPath(themes);

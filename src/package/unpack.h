@@ -51,6 +51,9 @@ int unpackPackage(const Text& packagePath, AppState& state, const UnpackContext&
 // empty when the name has no "." of its own or begins with the only one.
 Text projectNameOf(const Text& packagePath);
 
+// Where unpacked projects go: the themes folder beside the program.
+Text themesFolder(const Text& programFolder);
+
 // Removes what interrupted unpacks left in the themes folder: staging folders
 // no running unpack holds, and set-aside projects, each put back where no
 // project took its place.

@@ -3,18 +3,17 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/main_window.h"
 #include "package/package_window_frame_qt.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 
 namespace quillora {
 
-UnpackWindow::UnpackWindow(MainWindow& mainWindow, const Text& packagePath)
-    : QDialog(&mainWindow), mainWindow_(mainWindow), packagePath_(packagePath), thread_(*this) {
+UnpackWindow::UnpackWindow(QWidget* owner, WindowServices& shell, const Text& packagePath)
+    : QDialog(owner), shell_(shell), packagePath_(packagePath), thread_(*this) {
   buildPipelineFrame(*this, "Mtz解包"_text, 标签状态, 按钮关闭);
   进度条状态 = addPipelineProgress(*this);
   按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
+  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
   wireCommands(*this);
 }
 
@@ -30,7 +29,7 @@ void UnpackWindow::cancelWork(bool thenClose) {
 
 void UnpackWindow::runUnpack() {
   UnpackContext context;
-  context.programFolder = mainWindow_.programFolder;
+  context.programFolder = shell_.programFolder;
   // Counts come much faster than the window draws: only the latest is shown.
   context.progress = [this](std::uint64_t done, std::uint64_t total) {
     // Mapped where it is counted, so no phase's end is lost to a dropped post.
@@ -42,13 +41,13 @@ void UnpackWindow::runUnpack() {
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
   };
   context.askReplace = [this](const Text& question) {
-    return thread_.onGuiThread<bool>([this, question] { return mainWindow_.dialogs.question("解包"_text, question, true); },
+    return thread_.onGuiThread<bool>([this, question] { return shell_.dialogs.question("解包"_text, question, true); },
                                      false);
   };
   context.cancelRequested = [this] { return cancelRequested_.load(); };
   // The work gets a copy of the state: the GUI thread's record changes only
   // once the work has ended, and only on success.
-  auto state = std::make_shared<AppState>(mainWindow_.state);
+  auto state = std::make_shared<AppState>(shell_.state);
   auto result = std::make_shared<UnpackResult>();
   thread_.start([this, context, state, result] { *result = pipeline(packagePath_, *state, context); },
                 [this, state, result] { finishUnpack(*result, *state); });
@@ -58,9 +57,9 @@ void UnpackWindow::finishUnpack(const UnpackResult& result, const AppState& unpa
   finished_ = true;
   按钮取消->hide();
   if (result.installed()) {
-    mainWindow_.state.projectFolder = unpacked.projectFolder;
-    mainWindow_.state.projectName = unpacked.projectName;
-    refreshProject(mainWindow_);
+    shell_.state.projectFolder = unpacked.projectFolder;
+    shell_.state.projectName = unpacked.projectName;
+    emit projectUnpacked();
     close();
   } else if (closeWhenFinished_) {
     close();

@@ -49,7 +49,7 @@ struct LoadedComponent {
 std::optional<LoadedComponent> loadedComponent(MainWindow& window) {
   StylePage* style = window.builtStylePage();
   if (!style) return std::nullopt;
-  const std::optional<ComponentItem> item = componentItemAt(style->组合框样式目录, style->loadedIndex);
+  const std::optional<ComponentItem> item = style->loadedComponent();
   if (!item || (item->kind != ComponentItemKind::Folder && item->kind != ComponentItemKind::Night)) return std::nullopt;
   const FsPath project = toFsPath(window.state.projectFolder);
   return LoadedComponent{componentPath(project, *item), item->shownName, componentPictureFolders(project, *item)};
@@ -59,7 +59,7 @@ std::map<Text, std::vector<Text>> drawableNaming(MainWindow& window) {
   std::map<Text, std::vector<Text>> naming;
   StylePage* style = window.builtStylePage();
   if (!style) return naming;
-  for (const StyleEntry& entry : entryRows(style->超级列表框样式条目))
+  for (const StyleEntry& entry : style->entries())
     if (std::string_view(entry.value).starts_with(kDrawablePrefix))
       naming[entry.value.substr(kDrawablePrefix.size())].push_back(entry.name);
   return naming;
@@ -286,8 +286,8 @@ void openPictureViewer(MainWindow& window, int row) {
 
 void openPictureOfEntry(MainWindow& window, int entryIndex) {
   StylePage* style = window.builtStylePage();
-  if (!style || entryIndex < 0 || entryIndex >= entryRowCount(style->超级列表框样式条目)) return;
-  const StyleEntry entry = entryRow(style->超级列表框样式条目, entryIndex);
+  if (!style || entryIndex < 0 || entryIndex >= style->entryCount()) return;
+  const StyleEntry entry = style->entryAt(entryIndex);
   if (!std::string_view(entry.value).starts_with(kDrawablePrefix)) return;
   window.选择夹1()->setCurrentWidget(window.页图片());
   showPicturePage(window);
@@ -309,36 +309,8 @@ void openPictureOfEntry(MainWindow& window, int entryIndex) {
 void showEntryNamingPicture(MainWindow& window, const Text& entryName) {
   StylePage& style = *window.页样式编辑();
   window.选择夹1()->setCurrentWidget(&style);
-  style.编辑框搜索条目->clear();
-  selectEntryRow(style.超级列表框样式条目, findEntryRowByName(style.超级列表框样式条目, entryName));
-  style.超级列表框样式条目->setFocus();
+  style.showEntryNamed(entryName);
 }
-
-namespace {
-
-// A click on the picture beside a drawable value in the entry list.
-class ThumbnailClicks : public QObject {
- public:
-  ThumbnailClicks(QTableView* list, MainWindow& window) : QObject(list), list_(list), window_(window) {}
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier) return false;
-    const QModelIndex at = list_->indexAt(mouse->position().toPoint());
-    if (!at.isValid() || at.column() != EntryListModel::ValueColumn || at.data(Qt::DecorationRole).isNull()) return false;
-    const QRect cell = list_->visualRect(at);
-    if (mouse->position().x() > cell.left() + EntryListModel::ThumbnailSide + 8) return false;
-    const int row = selectedEntryRow(list_);
-    if (row >= 0) openPictureOfEntry(window_, row);
-    return false;
-  }
-
- private:
-  QTableView* list_;
-  MainWindow& window_;
-};
-
-}  // namespace
 
 void wireCommands(PicturePage& page, MainWindow& window) {
   MainWindow* w = &window;
@@ -381,10 +353,6 @@ void wireCommands(PicturePage& page, MainWindow& window) {
   QObject::connect(window.选择夹1(), &QTabWidget::currentChanged, &page, [w, &page] {
     if (w->选择夹1()->currentWidget() == &page) showPicturePage(*w);
   });
-}
-
-void wireEntryThumbnails(QTableView* list, MainWindow& window) {
-  list->viewport()->installEventFilter(new ThumbnailClicks(list, window));
 }
 
 }  // namespace quillora

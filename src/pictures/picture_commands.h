@@ -5,16 +5,12 @@
 // picture.
 #include "project/text.h"
 
-class QTableView;
-
 namespace quillora {
 
 class MainWindow;
 class PicturePage;
 
 void wireCommands(PicturePage& page, MainWindow& window);
-// A click on the picture beside a drawable value opens that picture's tile.
-void wireEntryThumbnails(QTableView* list, MainWindow& window);
 
 // The style page's component has changed (or may have): the page shows its
 // pictures, now if it is the page shown, else the next time it is.

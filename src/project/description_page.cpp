@@ -9,7 +9,6 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "project/description.h"
 #include "project/encoding.h"
 #include "project/files.h"
@@ -17,6 +16,7 @@
 #include "shell/path_label_qt.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
+#include "shell/window_services_qt.h"
 
 namespace quillora {
 
@@ -79,6 +79,9 @@ DescriptionPage::DescriptionPage(QWidget* parent) : QWidget(parent) {
   connect(rows, &QAbstractItemModel::rowsRemoved, this, &DescriptionPage::noteEdit);
   connect(按钮添加语言, &QPushButton::clicked, this, &DescriptionPage::addLocaleRow);
   connect(按钮删除语言, &QPushButton::clicked, this, &DescriptionPage::removeLocaleRow);
+  connect(标签基本信息, &DoubleClickLabel::doubleClicked, this, &DescriptionPage::descriptionOpenRequested);
+  connect(按钮保存摘要, &QPushButton::clicked, this, &DescriptionPage::saveRequested);
+  connect(按钮刷新摘要, &QPushButton::clicked, this, &DescriptionPage::reloadRequested);
 }
 
 QStringList DescriptionPage::fieldTexts() const {
@@ -207,13 +210,55 @@ void DescriptionPage::placeForm() {
   表格多语言->resize(wide, std::max(kTableHeight, 表单区->height() - 16 - 表格多语言->y()));
 }
 
-void loadDescription(MainWindow& window) {
-  DescriptionPage& page = *window.页基本信息();
-  const Text path = descriptionPath(window.state.projectFolder);
-  page.标签基本信息->setText(toQString("基本信息文件："_text + path));
+void DescriptionPage::setFileText(const Text& text) { 标签基本信息->setText(toQString(text)); }
+
+void DescriptionPage::showDescription(const ThemeDescription& d) {
+  编辑框主题名称->setText(toQString(d.title));
+  编辑框主题作者->setText(toQString(d.author));
+  编辑框主题版本->setText(toQString(d.version));
+  编辑框系统版本->setText(toQString(d.uiVersion));
+  编辑框分辨率->setText(toQString(d.resolution));
+  showExtras(d);
+  markSaved();
+}
+
+void DescriptionPage::takeDescription(ThemeDescription& d) const {
+  d.title = fromQString(编辑框主题名称->text());
+  d.author = fromQString(编辑框主题作者->text());
+  d.version = fromQString(编辑框主题版本->text());
+  d.uiVersion = fromQString(编辑框系统版本->text());
+  d.resolution = fromQString(编辑框分辨率->text());
+  takeExtras(d);
+}
+
+bool DescriptionPage::checkRequired(const std::function<void(const Text& message)>& warn) {
+  const struct {
+    QLineEdit* field;
+    const char* message;
+  } required[] = {
+      {编辑框主题名称, "请输入主题名称！"},
+      {编辑框主题作者, "请输入主题作者！"},
+      {编辑框主题版本, "请输入主题版本！"},
+      {编辑框系统版本, "请输入系统版本！"},
+  };
+  for (const auto& check : required) {
+    if (check.field->text().isEmpty()) {
+      warn(textFromUtf8(check.message));
+      check.field->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
+void DescriptionPage::fitWidths(int labelWidth) { 标签基本信息->resize(labelWidth, 标签基本信息->height()); }
+
+void loadDescription(DescriptionPage& page, WindowServices& shell) {
+  const Text path = descriptionPath(shell.state.projectFolder);
+  page.setFileText("基本信息文件："_text + path);
   const ThemeDescription d = readDescriptionFile(path);
   page.loadedDescription = d;
-  QLabel* status = window.状态条1窗格1;
+  QLabel* status = shell.statusPane;
   Text shown;
   if (d.fault != ReadFault::None) shown = readFaultStatus(path, d.fault);
   if (d.repairs.count > 0) shown += (shown.empty() ? "" : "；"_text) + xml::repairsStatus(path, d.repairs);
@@ -221,56 +266,28 @@ void loadDescription(MainWindow& window) {
     status->setText(toQString(shown));
   else if (status->text().contains(toQString(path)))
     status->clear();  // that file reads whole now
-  page.编辑框主题名称->setText(toQString(d.title));
-  page.编辑框主题作者->setText(toQString(d.author));
-  page.编辑框主题版本->setText(toQString(d.version));
-  page.编辑框系统版本->setText(toQString(d.uiVersion));
-  page.编辑框分辨率->setText(toQString(d.resolution));
-  page.showExtras(d);
-  page.markSaved();
-  window.分组框编辑()->show();
+  page.showDescription(d);
 }
 
-bool saveDescription(MainWindow& window) {
-  DescriptionPage& page = *window.页基本信息();
-  const struct {
-    QLineEdit* field;
-    const char* message;
-  } required[] = {
-      {page.编辑框主题名称, "请输入主题名称！"},
-      {page.编辑框主题作者, "请输入主题作者！"},
-      {page.编辑框主题版本, "请输入主题版本！"},
-      {page.编辑框系统版本, "请输入系统版本！"},
-  };
+bool saveDescription(DescriptionPage& page, WindowServices& shell) {
   page.commitTyping();
-  for (const auto& check : required) {
-    if (check.field->text().isEmpty()) {
-      window.dialogs.warning("保存"_text, textFromUtf8(check.message));
-      check.field->setFocus();
-      return false;
-    }
-  }
-  if (!page.checkLocales([&](const Text& message) { window.dialogs.warning("保存"_text, message); })) return false;
+  const auto warn = [&](const Text& message) { shell.dialogs.warning("保存"_text, message); };
+  if (!page.checkRequired(warn) || !page.checkLocales(warn)) return false;
   // Whatever else the file held is written back with the fields.
   ThemeDescription d = page.loadedDescription;
   if (d.fault != ReadFault::None &&
-      !window.dialogs.question("保存"_text, readFaultQuestion(descriptionPath(window.state.projectFolder), d.fault), true))
+      !shell.dialogs.question("保存"_text, readFaultQuestion(descriptionPath(shell.state.projectFolder), d.fault), true))
     return false;
-  d.title = fromQString(page.编辑框主题名称->text());
-  d.author = fromQString(page.编辑框主题作者->text());
-  d.version = fromQString(page.编辑框主题版本->text());
-  d.uiVersion = fromQString(page.编辑框系统版本->text());
-  d.resolution = fromQString(page.编辑框分辨率->text());
-  page.takeExtras(d);
-  const Text path = descriptionPath(window.state.projectFolder);
+  page.takeDescription(d);
+  const Text path = descriptionPath(shell.state.projectFolder);
   const Text saved = formatDescription(d);
   if (!writeWholeFile(path, utf8FileBytes(saved))) {
-    window.dialogs.error("保存"_text, "保存description.xml失败！"_text);
+    shell.dialogs.error("保存"_text, "保存description.xml失败！"_text);
     return false;
   }
   // What was mended stays said; a plain save says so for a moment.
-  if (d.repairs.count > 0) window.状态条1窗格1->setText(toQString(xml::repairedStatus(path, d.repairs.count)));
-  else showPassingStatus(window, "已保存 "_text + path);
+  if (d.repairs.count > 0) shell.statusPane->setText(toQString(xml::repairedStatus(path, d.repairs.count)));
+  else showPassingStatus(shell, "已保存 "_text + path);
   page.loadedDescription = parseDescription(saved);  // the file now holds what the page shows
   page.markSaved();
   return true;

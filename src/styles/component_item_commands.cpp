@@ -2,8 +2,6 @@
 
 #include <QGuiApplication>
 
-#include "app/main_window.h"
-#include "app/unsaved_edits_commands.h"
 #include "project/encoding.h"
 #include "project/file_system.h"
 #include "project/project_files.h"
@@ -13,27 +11,27 @@
 
 namespace quillora {
 
-void expandComponentArchiveCommand(MainWindow& window) {
-  const std::optional<ComponentItem> item = selectedComponentItem(window);
+void expandComponentArchiveCommand(StylePage& page, WindowServices& shell) {
+  const std::optional<ComponentItem> item = page.selectedComponent();
   if (!item || item->kind != ComponentItemKind::Archive) return;
   // A large component takes a moment, and the window takes no input meanwhile.
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const ExpandOutcome outcome = expandComponentArchive(window.state.projectFolder, item->listedName);
+  const ExpandOutcome outcome = expandComponentArchive(shell.state.projectFolder, item->listedName);
   QGuiApplication::restoreOverrideCursor();
   if (outcome.end != ExpandEnd::Done) {
-    window.dialogs.error("展开"_text, expandFailureText(item->shownName, outcome));
+    shell.dialogs.error("展开"_text, expandFailureText(item->shownName, outcome));
     return;
   }
-  relistAndChoose(window, ComponentItemKind::Folder, item->listedName);
+  relistAndChoose(page, shell, ComponentItemKind::Folder, item->listedName);
 }
 
-void makeNightValues(MainWindow& window) {
-  const std::optional<ComponentItem> item = selectedComponentItem(window);
+void makeNightValues(StylePage& page, WindowServices& shell) {
+  const std::optional<ComponentItem> item = page.selectedComponent();
   if (!item || item->kind != ComponentItemKind::Folder) return;
-  const Text& project = window.state.projectFolder;
+  const Text& project = shell.state.projectFolder;
   const FsPath fsProject = toFsPath(project);
   if (!hasNightValues(fsProject, *item)) {
-    if (!settleUnsavedEdits(window, "创建夜间值"_text, EditedPages::Style)) return;
+    if (!shell.settleUnsavedEdits("创建夜间值"_text, EditedPages::Style)) return;
     const FsPath component = componentPath(fsProject, *item);
     const FsPath night = component / kNightFolderName;
     const ComponentItem nightItem{ComponentItemKind::Night, item->listedName, item->shownName};
@@ -42,11 +40,11 @@ void makeNightValues(MainWindow& window) {
                       copyFile(styleValuesFsPath(fsProject, item->listedName), nightFile);
     if (!made) {
       removeFile(nightFile);  // nothing half-copied is taken for night values
-      window.dialogs.error("创建夜间值"_text, "无法创建"_text + componentValuesShownPath(project, nightItem) + "！"_text);
+      shell.dialogs.error("创建夜间值"_text, "无法创建"_text + componentValuesShownPath(project, nightItem) + "！"_text);
       return;
     }
   }
-  relistAndChoose(window, ComponentItemKind::Night, item->listedName);
+  relistAndChoose(page, shell, ComponentItemKind::Night, item->listedName);
 }
 
 }  // namespace quillora

@@ -9,11 +9,9 @@
 #include <QScreen>
 #include <QTableView>
 
-#include "app/main_window.h"
 #include "project/encoding.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
-#include "styles/entry_identity.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_undo_qt.h"
@@ -24,24 +22,25 @@ namespace quillora {
 namespace {
 
 // An item with a values file of its own: not an archive still to expand.
-bool componentSelected(MainWindow& window) { return selectedStyleValuesFile(window).has_value(); }
+bool componentSelected(const StylePage& page, const WindowServices& shell) {
+  return selectedStyleValuesFile(page, shell).has_value();
+}
 
 // A new dialog every time; it shows at once and the opener returns, while the
 // main window takes no input until it closes.
-void openEntryWindow(MainWindow& window, const Text& caption, int editedRow, const StyleEntry& entry) {
-  auto* dialog = new EntryWindow(window);
+void openEntryWindow(StylePage& page, WindowServices& shell, const Text& caption, int editedRow,
+                     const StyleEntry& entry) {
+  auto* dialog = new EntryWindow(page, shell);
+  QWidget* window = page.window();
   dialog->setWindowTitle(toQString(caption));
   dialog->editedRow = editedRow;
-  dialog->编辑框条目名称->setText(toQString(entry.name));
-  dialog->组合框条目类型->setEditText(toQString(entry.kind));
-  dialog->编辑框条目值->setText(toQString(entry.value));
-  dialog->组合框作用范围->setEditText(toQString(entry.scope));
+  dialog->showEntry(entry);
   QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
   dialog->setWindowModality(Qt::ApplicationModal);
   dialog->show();
   fitOuterFrame(dialog, QSize(271, 203));
   // Centred with its frame, which is known once it is shown.
-  if (QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+  if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
     QRect frame = dialog->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     dialog->move(frame.topLeft());
@@ -65,76 +64,70 @@ Text duplicateQuestion(const StyleEntry& row, int index) {
   return "发现重复条目"_text + row.name + "（"_text + which + "），是否更新原有条目？"_text;
 }
 
-void warnAndFocus(EntryWindow& dialog, const Text& text, QWidget* box) {
-  dialog.owner.dialogs.warning(fromQString(dialog.windowTitle()), text);
-  box->setFocus();
+void warnAndFocus(EntryWindow& dialog, const Text& text, EntryWindow::Box box) {
+  dialog.shell.dialogs.warning(fromQString(dialog.windowTitle()), text);
+  dialog.focusBox(box);
 }
 
 }  // namespace
 
-void addStyleEntry(MainWindow& window) {
-  if (!componentSelected(window)) return;
-  openEntryWindow(window, "添加样式条目"_text, -1, StyleEntry{});
+void addStyleEntry(StylePage& page, WindowServices& shell) {
+  if (!componentSelected(page, shell)) return;
+  openEntryWindow(page, shell, "添加样式条目"_text, -1, StyleEntry{});
 }
 
-void editStyleEntry(MainWindow& window, EditTrigger trigger) {
-  if (!componentSelected(window)) return;
-  QTableView* list = window.页样式编辑()->超级列表框样式条目;
-  const int row = selectedEntryRow(list);
+void editStyleEntry(StylePage& page, WindowServices& shell, EditTrigger trigger) {
+  if (!componentSelected(page, shell)) return;
+  const int row = page.selectedRow();
   if (row == -1) {
     if (trigger == EditTrigger::Button)
-      window.dialogs.warning("编辑样式条目"_text, "请先选择要编辑的样式条目！"_text);
+      shell.dialogs.warning("编辑样式条目"_text, "请先选择要编辑的样式条目！"_text);
     return;
   }
-  openEntryWindow(window, "编辑样式条目"_text, row, entryRow(list, row));
+  openEntryWindow(page, shell, "编辑样式条目"_text, row, page.entryAt(row));
 }
 
-void deleteStyleEntry(MainWindow& window) {
-  if (!componentSelected(window)) return;
-  QTableView* list = window.页样式编辑()->超级列表框样式条目;
-  const int row = selectedEntryRow(list);
+void deleteStyleEntry(StylePage& page, WindowServices& shell) {
+  if (!componentSelected(page, shell)) return;
+  const int row = page.selectedRow();
   if (row == -1) {
-    window.dialogs.warning("删除样式条目"_text, "请先选择要删除的样式条目！"_text);
+    shell.dialogs.warning("删除样式条目"_text, "请先选择要删除的样式条目！"_text);
     return;
   }
-  const Text question = "确认要删除"_text + entryRow(list, row).name + "条目吗？"_text;
-  if (!window.dialogs.question("删除样式条目"_text, question, false)) return;
+  const StyleEntry entry = page.entryAt(row);
+  const Text question = "确认要删除"_text + entry.name + "条目吗？"_text;
+  if (!shell.dialogs.question("删除样式条目"_text, question, false)) return;
   // The view would select the next row by itself; a second delete must not find one.
-  pushEntryChange(window.页样式编辑()->undoStack, list, EntryChange{row, entryRow(list, row), std::nullopt});
+  page.changeEntries(EntryChange{row, entry, std::nullopt});
 }
 
 void commitStyleEntry(EntryWindow& dialog) {
-  const Text name = fromQString(dialog.编辑框条目名称->text());
-  const Text kind = fromQString(dialog.组合框条目类型->currentText());
-  const Text value = fromQString(dialog.编辑框条目值->text());
+  // The scope is kept as typed: it is written back as the package attribute.
+  const StyleEntry typed = dialog.typedEntry();
+  const Text &name = typed.name, &kind = typed.kind, &value = typed.value, &scope = typed.scope;
   // Only the empty text fails; nothing is trimmed.
-  if (name.empty()) return warnAndFocus(dialog, "请输入条目名称！"_text, dialog.编辑框条目名称);
-  if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, dialog.组合框条目类型);
-  if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, dialog.编辑框条目值);
+  if (name.empty()) return warnAndFocus(dialog, "请输入条目名称！"_text, EntryWindow::Box::Name);
+  if (kind.empty()) return warnAndFocus(dialog, "请选择条目类型！"_text, EntryWindow::Box::Kind);
+  if (value.empty()) return warnAndFocus(dialog, "请输入条目值！"_text, EntryWindow::Box::Value);
 
-  QTableView* list = dialog.owner.页样式编辑()->超级列表框样式条目;
-  // Kept as typed: it is written back as the package attribute.
-  const Text scope = fromQString(dialog.组合框作用范围->currentText());
-  const EntryListModel* rows = entryModel(list);
-  const int found = findDuplicateEntry(
-      rows->rowCount(), [rows](int row) -> const StyleEntry& { return rows->entry(row); }, dialog.editedRow,
-      StyleEntry{name, kind, value, scope});
+  StylePage& page = dialog.page;
+  const int found = page.duplicateOf(dialog.editedRow, StyleEntry{name, kind, value, scope});
   EntryChange change;
   if (found != -1) {
-    const StyleEntry& other = entryRow(list, found);
-    if (!dialog.owner.dialogs.question(fromQString(dialog.windowTitle()), duplicateQuestion(other, found), false)) return;
+    const StyleEntry other = page.entryAt(found);
+    if (!dialog.shell.dialogs.question(fromQString(dialog.windowTitle()), duplicateQuestion(other, found), false)) return;
     change.row = found;
     change.before = other;
     change.after = withTexts(other, other.name, kind, value, scope);  // keeps its own name
   } else if (dialog.editedRow == -1) {
-    change.row = entryRowCount(list);
+    change.row = page.entryCount();
     change.after = StyleEntry{name, kind, value, scope};
   } else {
     change.row = dialog.editedRow;
-    change.before = entryRow(list, dialog.editedRow);
+    change.before = page.entryAt(dialog.editedRow);
     change.after = withTexts(*change.before, name, kind, value, scope);
   }
-  pushEntryChange(dialog.owner.页样式编辑()->undoStack, list, std::move(change));
+  page.changeEntries(std::move(change));
   dialog.accept();
 }
 

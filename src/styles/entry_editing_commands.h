@@ -1,16 +1,14 @@
 #pragma once
 // Adding, editing and deleting rows of the entry list through the entry dialog.
+#include "styles/style_page.h"
+
 namespace quillora {
 
-class MainWindow;
 class EntryWindow;
 
-// The edit button warns when no row is selected; a double-click on the list stays silent.
-enum class EditTrigger { Button, DoubleClick };
-
-void addStyleEntry(MainWindow& window);
-void editStyleEntry(MainWindow& window, EditTrigger trigger = EditTrigger::Button);
-void deleteStyleEntry(MainWindow& window);
+void addStyleEntry(StylePage& page, WindowServices& shell);
+void editStyleEntry(StylePage& page, WindowServices& shell, EditTrigger trigger = EditTrigger::Button);
+void deleteStyleEntry(StylePage& page, WindowServices& shell);
 // The dialog's OK: checks the boxes, settles a duplicate name, changes the list, closes.
 void commitStyleEntry(EntryWindow& dialog);
 

@@ -5,10 +5,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/main_window.h"
+#include "styles/style_page.h"
+#include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_value_kinds.h"
 
@@ -29,10 +31,11 @@ QComboBox* typedChoice(QWidget* parent, const char* name, int y, const QStringLi
 
 }  // namespace
 
-EntryWindow::EntryWindow(MainWindow& window)
-    : QDialog(&window, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+EntryWindow::EntryWindow(StylePage& stylePage, WindowServices& services)
+    : QDialog(stylePage.window(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
-      owner(window) {
+      page(stylePage),
+      shell(services) {
   setObjectName(QStringLiteral("EntryWindow"));
   setFixedSize(271, 203);
   标签1 = placed(new QLabel(QStringLiteral("条目名称："), this), "标签1", 8, 10, 64, 16);
@@ -72,21 +75,78 @@ EntryWindow::EntryWindow(MainWindow& window)
   按钮确定->setAutoDefault(false);
   按钮取消->setAutoDefault(false);
   按钮确定->setDefault(true);
+  connect(按钮确定, &QPushButton::clicked, this, &EntryWindow::commitRequested);
+  connect(按钮取消, &QPushButton::clicked, this, &QDialog::reject);
+  connect(动作选择颜色, &QAction::triggered, this, &EntryWindow::colourRequested);
+  connect(组合框条目类型, &QComboBox::currentTextChanged, this, &EntryWindow::typingChanged);
+  connect(编辑框条目值, &QLineEdit::textChanged, this, &EntryWindow::typingChanged);
   wireCommands(*this);
 }
 
-void makeRoomForValueHint(EntryWindow& dialog) {
-  QLabel* hint = dialog.标签值警告;
-  const int needed = hint->isVisibleTo(&dialog) ? hint->heightForWidth(hint->width()) : 0;
+void EntryWindow::showEntry(const StyleEntry& entry) {
+  编辑框条目名称->setText(toQString(entry.name));
+  组合框条目类型->setEditText(toQString(entry.kind));
+  编辑框条目值->setText(toQString(entry.value));
+  组合框作用范围->setEditText(toQString(entry.scope));
+}
+
+StyleEntry EntryWindow::typedEntry() const {
+  return StyleEntry{fromQString(编辑框条目名称->text()), fromQString(组合框条目类型->currentText()),
+                    fromQString(编辑框条目值->text()), fromQString(组合框作用范围->currentText())};
+}
+
+void EntryWindow::focusBox(Box box) {
+  QWidget* boxes[] = {编辑框条目名称, 组合框条目类型, 编辑框条目值};
+  boxes[static_cast<int>(box)]->setFocus();
+}
+
+void EntryWindow::setValueText(const Text& value) { 编辑框条目值->setText(toQString(value)); }
+
+void EntryWindow::showSwatch(bool shown, const QIcon& icon) {
+  动作选择颜色->setVisible(shown);
+  if (shown) 动作选择颜色->setIcon(icon);
+}
+
+void EntryWindow::showValueWarning(const QString& text) {
+  QLabel* line = 标签值警告;
+  if (text.isEmpty()) {
+    line->clear();
+    line->setToolTip(QString());
+    line->hide();
+  } else {
+    line->setText(text);
+    line->setToolTip(text);
+    line->show();
+  }
+  makeRoomForValueHint();
+}
+
+int EntryWindow::pictureSide() const { return 标签图片->width(); }
+
+void EntryWindow::showPicture(const QPixmap& picture, const QString& toolTip) {
+  QLabel* label = 标签图片;
+  if (picture.isNull()) {
+    label->clear();
+    label->hide();
+    return;
+  }
+  label->setPixmap(picture);
+  label->setToolTip(toolTip);
+  label->show();
+}
+
+void EntryWindow::makeRoomForValueHint() {
+  QLabel* hint = 标签值警告;
+  const int needed = hint->isVisibleTo(this) ? hint->heightForWidth(hint->width()) : 0;
   const int below = std::max(0, needed - 12);
   hint->resize(hint->width(), 12 + below);
-  dialog.标签4->move(8, 104 + below);
-  dialog.组合框作用范围->move(72, 104 + below);
-  dialog.外形框1->move(8, 136 + below);
-  dialog.按钮确定->move(56, 144 + below);
-  dialog.按钮取消->move(152, 144 + below);
-  dialog.标签图片->move(8, 150 + below);
-  dialog.setFixedSize(271, 203 + below);
+  标签4->move(8, 104 + below);
+  组合框作用范围->move(72, 104 + below);
+  外形框1->move(8, 136 + below);
+  按钮确定->move(56, 144 + below);
+  按钮取消->move(152, 144 + below);
+  标签图片->move(8, 150 + below);
+  setFixedSize(271, 203 + below);
 }
 
 }  // namespace quillora

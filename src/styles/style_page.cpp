@@ -11,17 +11,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
 
-#include "app/main_window.h"
-#include "app/unsaved_edits_commands.h"
 #include "project/encoding.h"
 #include "shell/path_label_qt.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
+#include "styles/entry_columns_qt.h"
+#include "styles/entry_identity.h"
+#include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_value_check.h"
 #include "styles/style_values_file.h"
@@ -64,6 +66,7 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   ignoreWheelWhileClosed(组合框样式目录);
   undoStack = new QUndoStack(this);
   connect(undoStack, &QUndoStack::cleanChanged, this, &StylePage::unsavedChanged);
+  wireControls();
 }
 
 // The stack clears itself as it goes, and nothing around the page may hear it then.
@@ -142,27 +145,157 @@ bool StylePage::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// A click on the picture beside a drawable value in the entry list.
+class ThumbnailClicks : public QObject {
+ public:
+  ThumbnailClicks(QTableView* list, std::function<void(int row)> clicked)
+      : QObject(list), list_(list), clicked_(std::move(clicked)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier) return false;
+    const QModelIndex at = list_->indexAt(mouse->position().toPoint());
+    if (!at.isValid() || at.column() != EntryListModel::ValueColumn || at.data(Qt::DecorationRole).isNull()) return false;
+    const QRect cell = list_->visualRect(at);
+    if (mouse->position().x() > cell.left() + EntryListModel::ThumbnailSide + 8) return false;
+    const int row = selectedEntryRow(list_);
+    if (row >= 0) clicked_(row);
+    return false;
+  }
+
+ private:
+  QTableView* list_;
+  std::function<void(int row)> clicked_;
+};
+
+}  // namespace
+
+// Every control's event becomes one of the page's requests; the search is the page's own.
+void StylePage::wireControls() {
+  connect(undoStack, &QUndoStack::canUndoChanged, this, &StylePage::undoStateChanged);
+  connect(undoStack, &QUndoStack::canRedoChanged, this, &StylePage::undoStateChanged);
+  connect(组合框样式目录, qOverload<int>(&QComboBox::activated), this, &StylePage::componentActivated);
+  connect(按钮刷新项目, &QPushButton::clicked, this, &StylePage::relistRequested);
+  connect(按钮保存项目, &QPushButton::clicked, this, &StylePage::saveRequested);
+  connect(按钮展开项目, &QPushButton::clicked, this, &StylePage::expandRequested);
+  connect(按钮创建夜间值, &QPushButton::clicked, this, &StylePage::nightValuesRequested);
+  connect(标签样式文件, &DoubleClickLabel::doubleClicked, this, &StylePage::styleFileOpenRequested);
+  connect(按钮刷新条目, &QPushButton::clicked, this, &StylePage::reloadRequested);
+  connect(按钮添加条目, &QPushButton::clicked, this, &StylePage::addRequested);
+  connect(按钮编辑条目, &QPushButton::clicked, this, [this] { emit editRequested(EditTrigger::Button); });
+  connect(按钮删除条目, &QPushButton::clicked, this, &StylePage::deleteRequested);
+  // Anywhere in the list, below the last row too: the selected row is what counts.
+  onDoubleClick(超级列表框样式条目->viewport(), [this] { emit editRequested(EditTrigger::DoubleClick); });
+  onKeys(超级列表框样式条目, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2}, [this] { emit editRequested(EditTrigger::Button); });
+  onKeys(超级列表框样式条目, {Qt::Key_Delete}, [this] { emit deleteRequested(); });
+  超级列表框样式条目->viewport()->installEventFilter(
+      new ThumbnailClicks(超级列表框样式条目, [this](int row) { emit entryThumbnailClicked(row); }));
+  connect(编辑框搜索条目, &QLineEdit::textChanged, this,
+          [this](const QString& text) { setEntrySearchText(超级列表框样式条目, fromQString(text)); });
+}
+
+void StylePage::showComponents(const std::vector<ComponentItem>& items) {
+  QComboBox* selector = 组合框样式目录;
+  selector->clear();
+  for (const ComponentItem& item : items) {
+    const FsPath& listed = item.listedName;
+    selector->addItem(toQString(componentItemText(item)), QByteArray::fromStdString(listed.bytes()));
+    selector->setItemData(selector->count() - 1, static_cast<int>(item.kind), ComponentKindRole);
+  }
+  // A combo box selects its first item by itself; the user has chosen nothing yet.
+  selector->setCurrentIndex(-1);
+}
+
+std::optional<ComponentItem> StylePage::componentAt(int index) const {
+  const QComboBox* selector = 组合框样式目录;
+  if (index < 0 || index >= selector->count()) return std::nullopt;
+  const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
+  const Text shown = fromQString(selector->itemText(index));
+  ComponentItem item;
+  if (listed.isEmpty()) {
+    item.listedName = toFsPath(shown);
+    item.shownName = shown;
+    return item;
+  }
+  item.listedName = FsPath(listed.toStdString());
+  item.shownName = textLower(fromFsName(item.listedName));
+  const QVariant kind = selector->itemData(index, ComponentKindRole);
+  if (kind.isValid()) item.kind = static_cast<ComponentItemKind>(kind.toInt());
+  return item;
+}
+
+std::optional<ComponentItem> StylePage::selectedComponent() const { return componentAt(selectedIndex()); }
+std::optional<ComponentItem> StylePage::loadedComponent() const { return componentAt(loadedIndex_); }
+Text StylePage::loadedComponentText() const { return fromQString(组合框样式目录->itemText(loadedIndex_)); }
+int StylePage::componentCount() const { return 组合框样式目录->count(); }
+int StylePage::selectedIndex() const { return 组合框样式目录->currentIndex(); }
+void StylePage::selectComponent(int index) { 组合框样式目录->setCurrentIndex(index); }
+void StylePage::markSelectedLoaded() { loadedIndex_ = selectedIndex(); }
+void StylePage::selectLoadedComponent() { selectComponent(loadedIndex_); }
+
+void StylePage::setStyleFileText(const Text& text) { 标签样式文件->setText(toQString(text)); }
+
+void StylePage::showItemActions(bool expand, bool makeNight, bool nightEnabled) {
+  按钮展开项目->setVisible(expand);
+  按钮创建夜间值->setVisible(makeNight);
+  if (makeNight) 按钮创建夜间值->setEnabled(nightEnabled);
+  placeItemActions();
+}
+
+void StylePage::setPictureFolders(std::vector<FsPath> folders) {
+  setEntryPictureFolders(超级列表框样式条目, std::move(folders));
+}
+void StylePage::setEmptyListNote(const QString& note) { quillora::setEmptyListNote(超级列表框样式条目, note); }
+void StylePage::clearEntries() { clearEntryRows(超级列表框样式条目); }
+void StylePage::showEntries(std::vector<StyleEntry> entries) { replaceEntryRows(超级列表框样式条目, std::move(entries)); }
+std::vector<StyleEntry> StylePage::entries() const { return entryRows(超级列表框样式条目); }
+StyleEntry StylePage::entryAt(int row) const { return entryRow(超级列表框样式条目, row); }
+int StylePage::entryCount() const { return entryRowCount(超级列表框样式条目); }
+int StylePage::selectedRow() const { return selectedEntryRow(超级列表框样式条目); }
+
+// Read in place, so that a long list is not copied per edit.
+int StylePage::duplicateOf(int editedRow, const StyleEntry& typed) const {
+  const EntryListModel* rows = entryModel(超级列表框样式条目);
+  return findDuplicateEntry(
+      rows->rowCount(), [rows](int row) -> const StyleEntry& { return rows->entry(row); }, editedRow, typed);
+}
+void StylePage::changeEntries(EntryChange change) { pushEntryChange(undoStack, 超级列表框样式条目, std::move(change)); }
+
+void StylePage::showEntryNamed(const Text& name) {
+  编辑框搜索条目->clear();
+  selectEntryRow(超级列表框样式条目, findEntryRowByName(超级列表框样式条目, name));
+  超级列表框样式条目->setFocus();
+}
+
+void StylePage::focusSearch() {
+  编辑框搜索条目->setFocus(Qt::ShortcutFocusReason);
+  编辑框搜索条目->selectAll();
+}
+
+std::vector<int> StylePage::userColumnWidths() const { return userEntryColumnWidths(超级列表框样式条目); }
+void StylePage::setUserColumnWidths(const std::vector<int>& widths) {
+  setUserEntryColumnWidths(超级列表框样式条目, widths);
+}
+
+void StylePage::fitWidths(int labelWidth, int listWidth) {
+  标签样式文件->resize(labelWidth, 标签样式文件->height());
+  // The height follows the page as laid out: its top lies below the tab bar.
+  QWidget* list = 超级列表框样式条目;
+  list->resize(listWidth, list->height());
+  fitToPageBottom(list, list->parentWidget());
+}
+
 Text invalidValuesStatus(int count) { return std::to_string(count) + " 个条目的值与类型不符"_text; }
 
 namespace {
 
 // A count from the component loaded before says nothing of the rows shown now.
-void clearInvalidValuesStatus(MainWindow& window) {
-  QLabel* status = window.状态条1窗格1;
+void clearInvalidValuesStatus(WindowServices& shell) {
+  QLabel* status = shell.statusPane;
   if (status->text().endsWith(toQString(invalidValuesStatus(0).substr(1)))) status->clear();
 }
-
-}  // namespace
-
-void focusEntrySearch(MainWindow& window) {
-  if (!window.分组框编辑()->isVisible()) return;
-  window.选择夹1()->setCurrentWidget(window.页样式编辑());
-  QLineEdit* box = window.页样式编辑()->编辑框搜索条目;
-  box->setFocus(Qt::ShortcutFocusReason);
-  box->selectAll();
-}
-
-namespace {
 
 struct SelectedFile {
   Text shownPath;  // what the label and the messages show
@@ -171,10 +304,10 @@ struct SelectedFile {
 };
 
 // Nothing when no item is selected or the item has no file of its own.
-std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
-  const std::optional<ComponentItem> item = selectedComponentItem(window);
+std::optional<SelectedFile> selectedStyleFile(const StylePage& page, const WindowServices& shell) {
+  const std::optional<ComponentItem> item = page.selectedComponent();
   if (!item) return std::nullopt;
-  const Text& project = window.state.projectFolder;
+  const Text& project = shell.state.projectFolder;
   const FsPath fsProject = toFsPath(project);
   std::optional<FsPath> file = componentValuesFile(fsProject, *item);
   if (!file) return std::nullopt;
@@ -186,69 +319,55 @@ std::optional<SelectedFile> selectedStyleFile(MainWindow& window) {
 void showItemActions(StylePage& page, const FsPath& project, const std::optional<ComponentItem>& item) {
   const bool archive = item && item->kind == ComponentItemKind::Archive;
   const bool dayOnly = item && item->kind == ComponentItemKind::Folder && !hasNightValues(project, *item);
-  page.按钮展开项目->setVisible(archive);
-  page.按钮创建夜间值->setVisible(dayOnly);
-  if (dayOnly) page.按钮创建夜间值->setEnabled(styleValuesFileExists(*componentValuesFile(project, *item)));
-  page.placeItemActions();
+  page.showItemActions(archive, dayOnly, dayOnly && styleValuesFileExists(*componentValuesFile(project, *item)));
 }
 
 }  // namespace
 
-void listStyleComponents(MainWindow& window) {
-  const Text& project = window.state.projectFolder;
+void listStyleComponents(StylePage& page, WindowServices& shell) {
+  const Text& project = shell.state.projectFolder;
   if (project.empty()) return;
-  StylePage& page = *window.页样式编辑();
-  QComboBox* selector = page.组合框样式目录;
-  selector->clear();
-  page.标签样式文件->setText(toQString("请从列表中选择要编辑的项目！"_text));
-  setEntryPictureFolders(page.超级列表框样式条目, {});
-  setEmptyListNote(page.超级列表框样式条目, QString());
-  clearEntryRows(page.超级列表框样式条目);
+  page.showComponents({});
+  page.setStyleFileText("请从列表中选择要编辑的项目！"_text);
+  page.setPictureFolders({});
+  page.setEmptyListNote(QString());
+  page.clearEntries();
   page.undoStack->clear();
-  page.loadedIndex = -1;
-  clearInvalidValuesStatus(window);
+  page.markSelectedLoaded();
+  clearInvalidValuesStatus(shell);
   page.loadedStyleValues = StyleValuesDocument{};
   const FsPath fsProject = toFsPath(project);
-  for (const ComponentItem& item : sortedByName(listComponentItems(fsProject))) {
-    const FsPath& listed = item.listedName;
-    selector->addItem(toQString(componentItemText(item)), QByteArray::fromStdString(listed.bytes()));
-    selector->setItemData(selector->count() - 1, static_cast<int>(item.kind), StylePage::ComponentKindRole);
-  }
+  page.showComponents(sortedByName(listComponentItems(fsProject)));
   showItemActions(page, fsProject, std::nullopt);
-  // A combo box selects its first item by itself; the user has chosen nothing yet.
-  selector->setCurrentIndex(-1);
 }
 
-void loadStyleValues(MainWindow& window) {
-  const std::optional<ComponentItem> item = selectedComponentItem(window);
+void loadStyleValues(StylePage& page, WindowServices& shell) {
+  const std::optional<ComponentItem> item = page.selectedComponent();
   if (!item) return;
-  StylePage& page = *window.页样式编辑();
-  const Text& project = window.state.projectFolder;
-  std::optional<SelectedFile> file = selectedStyleFile(window);
+  const Text& project = shell.state.projectFolder;
+  std::optional<SelectedFile> file = selectedStyleFile(page, shell);
   const Text shownPath = componentValuesShownPath(project, *item);
   if (item->kind == ComponentItemKind::Archive)
-    page.标签样式文件->setText(toQString("压缩的组件："_text + shownPath + "，展开后即可编辑"_text));
+    page.setStyleFileText("压缩的组件："_text + shownPath + "，展开后即可编辑"_text);
   else if (item->kind == ComponentItemKind::Clash)
-    page.标签样式文件->setText(
-        toQString(item->shownName + " 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"_text));
+    page.setStyleFileText(item->shownName + " 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"_text);
   else
-    page.标签样式文件->setText(toQString("样式文件："_text + shownPath));
+    page.setStyleFileText("样式文件："_text + shownPath);
   showItemActions(page, toFsPath(project), item);
-  QTableView* list = page.超级列表框样式条目;
-  setEntryPictureFolders(list, file ? file->pictureFolders : std::vector<FsPath>());
-  clearEntryRows(list);
+  page.setPictureFolders(file ? file->pictureFolders : std::vector<FsPath>());
+  page.clearEntries();
   page.undoStack->clear();
-  page.loadedIndex = page.组合框样式目录->currentIndex();
+  page.markSelectedLoaded();
   page.loadedStyleValues = StyleValuesDocument{};
-  QLabel* status = window.状态条1窗格1;
-  clearInvalidValuesStatus(window);
+  QLabel* status = shell.statusPane;
+  clearInvalidValuesStatus(shell);
   const bool exists = file && styleValuesFileExists(file->fsPath);
   // An archive or a clash says why in its label; a folder without values says so in the list.
-  setEmptyListNote(list, file && !exists ? QStringLiteral("此组件没有 theme_values.xml") : QString());
+  page.setEmptyListNote(file && !exists ? QStringLiteral("此组件没有 theme_values.xml") : QString());
   if (!exists) return;
   StyleValuesDocument document = readStyleValuesDocument(file->fsPath);
   const int invalid = countInvalidStyleValues(document.entries);
-  replaceEntryRows(list, std::move(document.entries));
+  page.showEntries(std::move(document.entries));
   // The rows are the entries' only store; the document keeps the rest.
   document.entries.clear();
   Text shown;
@@ -263,24 +382,23 @@ void loadStyleValues(MainWindow& window) {
   page.loadedStyleValues = std::move(document);
 }
 
-bool saveStyleValues(MainWindow& window) {
-  std::optional<SelectedFile> file = selectedStyleFile(window);
+bool saveStyleValues(StylePage& page, WindowServices& shell) {
+  std::optional<SelectedFile> file = selectedStyleFile(page, shell);
   if (!file) return false;
-  StylePage& page = *window.页样式编辑();
   StyleValuesDocument document = page.loadedStyleValues;
   if (document.fault != ReadFault::None &&
-      !window.dialogs.question("保存"_text, readFaultQuestion(file->shownPath, document.fault), true))
+      !shell.dialogs.question("保存"_text, readFaultQuestion(file->shownPath, document.fault), true))
     return false;
-  document.entries = entryRows(page.超级列表框样式条目);
+  document.entries = page.entries();
   if (!writeStyleValuesDocument(file->fsPath, document)) {
-    window.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
+    shell.dialogs.error("保存"_text, "保存"_text + file->shownPath + "失败！"_text);
     return false;
   }
   // What was mended stays said; a plain save says so for a moment.
   if (document.repairs.count > 0)
-    window.状态条1窗格1->setText(toQString(xml::repairedStatus(file->shownPath, document.repairs.count)));
+    shell.statusPane->setText(toQString(xml::repairedStatus(file->shownPath, document.repairs.count)));
   else
-    showPassingStatus(window, "已保存 "_text + file->shownPath);
+    showPassingStatus(shell, "已保存 "_text + file->shownPath);
   // The file now holds what the list shows, well-formed.
   page.loadedStyleValues.fault = ReadFault::None;
   page.loadedStyleValues.repairs = {};
@@ -288,63 +406,34 @@ bool saveStyleValues(MainWindow& window) {
   return true;
 }
 
-void chooseStyleComponent(MainWindow& window, int index) {
-  StylePage& page = *window.页样式编辑();
-  QComboBox* selector = page.组合框样式目录;
-  if (hasUnsavedEdits(window, EditedPages::Component)) {
+void chooseStyleComponent(StylePage& page, WindowServices& shell, int index) {
+  if (shell.hasUnsavedEdits(EditedPages::Component)) {
     // Asked and saved with the component shown, not the one chosen.
-    selector->setCurrentIndex(page.loadedIndex);
-    if (!settleUnsavedEdits(window, "选择项目"_text, EditedPages::Component)) return;
-    selector->setCurrentIndex(index);
+    page.selectLoadedComponent();
+    if (!shell.settleUnsavedEdits("选择项目"_text, EditedPages::Component)) return;
+    page.selectComponent(index);
   }
-  loadStyleValues(window);
+  loadStyleValues(page, shell);
 }
 
-}  // namespace quillora
-
-namespace quillora {
-
-std::optional<ComponentItem> componentItemAt(const QComboBox* selector, int index) {
-  if (index < 0 || index >= selector->count()) return std::nullopt;
-  const QByteArray listed = selector->itemData(index, Qt::UserRole).toByteArray();
-  const Text shown = fromQString(selector->itemText(index));
-  ComponentItem item;
-  if (listed.isEmpty()) {
-    item.listedName = toFsPath(shown);
-    item.shownName = shown;
-    return item;
-  }
-  item.listedName = FsPath(listed.toStdString());
-  item.shownName = textLower(fromFsName(item.listedName));
-  const QVariant kind = selector->itemData(index, StylePage::ComponentKindRole);
-  if (kind.isValid()) item.kind = static_cast<ComponentItemKind>(kind.toInt());
-  return item;
-}
-
-std::optional<ComponentItem> selectedComponentItem(MainWindow& window) {
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
-  return componentItemAt(selector, selector->currentIndex());
-}
-
-std::optional<FsPath> selectedStyleValuesFile(MainWindow& window) {
-  std::optional<SelectedFile> file = selectedStyleFile(window);
+std::optional<FsPath> selectedStyleValuesFile(const StylePage& page, const WindowServices& shell) {
+  std::optional<SelectedFile> file = selectedStyleFile(page, shell);
   if (!file) return std::nullopt;
   return file->fsPath;
 }
 
-std::vector<FsPath> selectedPictureFolders(MainWindow& window) {
-  std::optional<SelectedFile> file = selectedStyleFile(window);
+std::vector<FsPath> selectedPictureFolders(const StylePage& page, const WindowServices& shell) {
+  std::optional<SelectedFile> file = selectedStyleFile(page, shell);
   return file ? file->pictureFolders : std::vector<FsPath>();
 }
 
-void relistAndChoose(MainWindow& window, ComponentItemKind kind, const FsPath& listedName) {
-  listStyleComponents(window);
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
-  for (int index = 0; index < selector->count(); ++index) {
-    const std::optional<ComponentItem> item = componentItemAt(selector, index);
+void relistAndChoose(StylePage& page, WindowServices& shell, ComponentItemKind kind, const FsPath& listedName) {
+  listStyleComponents(page, shell);
+  for (int index = 0; index < page.componentCount(); ++index) {
+    const std::optional<ComponentItem> item = page.componentAt(index);
     if (item->kind != kind || item->listedName != listedName) continue;
-    selector->setCurrentIndex(index);
-    loadStyleValues(window);
+    page.selectComponent(index);
+    loadStyleValues(page, shell);
     return;
   }
 }

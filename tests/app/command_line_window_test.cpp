@@ -61,7 +61,7 @@ TEST(OpenedFile, APackageIsUnpackedAndAProjectOpenedWhateverPointsAtIt) {
     openPathInWindow(*w.window, w.outside / c.path);
     EXPECT_EQ(w.state.projectFolder, w.outside / c.folder);
     EXPECT_EQ(w.statusText(), QString::fromUtf8("当前工程：mytheme"));
-    EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), "Red");
+    EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题名称")->text(), "Red");
     EXPECT_TRUE(w.fake.shown.empty());
   }
 
@@ -73,7 +73,7 @@ TEST(OpenedFile, APackageIsUnpackedAndAProjectOpenedWhateverPointsAtIt) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
   EXPECT_EQ(w.state.projectFolder, w.programDir / "themes/Red");
   EXPECT_EQ(w.statusText(), QString::fromUtf8("当前工程：Red"));
-  EXPECT_EQ(w->页样式编辑()->组合框样式目录->findText("com.android.contacts"), 0);
+  EXPECT_EQ(control<QComboBox>(w->页样式编辑(), "组合框样式目录")->findText("com.android.contacts"), 0);
 }
 
 TEST(OpenedFile, WhatCannotBeOpenedSaysSoAndChangesNothing) {

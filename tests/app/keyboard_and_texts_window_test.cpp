@@ -9,23 +9,22 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "app/application_qt.h"
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/version.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/dialogs_qt.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
@@ -66,11 +65,11 @@ struct Fixture : test::TestWindow {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
   StylePage& style() { return *window->页样式编辑(); }
-  QTableView* list() { return style().超级列表框样式条目; }
+  QTableView* list() { return control<QTableView>(&style(), "超级列表框样式条目"); }
   void choose(const char* name) {
-    const int index = style().组合框样式目录->findText(QString::fromUtf8(name));
-    style().组合框样式目录->setCurrentIndex(index);
-    emit style().组合框样式目录->activated(index);
+    const int index = control<QComboBox>(&style(), "组合框样式目录")->findText(QString::fromUtf8(name));
+    control<QComboBox>(&style(), "组合框样式目录")->setCurrentIndex(index);
+    emit control<QComboBox>(&style(), "组合框样式目录")->activated(index);
   }
   EntryWindow* dialog() {
     for (EntryWindow* d : window->findChildren<EntryWindow*>())
@@ -93,8 +92,8 @@ TEST(Keyboard, TheListTakesEnterF2AndDeleteAndTabLeavesIt) {
     EntryWindow* d = f.dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->editedRow, 1);
-    EXPECT_EQ(d->编辑框条目名称->text(), "a2");
-    d->按钮取消->click();
+    EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), "a2");
+    control<QPushButton>(d, "按钮取消")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -116,7 +115,7 @@ TEST(Keyboard, SearchThenTabThenEnterEditsTheRowFound) {
   f->选择夹1()->setCurrentWidget(&f.style());
   f.choose("alpha");
   QTest::keySequence(f.window.get(), QKeySequence::Find);
-  QLineEdit* search = f.style().编辑框搜索条目;
+  QLineEdit* search = control<QLineEdit>(&f.style(), "编辑框搜索条目");
   ASSERT_EQ(QApplication::focusWidget(), search);
   QTest::keyClicks(search, "a2");
   QTest::keyClick(search, Qt::Key_Tab);
@@ -126,8 +125,8 @@ TEST(Keyboard, SearchThenTabThenEnterEditsTheRowFound) {
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr) << "no 请先选择要编辑的样式条目！";
   EXPECT_EQ(d->editedRow, 1);
-  EXPECT_EQ(d->编辑框条目名称->text(), "a2");
-  d->按钮取消->click();
+  EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), "a2");
+  control<QPushButton>(d, "按钮取消")->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(f.fake.shown.empty());
 
@@ -135,13 +134,13 @@ TEST(Keyboard, SearchThenTabThenEnterEditsTheRowFound) {
   search->clear();
   for (int i = 0; i < 60; ++i) insertEntryRow(f.list(), entryRowCount(f.list()), StyleEntry{"n" + std::to_string(i), "color", "#fff", ""});
   f.list()->scrollToTop();
-  f.style().按钮添加条目->click();
+  control<QPushButton>(&f.style(), "按钮添加条目")->click();
   d = f.dialog();
   ASSERT_NE(d, nullptr);
-  d->编辑框条目名称->setText("added");
-  d->组合框条目类型->setEditText("color");
-  d->编辑框条目值->setText("#000");
-  d->按钮确定->click();
+  control<QLineEdit>(d, "编辑框条目名称")->setText("added");
+  control<QComboBox>(d, "组合框条目类型")->setEditText("color");
+  control<QLineEdit>(d, "编辑框条目值")->setText("#000");
+  control<QPushButton>(d, "按钮确定")->click();
   QCoreApplication::processEvents();
   const int added = entryRowCount(f.list()) - 1;
   ASSERT_EQ(entryRow(f.list(), added).name, "added");
@@ -157,15 +156,16 @@ TEST(Keyboard, ReturnInTheEntryDialogIsOk) {
   f.choose("alpha");
   for (int box = 0; box < 2; ++box) {
     SCOPED_TRACE(box);
-    f.style().按钮添加条目->click();
+    control<QPushButton>(&f.style(), "按钮添加条目")->click();
     EntryWindow* d = f.dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(QString("n%1").arg(box));
-    d->组合框条目类型->setEditText("color");
-    d->编辑框条目值->setText("#000000");
-    QWidget* focus = box == 0 ? static_cast<QWidget*>(d->编辑框条目值) : d->组合框条目类型;
+    control<QLineEdit>(d, "编辑框条目名称")->setText(QString("n%1").arg(box));
+    control<QComboBox>(d, "组合框条目类型")->setEditText("color");
+    control<QLineEdit>(d, "编辑框条目值")->setText("#000000");
+    QWidget* focus = box == 0 ? static_cast<QWidget*>(control<QLineEdit>(d, "编辑框条目值"))
+                              : control<QComboBox>(d, "组合框条目类型");
     focus->setFocus();
-    QTest::keyClick(box == 0 ? focus : d->组合框条目类型->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(box == 0 ? focus : control<QComboBox>(d, "组合框条目类型")->lineEdit(), Qt::Key_Return);
     EXPECT_FALSE(d->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -176,7 +176,7 @@ TEST(Keyboard, CtrlSSavesThePageShown) {
   Fixture f;
   f.open();
   f.showActive();
-  f->页基本信息()->编辑框主题名称->setText("Sea");
+  control<QLineEdit>(f->页基本信息(), "编辑框主题名称")->setText("Sea");
   QTest::keyClick(f.window.get(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_NE(test::readBytes(f.project / "description.xml").find("<title>Sea</title>"), std::string::npos);
   EXPECT_FALSE(f->页基本信息()->hasUnsavedEdits());
@@ -185,7 +185,7 @@ TEST(Keyboard, CtrlSSavesThePageShown) {
   f.choose("alpha");
   f.list()->selectRow(0);
   f.fake.answers.push_back(true);
-  f.style().按钮删除条目->click();
+  control<QPushButton>(&f.style(), "按钮删除条目")->click();
   f.list()->setFocus();
   QTest::keyClick(f.list(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(test::readBytes(f.project / "alpha/theme_values.xml").find("a1"), std::string::npos);
@@ -219,7 +219,7 @@ TEST(PageLayout, ThePagesFitBelowTheirTabBarAtEverySize) {
     }
     QWidget* list = f.list();
     EXPECT_EQ(list->y() + list->height(), f.style().height() - 16);
-    EXPECT_LT(f.style().标签5->y(), 16);
+    EXPECT_LT(control<QLabel>(&f.style(), "标签5")->y(), 16);
   }
 }
 
@@ -265,10 +265,10 @@ TEST(PlainTexts, NamesAreShownAsTheyAreAndTheEditorGetsTheRealBytes) {
   f.open();
   EXPECT_EQ(f->状态条1窗格0->textFormat(), Qt::PlainText);
   EXPECT_TRUE(f->状态条1窗格0->text().endsWith("<i>Ital"));
-  EXPECT_EQ(f->页基本信息()->标签基本信息->textFormat(), Qt::PlainText);
-  EXPECT_EQ(f.style().标签样式文件->textFormat(), Qt::PlainText);
+  EXPECT_EQ(control<DoubleClickLabel>(f->页基本信息(), "标签基本信息")->textFormat(), Qt::PlainText);
+  EXPECT_EQ(control<DoubleClickLabel>(&f.style(), "标签样式文件")->textFormat(), Qt::PlainText);
 
-  QComboBox* selector = f.style().组合框样式目录;
+  QComboBox* selector = control<QComboBox>(&f.style(), "组合框样式目录");
   int odd = -1;
   for (int i = 0; i < selector->count(); ++i)
     if (selector->itemText(i) != "alpha") odd = i;
@@ -276,7 +276,7 @@ TEST(PlainTexts, NamesAreShownAsTheyAreAndTheEditorGetsTheRealBytes) {
   selector->setCurrentIndex(odd);
   emit selector->activated(odd);
   EXPECT_EQ(entryRowCount(f.list()), 2);
-  QTest::mouseDClick(f.style().标签样式文件, Qt::LeftButton);
+  QTest::mouseDClick(control<DoubleClickLabel>(&f.style(), "标签样式文件"), Qt::LeftButton);
   ASSERT_EQ(f.started.size(), 1u);
   EXPECT_EQ(f.started[0].arguments, std::vector<FsPath>{test::fsPath(f.project / oddFolder / "theme_values.xml")})
       << "the folder's own bytes, not a stand-in";
@@ -347,7 +347,7 @@ TEST(PlainTexts, TheProgramsOwnStarterPassesTheBytesUnchanged) {
 TEST(TypingLimits, PastesAreCutAndCharactersAreCodePoints) {
   Fixture f;
   f.open();
-  QLineEdit* title = f->页基本信息()->编辑框主题名称;
+  QLineEdit* title = control<QLineEdit>(f->页基本信息(), "编辑框主题名称");
   title->clear();
   QApplication::clipboard()->setText(QString(60, 'a'));
   title->paste();
@@ -361,11 +361,11 @@ TEST(TypingLimits, PastesAreCutAndCharactersAreCodePoints) {
   EXPECT_EQ(title->text().size(), 100) << "50 characters of two UTF-16 units each";
   EXPECT_TRUE(title->text().endsWith(emoji)) << "no half character";
 
-  QLineEdit* resolution = f->页基本信息()->编辑框分辨率;
+  QLineEdit* resolution = control<QLineEdit>(f->页基本信息(), "编辑框分辨率");
   resolution->clear();
   resolution->insert("480x800 px");
   EXPECT_EQ(resolution->text(), "480800");
-  QLineEdit* system = f->页基本信息()->编辑框系统版本;
+  QLineEdit* system = control<QLineEdit>(f->页基本信息(), "编辑框系统版本");
   system->clear();
   system->insert("2023");
   EXPECT_EQ(system->text(), "202");
@@ -380,7 +380,7 @@ TEST(TypingLimits, ALongTextFromTheFileShowsAndSavesWhole) {
                    "\xEF\xBB\xBF<?xml version=\"1.0\"?><MIUI-Theme><title>" + title +
                        "</title><author>Li</author><version>1</version><uiVersion>12</uiVersion></MIUI-Theme>");
   f.open();
-  QLineEdit* field = f->页基本信息()->编辑框主题名称;
+  QLineEdit* field = control<QLineEdit>(f->页基本信息(), "编辑框主题名称");
   EXPECT_EQ(field->text().size(), 40000);
   EXPECT_FALSE(f->页基本信息()->hasUnsavedEdits());
   field->setCursorPosition(40000);
@@ -389,7 +389,7 @@ TEST(TypingLimits, ALongTextFromTheFileShowsAndSavesWhole) {
   QTest::keyClick(field, Qt::Key_A);
   EXPECT_EQ(field->text().size(), 39999) << "typing does not make it longer";
   field->setText(QString::fromStdString(title));
-  f->页基本信息()->按钮保存摘要->click();
+  control<QPushButton>(f->页基本信息(), "按钮保存摘要")->click();
   const std::string saved = test::readBytes(f.project / "description.xml");
   EXPECT_NE(saved.find("<title>" + title + "</title>"), std::string::npos);
   EXPECT_NE(saved.find("<uiVersion>12</uiVersion>"), std::string::npos);

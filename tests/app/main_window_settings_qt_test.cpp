@@ -1,5 +1,9 @@
 // What the window remembers between runs, in a scratch settings file.
+#include "app/main_window_settings_qt.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -7,17 +11,13 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QtTest>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "app/main_window.h"
-#include "app/main_window_settings_qt.h"
+#include "app/open_project_commands.h"
 #include "app/window_layout_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
-#include "project/open_project_commands.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
@@ -40,7 +40,7 @@ fs::path makeProject(const fs::path& folder) {
 
 void open(MainWindow& window, const fs::path& project) { openProject(window, (project / "description.xml").string()); }
 
-QTableView* entryList(MainWindow& window) { return window.页样式编辑()->超级列表框样式条目; }
+QTableView* entryList(MainWindow& window) { return control<QTableView>(window.页样式编辑(), "超级列表框样式条目"); }
 
 TEST(WindowSettings, WhatTheWindowRemembersComesBackInTheNextRun) {
   test::ScratchFolder scratch;

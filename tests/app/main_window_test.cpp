@@ -1,5 +1,4 @@
 #include "app/main_window.h"
-#include "app/version.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +14,12 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "app/open_project_commands.h"
+#include "app/version.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_page.h"
 #include "support/test_window.h"
@@ -102,7 +102,7 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
     else if (auto* group = qobject_cast<QGroupBox*>(widget)) text = group->title();
     EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.name;
   }
-  EXPECT_EQ(w.页基本信息()->标签基本信息, f.find<DoubleClickLabel>("标签基本信息"));
+  EXPECT_EQ(control<DoubleClickLabel>(w.页基本信息(), "标签基本信息"), f.find<DoubleClickLabel>("标签基本信息"));
   EXPECT_TRUE(w.分组框预览()->isHidden());
   EXPECT_TRUE(w.分组框编辑()->isHidden());
   EXPECT_EQ(w.选择夹1()->count(), 3);
@@ -110,8 +110,8 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   EXPECT_EQ(w.选择夹1()->tabText(1), "样式编辑");
   EXPECT_EQ(w.选择夹1()->tabText(2), "图片");
   EXPECT_EQ(w.选择夹1()->currentIndex(), 0);
-  EXPECT_FALSE(w.页样式编辑()->组合框样式目录->isEditable());
-  EXPECT_EQ(w.页样式编辑()->组合框样式目录->currentIndex(), -1);
+  EXPECT_FALSE(control<QComboBox>(w.页样式编辑(), "组合框样式目录")->isEditable());
+  EXPECT_EQ(control<QComboBox>(w.页样式编辑(), "组合框样式目录")->currentIndex(), -1);
 
   QScrollBar* bar = w.分组框预览()->纵向滚动条1;
   EXPECT_EQ(bar->minimum(), 0);
@@ -164,7 +164,7 @@ TEST(MainWindowForm, MenusHaveTheirTextsAndNoShortcuts) {
 
 TEST(MainWindowForm, TypingLimitsActOnTypingOnly) {
   WindowFixture f;
-  QLineEdit* system = f.window->页基本信息()->编辑框系统版本;
+  QLineEdit* system = control<QLineEdit>(f.window->页基本信息(), "编辑框系统版本");
   QTest::keyClicks(system, "a1x5-7");
   EXPECT_EQ(system->text(), "15-") << "three characters, digits and minus only";
   system->setText("1234");  // loaded from a file: kept whole
@@ -172,10 +172,10 @@ TEST(MainWindowForm, TypingLimitsActOnTypingOnly) {
   system->setCursorPosition(4);
   QTest::keyClick(system, Qt::Key_Backspace);
   EXPECT_EQ(system->text(), "123") << "deleting always works";
-  QLineEdit* resolution = f.window->页基本信息()->编辑框分辨率;
+  QLineEdit* resolution = control<QLineEdit>(f.window->页基本信息(), "编辑框分辨率");
   QTest::keyClicks(resolution, "480x800");
   EXPECT_EQ(resolution->text(), "480800");
-  QLineEdit* title = f.window->页基本信息()->编辑框主题名称;
+  QLineEdit* title = control<QLineEdit>(f.window->页基本信息(), "编辑框主题名称");
   QTest::keyClicks(title, QString(60, 'a'));
   EXPECT_EQ(title->text().length(), 50);
 }
@@ -209,23 +209,23 @@ TEST(MainWindowCommands, PreviewSizeChosenBeforeAProjectIsStored) {
 
 TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject) {
   WindowFixture f;
-  QTest::mouseDClick(f.window->页基本信息()->标签基本信息, Qt::LeftButton);
+  QTest::mouseDClick(control<DoubleClickLabel>(f.window->页基本信息(), "标签基本信息"), Qt::LeftButton);
   EXPECT_TRUE(f.started.empty()) << "no project";
 
   ScratchFolder project;
   openProject(*f.window, project / "description.xml");
-  QTest::mouseDClick(f.window->页基本信息()->标签基本信息, Qt::LeftButton);
+  QTest::mouseDClick(control<DoubleClickLabel>(f.window->页基本信息(), "标签基本信息"), Qt::LeftButton);
   ASSERT_EQ(f.started.size(), 1u);
   EXPECT_EQ(f.started[0].program, FsPath(f.programDir / "editor"));
   EXPECT_EQ(f.started[0].arguments, std::vector<FsPath>{FsPath(project / "description.xml")});
 
-  QTest::mouseDClick(f.window->页样式编辑()->标签样式文件, Qt::LeftButton);
+  QTest::mouseDClick(control<DoubleClickLabel>(f.window->页样式编辑(), "标签样式文件"), Qt::LeftButton);
   EXPECT_EQ(f.started.size(), 1u) << "no component selected";
 
   WindowFixture noEditor(false);
   EXPECT_TRUE(noEditor.state.editorProgram.empty());
   openProject(*noEditor.window, project / "description.xml");
-  QTest::mouseDClick(noEditor.window->页基本信息()->标签基本信息, Qt::LeftButton);
+  QTest::mouseDClick(control<DoubleClickLabel>(noEditor.window->页基本信息(), "标签基本信息"), Qt::LeftButton);
   EXPECT_TRUE(noEditor.started.empty());
 }
 

@@ -8,10 +8,10 @@
 #include <QTableView>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
 #include "project/files.h"
-#include "project/open_project_commands.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
 #include "support/scratch.h"
@@ -34,8 +34,9 @@ const std::string kValues =
 
 struct Window : test::TestWindow {
   void chooseComponent(const QString& name) {
-    window->页样式编辑()->组合框样式目录->setCurrentIndex(window->页样式编辑()->组合框样式目录->findText(name));
-    loadStyleValues(*window);
+    QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
+    selector->setCurrentIndex(selector->findText(name));
+    loadStyleValues(*window->页样式编辑(), window->services);
   }
 };
 
@@ -62,11 +63,13 @@ TEST(SaveFaults, DescriptionOnAFullFileSystem) {
   Window w;
   openProject(*w.window, (project / "description.xml").string());
   disk.fill();
-  w.window->页基本信息()->编辑框主题名称->setText(QString(20000, QChar(0x6D77)));  // far more than is left
-  w.window->页基本信息()->按钮保存摘要->click();
+  control<QLineEdit>(w.window->页基本信息(), "编辑框主题名称")
+      ->setText(QString(20000, QChar(0x6D77)));  // far more than is left
+  control<QPushButton>(w.window->页基本信息(), "按钮保存摘要")->click();
   expectFailureShown(w.fake, "保存description.xml失败！"_text);
   EXPECT_EQ(readBytes(project / "description.xml"), kDescription);
-  EXPECT_EQ(w.window->页基本信息()->编辑框主题名称->text().size(), 20000) << "what was typed stays";
+  EXPECT_EQ(control<QLineEdit>(w.window->页基本信息(), "编辑框主题名称")->text().size(), 20000)
+      << "what was typed stays";
 }
 
 TEST(SaveFaults, StyleValuesOnAFullFileSystem) {
@@ -79,15 +82,15 @@ TEST(SaveFaults, StyleValuesOnAFullFileSystem) {
   Window w;
   openProject(*w.window, (project / "description.xml").string());
   w.chooseComponent("framework-res");
-  QTableView* list = w.window->页样式编辑()->超级列表框样式条目;
+  QTableView* list = control<QTableView>(w.window->页样式编辑(), "超级列表框样式条目");
   for (int i = 0; i < 5000; ++i)
     insertEntryRow(list, entryRowCount(list), {"entry_" + std::to_string(i), "color", "#ff00ff00", ""});
   disk.fill();
-  w.window->页样式编辑()->按钮保存项目->click();
+  control<QPushButton>(w.window->页样式编辑(), "按钮保存项目")->click();
   const Text path = project.string() + "/framework-res/theme_values.xml";
   expectFailureShown(w.fake, "保存"_text + path + "失败！"_text);
   EXPECT_EQ(readBytes(project / "framework-res/theme_values.xml"), kValues);
-  EXPECT_EQ(w.window->页样式编辑()->超级列表框样式条目->model()->rowCount(), 5001);
+  EXPECT_EQ(control<QTableView>(w.window->页样式编辑(), "超级列表框样式条目")->model()->rowCount(), 5001);
 }
 
 TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {
@@ -99,14 +102,14 @@ TEST(SaveFaults, AnInjectedWriteFailureLeavesBothFilesWhole) {
   w.chooseComponent("framework-res");
   InjectedWriteFailure failing;
 
-  w.window->页基本信息()->编辑框主题名称->setText("New");
-  w.window->页基本信息()->按钮保存摘要->click();
+  control<QLineEdit>(w.window->页基本信息(), "编辑框主题名称")->setText("New");
+  control<QPushButton>(w.window->页基本信息(), "按钮保存摘要")->click();
   expectFailureShown(w.fake, "保存description.xml失败！"_text);
   EXPECT_EQ(readBytes(project.path() / "description.xml"), kDescription);
 
-  QTableView* list = w.window->页样式编辑()->超级列表框样式条目;
+  QTableView* list = control<QTableView>(w.window->页样式编辑(), "超级列表框样式条目");
   insertEntryRow(list, entryRowCount(list), {"b", "color", "#000", ""});
-  w.window->页样式编辑()->按钮保存项目->click();
+  control<QPushButton>(w.window->页样式编辑(), "按钮保存项目")->click();
   expectFailureShown(w.fake, "保存"_text + project / "framework-res/theme_values.xml" + "失败！"_text);
   EXPECT_EQ(readBytes(project.path() / "framework-res/theme_values.xml"), kValues);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project.path() / "framework-res"), {}), 1)

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "package/unpack.h"
 #include "support/scratch.h"
 
 namespace quillora {

@@ -10,16 +10,15 @@
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/version.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
@@ -53,8 +52,8 @@ struct Fixture : test::TestWindow {
 
   StylePage& style() { return *window->页样式编辑(); }
   DescriptionPage& basic() { return *window->页基本信息(); }
-  QTableView* list() { return style().超级列表框样式条目; }
-  QComboBox* selector() { return style().组合框样式目录; }
+  QTableView* list() { return control<QTableView>(&style(), "超级列表框样式条目"); }
+  QComboBox* selector() { return control<QComboBox>(&style(), "组合框样式目录"); }
   void choose(const char* name) {
     const int index = selector()->findText(QString::fromUtf8(name));
     selector()->setCurrentIndex(index);
@@ -69,16 +68,16 @@ struct Fixture : test::TestWindow {
   void deleteRow(int row) {
     list()->selectRow(row);
     fake.answers.push_back(true);
-    style().按钮删除条目->click();
+    control<QPushButton>(&style(), "按钮删除条目")->click();
   }
   void addRow(const char* name, const char* value) {
-    style().按钮添加条目->click();
+    control<QPushButton>(&style(), "按钮添加条目")->click();
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(QString::fromUtf8(name));
-    d->组合框条目类型->setEditText("color");
-    d->编辑框条目值->setText(QString::fromUtf8(value));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(QString::fromUtf8(name));
+    control<QComboBox>(d, "组合框条目类型")->setEditText("color");
+    control<QLineEdit>(d, "编辑框条目值")->setText(QString::fromUtf8(value));
+    control<QPushButton>(d, "按钮确定")->click();
   }
   int asked() {
     int count = 0;
@@ -91,16 +90,16 @@ struct Fixture : test::TestWindow {
 TEST(UnsavedEdits, TheCaptionNamesTheProjectAndStarsUnsavedEdits) {
   Fixture f;
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean");
-  f.basic().编辑框主题名称->setText("Sea");
+  control<QLineEdit>(&f.basic(), "编辑框主题名称")->setText("Sea");
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean *");
-  f.basic().编辑框主题名称->setText("Ocean");
+  control<QLineEdit>(&f.basic(), "编辑框主题名称")->setText("Ocean");
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean") << "back to what the file holds";
 
   f.choose("alpha");
   f.deleteRow(0);
   EXPECT_TRUE(f.style().hasUnsavedEdits());
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean *");
-  f.style().按钮保存项目->click();
+  control<QPushButton>(&f.style(), "按钮保存项目")->click();
   EXPECT_FALSE(f.style().hasUnsavedEdits());
   EXPECT_EQ(f->windowTitle(), QStringLiteral("Quillora V") + kProgramVersion + " - Ocean");
   EXPECT_EQ(f.asked(), 0);
@@ -145,9 +144,9 @@ TEST(UnsavedEdits, EveryReloadAsksOnlyForItsOwnPage) {
     bool descriptionEdited;
   };
   const Case cases[] = {
-      {"刷新", [](Fixture& f) { return f.basic().按钮刷新摘要; }, true},
-      {"刷新项目", [](Fixture& f) { return f.style().按钮刷新项目; }, false},
-      {"刷新条目", [](Fixture& f) { return f.style().按钮刷新条目; }, false},
+      {"刷新", [](Fixture& f) { return control<QPushButton>(&f.basic(), "按钮刷新摘要"); }, true},
+      {"刷新项目", [](Fixture& f) { return control<QPushButton>(&f.style(), "按钮刷新项目"); }, false},
+      {"刷新条目", [](Fixture& f) { return control<QPushButton>(&f.style(), "按钮刷新条目"); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
@@ -155,23 +154,26 @@ TEST(UnsavedEdits, EveryReloadAsksOnlyForItsOwnPage) {
     f.choose("alpha");
     // The other page's edit is not this reload's business.
     if (c.descriptionEdited) f.deleteRow(0);
-    else f.basic().编辑框主题作者->setText("Wang");
+    else
+      control<QLineEdit>(&f.basic(), "编辑框主题作者")->setText("Wang");
     c.button(f)->click();
     EXPECT_EQ(f.asked(), 0) << "nothing of this page is unsaved";
     if (!c.descriptionEdited) f.choose("alpha");
 
-    if (c.descriptionEdited) f.basic().编辑框主题作者->setText("Zhao");
+    if (c.descriptionEdited)
+      control<QLineEdit>(&f.basic(), "编辑框主题作者")->setText("Zhao");
     else f.deleteRow(0);
     c.button(f)->click();  // 取消
     ASSERT_EQ(f.asked(), 1);
     EXPECT_EQ(f.fake.shown.back().caption, textFromUtf8(c.caption));
-    if (c.descriptionEdited) EXPECT_EQ(f.basic().编辑框主题作者->text(), "Zhao");
+    if (c.descriptionEdited)
+      EXPECT_EQ(control<QLineEdit>(&f.basic(), "编辑框主题作者")->text(), "Zhao");
     else EXPECT_EQ(entryRowCount(f.list()), 1);
 
     f.fake.saveAnswers.push_back(SaveChoice::Discard);
     c.button(f)->click();
     if (c.descriptionEdited) {
-      EXPECT_EQ(f.basic().编辑框主题作者->text(), "Li");
+      EXPECT_EQ(control<QLineEdit>(&f.basic(), "编辑框主题作者")->text(), "Li");
     }
     EXPECT_FALSE(c.descriptionEdited ? f.basic().hasUnsavedEdits() : f.style().hasUnsavedEdits());
   }
@@ -179,13 +181,13 @@ TEST(UnsavedEdits, EveryReloadAsksOnlyForItsOwnPage) {
 
 TEST(UnsavedEdits, OpeningUnpackingAndClosingAsk) {
   Fixture f;
-  f.basic().编辑框主题名称->setText("Sea");
+  control<QLineEdit>(&f.basic(), "编辑框主题名称")->setText("Sea");
 
   f.fake.chosenFiles.push_back((f.project / "description.xml").string());
   f->菜单打开->trigger();  // 取消
   EXPECT_EQ(f.asked(), 1);
   EXPECT_EQ(f.fake.shown.back().caption, "打开"_text);
-  EXPECT_EQ(f.basic().编辑框主题名称->text(), "Sea");
+  EXPECT_EQ(control<QLineEdit>(&f.basic(), "编辑框主题名称")->text(), "Sea");
 
   f.fake.chosenFiles.push_back((f.programDir.path() / "Red.mtz").string());
   f->菜单解包->trigger();  // 取消
@@ -199,19 +201,19 @@ TEST(UnsavedEdits, OpeningUnpackingAndClosingAsk) {
   EXPECT_TRUE(f->isVisible());
 
   // 保存 with a required field empty: the warning, and nothing goes on.
-  f.basic().编辑框主题作者->clear();
+  control<QLineEdit>(&f.basic(), "编辑框主题作者")->clear();
   f.fake.saveAnswers.push_back(SaveChoice::Save);
   f->close();
   EXPECT_TRUE(f->isVisible());
   EXPECT_EQ(f.fake.shown.back().kind, "warning");
   EXPECT_EQ(test::readBytes(f.project / "description.xml"), kDescription);
 
-  f.basic().编辑框主题作者->setText("Li");
+  control<QLineEdit>(&f.basic(), "编辑框主题作者")->setText("Li");
   f.fake.saveAnswers.push_back(SaveChoice::Save);
   f.fake.chosenFiles.push_back((f.project / "description.xml").string());
   f->菜单打开->trigger();
   EXPECT_NE(test::readBytes(f.project / "description.xml").find("<title>Sea</title>"), std::string::npos);
-  EXPECT_EQ(f.basic().编辑框主题名称->text(), "Sea") << "reopened from what was saved";
+  EXPECT_EQ(control<QLineEdit>(&f.basic(), "编辑框主题名称")->text(), "Sea") << "reopened from what was saved";
 
   const int before = f.asked();
   f->close();
@@ -221,7 +223,7 @@ TEST(UnsavedEdits, OpeningUnpackingAndClosingAsk) {
 
 TEST(UnsavedEdits, PackingOffersSavingFirst) {
   Fixture f;
-  f.basic().编辑框主题名称->setText("Sea");
+  control<QLineEdit>(&f.basic(), "编辑框主题名称")->setText("Sea");
   const Text package = (f.programDir.path() / "Ocean.mtz").string();
   f.fake.chosenFiles.push_back(package);
   f->菜单封包->trigger();  // 取消
@@ -235,8 +237,9 @@ TEST(UnsavedEdits, PackingOffersSavingFirst) {
   ASSERT_EQ(f->findChildren<PackWindow*>().size(), 1) << "packed as the files are";
   EXPECT_EQ(test::readBytes(f.project / "description.xml"), kDescription);
   EXPECT_TRUE(f.basic().hasUnsavedEdits()) << "and the edits stay on screen";
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f->findChildren<PackWindow*>()[0]->按钮关闭->isVisible(); }, 10000));
-  f->findChildren<PackWindow*>()[0]->按钮关闭->click();
+  QPushButton* close = control<QPushButton>(f->findChildren<PackWindow*>()[0], "按钮关闭");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return close->isVisible(); }, 10000));
+  close->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return f->findChildren<PackWindow*>().isEmpty(); }, 5000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(f->findChildren<PackWindow*>().isEmpty());
@@ -276,9 +279,9 @@ TEST(EntryUndo, AddEditAndDeleteAreUndoneAndRedone) {
   f.deleteRow(0);
   f.addRow("c1", "#123456");
   f.list()->selectRow(0);
-  f.style().按钮编辑条目->click();
-  f.dialog()->编辑框条目值->setText("#ffffff");
-  f.dialog()->按钮确定->click();
+  control<QPushButton>(&f.style(), "按钮编辑条目")->click();
+  control<QLineEdit>(f.dialog(), "编辑框条目值")->setText("#ffffff");
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
   const QStringList edited = names();
   EXPECT_EQ(edited, QStringList({"a2=#ffffff", "c1=#123456"}));
 
@@ -307,7 +310,7 @@ TEST(EntryUndo, AddEditAndDeleteAreUndoneAndRedone) {
   EXPECT_EQ(names(), edited);
   f->选择夹1()->setCurrentWidget(&f.style());
   f.fake.saveAnswers.push_back(SaveChoice::Discard);
-  f.style().按钮刷新条目->click();
+  control<QPushButton>(&f.style(), "按钮刷新条目")->click();
   EXPECT_EQ(names(), loaded);
   EXPECT_EQ(f.style().undoStack->count(), 0);
   EXPECT_FALSE(f->菜单撤销->isEnabled());
@@ -332,14 +335,14 @@ TEST(EntryUndo, UndoingEverythingSavesTheFileAsItWas) {
   f.deleteRow(0);
   f.list()->selectionModel()->clear();
   selectEntryRow(f.list(), 0);
-  f.style().按钮编辑条目->click();
+  control<QPushButton>(&f.style(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
-  f.dialog()->编辑框条目值->setText("#0000ff");
-  f.dialog()->按钮确定->click();
+  control<QLineEdit>(f.dialog(), "编辑框条目值")->setText("#0000ff");
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
   f.style().undoStack->undo();
   f.style().undoStack->undo();
   f.fake.answers.push_back(true);  // in case the file is not taken as read whole
-  f.style().按钮保存项目->click();
+  control<QPushButton>(&f.style(), "按钮保存项目")->click();
   EXPECT_EQ(f.fileOf("alpha"), original);
 }
 

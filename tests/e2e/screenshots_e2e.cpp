@@ -2,8 +2,6 @@
 // screen. Not a test: scripts/screenshots runs it on purpose.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -14,16 +12,19 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <cstdlib>
 
 #include "app/application_qt.h"
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
+#include "app/package_commands.h"
 #include "app/window_layout_commands.h"
 #include "package/pack_window.h"
 #include "package/unpack_window.h"
-#include "project/open_project_commands.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -116,28 +117,30 @@ TEST(Screenshots, DISABLED_ForTheReadme) {
   setPreviewSize(window, 480, 800);
 
   window.选择夹1()->setCurrentIndex(1);
-  window.页样式编辑()->组合框样式目录->setCurrentIndex(window.页样式编辑()->组合框样式目录->findText("com.android.contacts"));
-  loadStyleValues(window);
-  window.页样式编辑()->超级列表框样式条目->selectRow(1);
+  StylePage& style = *window.页样式编辑();
+  QComboBox* selector = control<QComboBox>(&style, "组合框样式目录");
+  selector->setCurrentIndex(selector->findText("com.android.contacts"));
+  loadStyleValues(style, window.services);
+  control<QTableView>(&style, "超级列表框样式条目")->selectRow(1);
   shoot("style_entries");
 
-  editStyleEntry(window);
+  editStyleEntry(style, window.services);
   settle();
   shoot("entry_dialog");
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* dialog = qobject_cast<EntryWindow*>(w)) dialog->close();
 
-  auto* unpack = new UnpackWindow(window, (packages / "broken.mtz").string());
+  auto* unpack = makeUnpackWindow(window, (packages / "broken.mtz").string());
   unpack->show();
   settle(800);
   shoot("unpack_window", unpack);
-  unpack->按钮关闭->click();
+  control<QPushButton>(unpack, "按钮关闭")->click();
 
-  auto* pack = new PackWindow(window, (packages / "dusk.mtz").string());
+  auto* pack = makePackWindow(window, (packages / "dusk.mtz").string());
   pack->show();
   settle(1500);
   shoot("pack_window", pack);
-  pack->按钮关闭->click();
+  control<QPushButton>(pack, "按钮关闭")->click();
   settle();
 }
 

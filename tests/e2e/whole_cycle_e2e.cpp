@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +34,7 @@
 #include "project/description_page.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 #include "support/scratch.h"
 #include "zip/zip_writer.h"
 
@@ -143,7 +144,7 @@ QAbstractButton* buttonNamed(QMessageBox* box, const char* text) {
 }
 
 void chooseComponent(Script& script, MainWindow& window, const char* name) {
-  QComboBox* selector = window.页样式编辑()->组合框样式目录;
+  QComboBox* selector = control<QComboBox>(window.页样式编辑(), "组合框样式目录");
   script.then("the selector can be opened", [&window] { return !QApplication::activeModalWidget() && !visibleTopLevel<QMessageBox>(); },
               [selector] { clickAt(centreOf(selector)); });
   script.then("the component list is open", [selector] { return selector->view()->isVisible(); }, [selector, name] {
@@ -216,10 +217,14 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
               [&] { return state.projectName == "Red" && !visibleTopLevel<UnpackWindow>() && window.分组框编辑()->isVisible(); });
 
   // The description.
-  script.then("the title shows", [&] { return window.页基本信息()->编辑框主题名称->text() == QString::fromUtf8("红"); },
-              [&] { focusAndType(window.页基本信息()->编辑框主题名称, "Ocean"); });
-  script.then("the title is typed", [&] { return window.页基本信息()->编辑框主题名称->text() == "Ocean"; },
-              [&] { clickAt(centreOf(window.页基本信息()->按钮保存摘要)); });
+  script.then(
+      "the title shows",
+      [&] { return control<QLineEdit>(window.页基本信息(), "编辑框主题名称")->text() == QString::fromUtf8("红"); },
+      [&] { focusAndType(control<QLineEdit>(window.页基本信息(), "编辑框主题名称"), "Ocean"); });
+  script.then(
+      "the title is typed",
+      [&] { return control<QLineEdit>(window.页基本信息(), "编辑框主题名称")->text() == "Ocean"; },
+      [&] { clickAt(centreOf(control<QPushButton>(window.页基本信息(), "按钮保存摘要"))); });
   readSavedStatus(script, window, &descriptionMessage);
 
   // A component, a new entry through the dialog, and saving it.
@@ -227,24 +232,30 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     QTabBar* tabs = window.选择夹1()->tabBar();
     clickAt(tabs->mapToGlobal(tabs->tabRect(1).center()));
   });
-  script.then("the style page shows", [&] { return window.选择夹1()->currentIndex() == 1; },
-              [&] { clickAt(centreOf(window.页样式编辑()->组合框样式目录)); });
-  script.then("the component list is open", [&] { return window.页样式编辑()->组合框样式目录->view()->isVisible(); }, [&] {
-    QAbstractItemView* view = window.页样式编辑()->组合框样式目录->view();
-    const int row = window.页样式编辑()->组合框样式目录->findText("com.android.contacts");
-    ASSERT_GE(row, 0);
-    clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
-  });
-  script.then("the entries are loaded", [&] { return window.页样式编辑()->超级列表框样式条目->model()->rowCount() == 2; },
-              [&] { clickAt(centreOf(window.页样式编辑()->按钮添加条目)); });
+  script.then(
+      "the style page shows", [&] { return window.选择夹1()->currentIndex() == 1; },
+      [&] { clickAt(centreOf(control<QComboBox>(window.页样式编辑(), "组合框样式目录"))); });
+  script.then(
+      "the component list is open",
+      [&] { return control<QComboBox>(window.页样式编辑(), "组合框样式目录")->view()->isVisible(); },
+      [&] {
+        QAbstractItemView* view = control<QComboBox>(window.页样式编辑(), "组合框样式目录")->view();
+        const int row = control<QComboBox>(window.页样式编辑(), "组合框样式目录")->findText("com.android.contacts");
+        ASSERT_GE(row, 0);
+        clickAt(view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center()));
+      });
+  script.then(
+      "the entries are loaded",
+      [&] { return control<QTableView>(window.页样式编辑(), "超级列表框样式条目")->model()->rowCount() == 2; },
+      [&] { clickAt(centreOf(control<QPushButton>(window.页样式编辑(), "按钮添加条目"))); });
   script.then("the entry dialog", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
-    focusAndType(dialog->编辑框条目名称, "accent_color");
-    focusAndType(dialog->组合框条目类型->lineEdit(), "color");
-    focusAndType(dialog->编辑框条目值, "#ff336699");
-    clickAt(centreOf(dialog->按钮确定));
+    focusAndType(control<QLineEdit>(dialog, "编辑框条目名称"), "accent_color");
+    focusAndType(control<QComboBox>(dialog, "组合框条目类型")->lineEdit(), "color");
+    focusAndType(control<QLineEdit>(dialog, "编辑框条目值"), "#ff336699");
+    clickAt(centreOf(control<QPushButton>(dialog, "按钮确定")));
   });
-  QTableView* list = window.页样式编辑()->超级列表框样式条目;
+  QTableView* list = control<QTableView>(window.页样式编辑(), "超级列表框样式条目");
   auto rowNames = [list] {
     QStringList names;
     QAbstractItemModel* m = list->model();
@@ -275,7 +286,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   script.then("the entry dialog for the row", [] { return visibleTopLevel<EntryWindow>() != nullptr; }, [&] {
     EntryWindow* dialog = visibleTopLevel<EntryWindow>();
     ASSERT_EQ(dialog->editedRow, 0);
-    focusAndType(dialog->编辑框条目值, "#ff00ff00");
+    focusAndType(control<QLineEdit>(dialog, "编辑框条目值"), "#ff00ff00");
     xdotool({"key", "Return"});
   });
   script.then("the row is edited", [&] { return !visibleTopLevel<EntryWindow>() && list->model()->index(0, 2).data().toString() == "#ff00ff00"; });
@@ -289,7 +300,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   });
   script.then("the question is gone", [] { return !visibleTopLevel<QMessageBox>(); }, [&] {
     afterCancel = rowNames();
-    selectorAfterCancel = window.页样式编辑()->组合框样式目录->currentText();
+    selectorAfterCancel = control<QComboBox>(window.页样式编辑(), "组合框样式目录")->currentText();
   });
   chooseComponent(script, window, "com.android.mms");
   script.then("the question again", [] { return visibleTopLevel<QMessageBox>() != nullptr; }, [&] {
@@ -305,7 +316,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   answerFileDialog(script, packed);
   script.then("packing has finished", [&] {
     PackWindow* pack = visibleTopLevel<PackWindow>();
-    return pack && pack->按钮关闭->isVisible();
+    return pack && control<QPushButton>(pack, "按钮关闭")->isVisible();
   }, [&] {
     blockedDuringPack = QGuiApplication::modalWindow() != nullptr;
     clickAt(window.menuBar()->mapToGlobal(window.menuBar()->actionGeometry(window.menuBar()->actions()[0]).center()));
@@ -315,7 +326,7 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
     wait.start();
     while (wait.elapsed() < 400) QApplication::processEvents(QEventLoop::AllEvents, 50);
     menuOpenedWhileBlocked = window.menuBar()->actions()[0]->menu()->isVisible();
-    clickAt(centreOf(visibleTopLevel<PackWindow>()->按钮关闭));
+    clickAt(centreOf(control<QPushButton>(visibleTopLevel<PackWindow>(), "按钮关闭")));
   });
   script.then("the pack window has closed", [&] { return !visibleTopLevel<PackWindow>(); });
 
@@ -329,11 +340,11 @@ TEST(WholeCycle, InARealWindowWithRealInput) {
   });
   script.then("the unpack window shows it was cancelled", [&] {
     UnpackWindow* unpack = visibleTopLevel<UnpackWindow>();
-    return unpack && unpack->按钮关闭->isVisible();
+    return unpack && control<QPushButton>(unpack, "按钮关闭")->isVisible();
   }, [&] {
     UnpackWindow* unpack = visibleTopLevel<UnpackWindow>();
-    cancelStatus = unpack->标签状态->text();
-    clickAt(centreOf(unpack->按钮关闭));
+    cancelStatus = control<QLabel>(unpack, "标签状态")->text();
+    clickAt(centreOf(control<QPushButton>(unpack, "按钮关闭")));
   });
   script.then("the unpack window has closed", [&] { return !visibleTopLevel<UnpackWindow>(); });
 

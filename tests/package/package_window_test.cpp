@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -13,14 +11,14 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "app/main_window.h"
+#include "app/package_commands.h"
 #include "package/pack_window.h"
-#include "package/package_commands.h"
 #include "package/pipeline_thread_qt.h"
 #include "package/unpack_window.h"
 #include "project/description_page.h"
@@ -87,16 +85,21 @@ void expectPipelineFrame(Dialog* dialog, const char* caption) {
   EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << "fixed border";
   const Qt::WindowFlags flags = dialog->windowFlags();
   EXPECT_FALSE(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
-  EXPECT_EQ(dialog->标签状态->objectName(), QString::fromUtf8("标签状态"));
-  EXPECT_EQ(dialog->标签状态->size(), QSize(280, 16));
-  EXPECT_EQ(dialog->按钮关闭->text(), QString::fromUtf8("关闭"));
-  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮关闭")), dialog->按钮关闭);
-  EXPECT_TRUE(dialog->标签状态->text().isEmpty()) << "the work waits for the event loop";
-  EXPECT_TRUE(dialog->按钮关闭->isHidden());
-  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮取消")), dialog->按钮取消);
-  EXPECT_EQ(dialog->按钮取消->text(), QString::fromUtf8("取消"));
-  EXPECT_TRUE(dialog->按钮取消->isVisible() && dialog->按钮取消->isEnabled()) << "the work can be stopped";
-  EXPECT_EQ(dialog->按钮取消->geometry(), dialog->按钮关闭->geometry()) << "where 关闭 will stand";
+  EXPECT_EQ(control<QLabel>(dialog, "标签状态")->objectName(), QString::fromUtf8("标签状态"));
+  EXPECT_EQ(control<QLabel>(dialog, "标签状态")->size(), QSize(280, 16));
+  EXPECT_EQ(control<QPushButton>(dialog, "按钮关闭")->text(), QString::fromUtf8("关闭"));
+  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮关闭")),
+            control<QPushButton>(dialog, "按钮关闭"));
+  EXPECT_TRUE(control<QLabel>(dialog, "标签状态")->text().isEmpty()) << "the work waits for the event loop";
+  EXPECT_TRUE(control<QPushButton>(dialog, "按钮关闭")->isHidden());
+  EXPECT_EQ(dialog->template findChild<QPushButton*>(QString::fromUtf8("按钮取消")),
+            control<QPushButton>(dialog, "按钮取消"));
+  EXPECT_EQ(control<QPushButton>(dialog, "按钮取消")->text(), QString::fromUtf8("取消"));
+  EXPECT_TRUE(control<QPushButton>(dialog, "按钮取消")->isVisible() &&
+              control<QPushButton>(dialog, "按钮取消")->isEnabled())
+      << "the work can be stopped";
+  EXPECT_EQ(control<QPushButton>(dialog, "按钮取消")->geometry(), control<QPushButton>(dialog, "按钮关闭")->geometry())
+      << "where 关闭 will stand";
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), dialog) << "the main window takes no input meanwhile";
 }
@@ -118,7 +121,7 @@ TEST(UnpackWindow, ASuccessfulUnpackRefreshesTheViewsAndCloses) {
   expectPipelineFrame(dialog, "Mtz解包");
   EXPECT_TRUE(w.state.projectFolder.empty()) << "nothing runs before the event loop does";
 
-  StatusRecorder recorder(dialog->标签状态);
+  StatusRecorder recorder(control<QLabel>(dialog, "标签状态"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->findChild<UnpackWindow*>(); }, 5000));
 
   ASSERT_GE(recorder.seen.size(), 4);
@@ -129,8 +132,8 @@ TEST(UnpackWindow, ASuccessfulUnpackRefreshesTheViewsAndCloses) {
             (QSet<QString>{QString::fromUtf8("解压缩description.xml"), QString::fromUtf8("解压缩com.android.contacts")}));
   EXPECT_EQ(w.state.projectName, "Red");
   EXPECT_EQ(w->状态条1窗格0->text(), QString::fromUtf8("当前工程：Red"));
-  EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), "Red");
-  EXPECT_EQ(w->页样式编辑()->组合框样式目录->findText("com.android.contacts"), 0);
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题名称")->text(), "Red");
+  EXPECT_EQ(control<QComboBox>(w->页样式编辑(), "组合框样式目录")->findText("com.android.contacts"), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -157,9 +160,9 @@ TEST(UnpackWindow, AFailedUnpackKeepsItsStatusUntilTheCloseButton) {
     unpackCommand(*w.window);
     QPointer<UnpackWindow> dialog = w->findChild<UnpackWindow*>();
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->按钮关闭->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(dialog, "按钮关闭")->isVisible(); }, 5000));
 
-    EXPECT_EQ(dialog->标签状态->text(), QString::fromUtf8(c.status));
+    EXPECT_EQ(control<QLabel>(dialog, "标签状态")->text(), QString::fromUtf8(c.status));
     if (c.existingProject) {
       ASSERT_EQ(w.fake.shown.size(), 1u);
       EXPECT_EQ(w.fake.shown[0].kind, "question");
@@ -179,8 +182,8 @@ TEST(UnpackWindow, AFailedUnpackKeepsItsStatusUntilTheCloseButton) {
     EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
 
     // The button took the focus as it appeared: Return closes the window.
-    EXPECT_EQ(QApplication::focusWidget(), dialog->按钮关闭);
-    EXPECT_TRUE(dialog->按钮关闭->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(dialog, "按钮关闭"));
+    EXPECT_TRUE(control<QPushButton>(dialog, "按钮关闭")->isDefault());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -230,8 +233,8 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   ASSERT_TRUE(dialog);
   expectPipelineFrame(dialog.data(), "Mtz封包");
 
-  StatusRecorder recorder(dialog->标签状态);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->按钮关闭->isVisible(); }, 5000));
+  StatusRecorder recorder(control<QLabel>(dialog, "标签状态"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control<QPushButton>(dialog, "按钮关闭")->isVisible(); }, 5000));
   EXPECT_EQ(recorder.seen.first(), QString::fromStdString(package));
   EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("复制wallpaper")));
   EXPECT_TRUE(recorder.seen.contains(QString::fromUtf8("压缩com.android.contacts")));
@@ -241,8 +244,10 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   const QString finished = QString::fromUtf8("封包完成：") + QString::fromStdString(package) + QString::fromUtf8("（") +
                            toQString(packageSizeText(std::filesystem::file_size(package))) + QString::fromUtf8("）");
   EXPECT_EQ(recorder.seen.last(), finished);
-  EXPECT_EQ(dialog->标签状态->text(), finished);
-  EXPECT_EQ(dialog->进度条状态->value(), dialog->进度条状态->maximum()) << "the last step ends full";
+  EXPECT_EQ(control<QLabel>(dialog, "标签状态")->text(), finished);
+  EXPECT_EQ(control<QProgressBar>(dialog, "进度条状态")->value(),
+            control<QProgressBar>(dialog, "进度条状态")->maximum())
+      << "the last step ends full";
   EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
 
   const auto entries = test::zipFileEntries(package);
@@ -250,7 +255,7 @@ TEST(PackWindow, PacksWithProgressForCopiesAndEndsWithTheCloseButton) {
   EXPECT_TRUE(entries.count("com.android.contacts"));
   EXPECT_FALSE(std::filesystem::exists(project / "temp"));
 
-  dialog->按钮关闭->click();
+  control<QPushButton>(dialog, "按钮关闭")->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -268,8 +273,8 @@ TEST(PackWindow, ThePackageSizeIsShownInTheUnitThatSuitsIt) {
 TEST(PipelineWindows, CancelAsksTheWorkToStopAndTheWindowSaysItStopped) {
   Window w;
   const AppState before = w.state;
-  auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
-  auto* unpack = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  auto* pack = makePackWindow(*w.window, w.programDir / "Red.mtz");
+  auto* unpack = makeUnpackWindow(*w.window, w.downloads / "Red.mtz");
   // A slow run that looks for the request between its parts, as the pipelines do.
   auto slow = [&](const std::function<void(const Text&)>& setStatus, const std::function<bool()>& cancelRequested) {
     setStatus("第一步"_text);
@@ -313,8 +318,8 @@ TEST(PipelineWindows, CancelAsksTheWorkToStopAndTheWindowSaysItStopped) {
 
 TEST(PipelineWindows, AProgressBarUnderTheStatusShowsTheLatestCountOfTheStep) {
   Window w;
-  auto* pack = new PackWindow(*w.window, w.programDir / "Red.mtz");
-  auto* unpack = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  auto* pack = makePackWindow(*w.window, w.programDir / "Red.mtz");
+  auto* unpack = makeUnpackWindow(*w.window, w.downloads / "Red.mtz");
   std::atomic<bool> release{false};
   auto steps = [&](const std::function<void(const Text&)>& setStatus,
                    const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
@@ -388,7 +393,7 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndTurnsClosingIn
   std::atomic<bool> release{false};
   const AppState* workState = nullptr;
   bool answer = false, stopAsked = false;
-  auto* dialog = new UnpackWindow(*w.window, w.downloads / "Red.mtz");
+  auto* dialog = makeUnpackWindow(*w.window, w.downloads / "Red.mtz");
   dialog->pipeline = [&](const Text&, AppState& state, const UnpackContext& context) {
     workThread = std::this_thread::get_id();
     workState = &state;
@@ -406,7 +411,8 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndTurnsClosingIn
   dialog->installEventFilter(&painted);
   dialog->show();
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->标签状态->text() == QString::fromUtf8("第一步"); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return control<QLabel>(dialog, "标签状态")->text() == QString::fromUtf8("第一步"); }, 5000));
   EXPECT_FALSE(release) << "the status came while the work was still running";
   int ticks = 0;
   QTimer ticker;
@@ -417,7 +423,7 @@ TEST(UnpackWindow, TheWorkRunsOnAWorkerWhileTheWindowStaysAliveAndTurnsClosingIn
   EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3 && painted.paints > paintsBefore; }, 2000))
       << "events are processed and the window is repainted while the work runs";
   EXPECT_FALSE(dialog->close());
-  EXPECT_FALSE(dialog->按钮取消->isEnabled()) << "closing asked the work to stop";
+  EXPECT_FALSE(control<QPushButton>(dialog, "按钮取消")->isEnabled()) << "closing asked the work to stop";
   QTest::keyClick(dialog, Qt::Key_Escape);
   EXPECT_TRUE(dialog->isVisible()) << "the window stays until the work has ended";
   EXPECT_EQ(QApplication::activeModalWidget(), dialog);
@@ -484,7 +490,7 @@ TEST(UnpackWindow, CancelledBetweenEntriesTheEarlierProjectStaysAndNothingIsLeft
     writeTree(themes / "Red", {{"description.xml", kDescription}, {"notes.txt", "the author's own"}});
     const test::Tree before = test::treeOf(themes);
     w.fake.answers.push_back(true);  // yes, replace it
-    auto* dialog = new UnpackWindow(*w.window, w.package("Red.mtz"));
+    auto* dialog = makeUnpackWindow(*w.window, w.package("Red.mtz"));
     std::atomic<bool> held{false};
     dialog->pipeline = [&held](const Text& package, AppState& state, const UnpackContext& context) {
       UnpackContext slow = context;
@@ -497,7 +503,7 @@ TEST(UnpackWindow, CancelledBetweenEntriesTheEarlierProjectStaysAndNothingIsLeft
     QPointer<QDialog> watched = dialog;
     dialog->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 5000));
-    askToStop(dialog, dialog->按钮取消, by);
+    askToStop(dialog, control<QPushButton>(dialog, "按钮取消"), by);
     expectStopped(watched, by);
     EXPECT_EQ(test::treeOf(themes), before) << "the earlier project whole, no staging folder beside it";
     EXPECT_TRUE(w.state.projectFolder.empty());
@@ -519,7 +525,7 @@ TEST(PackWindow, CancelledAsThePackageIsWrittenTheEarlierPackageStaysAndNothingI
     writeBytes(out / "Red.mtz", "the package from yesterday");
     const test::Tree outBefore = test::treeOf(out), projectBefore = test::treeOf(project);
 
-    auto* dialog = new PackWindow(*w.window, (out / "Red.mtz").string());
+    auto* dialog = makePackWindow(*w.window, (out / "Red.mtz").string());
     std::atomic<bool> held{false};
     // Held where the work folder is built and the package is about to be
     // written: only the writer's own checks can stop it now.
@@ -534,7 +540,7 @@ TEST(PackWindow, CancelledAsThePackageIsWrittenTheEarlierPackageStaysAndNothingI
     QPointer<QDialog> watched = dialog;
     dialog->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 5000));
-    askToStop(dialog, dialog->按钮取消, by);
+    askToStop(dialog, control<QPushButton>(dialog, "按钮取消"), by);
     expectStopped(watched, by);
     EXPECT_TRUE(test::treeOf(out) == outBefore) << "the earlier package whole, no work folder or part file beside it";
     EXPECT_EQ(test::treeOf(project), projectBefore);

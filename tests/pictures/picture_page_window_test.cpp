@@ -21,13 +21,13 @@
 #include <set>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "pictures/picture_canvas_pane.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
@@ -104,7 +104,7 @@ struct Fixture : test::TestWindow {
   PicturePage& page() { return *window->页图片(); }
   PictureTileModel& tiles() { return *page().tiles; }
   void choose(const char* name) {
-    QComboBox* selector = style().组合框样式目录;
+    QComboBox* selector = control<QComboBox>(&style(), "组合框样式目录");
     const int index = selector->findText(QString::fromUtf8(name));
     selector->setCurrentIndex(index);
     emit selector->activated(index);
@@ -285,7 +285,7 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "askSave");
   EXPECT_NE(f.fake.shown[0].text.find("图片（com.android.systemui）"_text), Text::npos) << f.fake.shown[0].text;
-  EXPECT_EQ(f.style().组合框样式目录->currentText(), kComponent);
+  EXPECT_EQ(control<QComboBox>(&f.style(), "组合框样式目录")->currentText(), kComponent);
   EXPECT_TRUE(f.page().hasUnsavedEdits());
 
   // Save: written first, then the other component is shown.
@@ -322,7 +322,7 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
 TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
   Fixture f;
   f.window->选择夹1()->setCurrentWidget(&f.style());
-  QTableView* list = f.style().超级列表框样式条目;
+  QTableView* list = control<QTableView>(&f.style(), "超级列表框样式条目");
   const int entry = findEntryRowByName(list, "status_bg");
   ASSERT_GE(entry, 0);
   openPictureOfEntry(*f.window, entry);
@@ -366,7 +366,7 @@ TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
   // lead to the night picture first.
   test::writeBytes(f.component / "nightmode/theme_values.xml",
                    "<MIUI_Theme_Values><drawable name=\"night_a\">@drawable/a</drawable></MIUI_Theme_Values>");
-  f.style().按钮刷新项目->click();
+  control<QPushButton>(&f.style(), "按钮刷新项目")->click();
   f.choose("com.android.systemui（夜间）");
   ASSERT_EQ(entryRowCount(list), 1);
   openPictureOfEntry(*f.window, 0);
@@ -441,7 +441,7 @@ TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   // A nine-patch name whose picture carries no border says so.
   test::writeBytes(f.component / "res/drawable-xxhdpi/flat.9.png", encoded(ninePatch(false), "png"));
   f.choose(kComponent);
-  f.style().按钮刷新项目->click();
+  control<QPushButton>(&f.style(), "按钮刷新项目")->click();
   f.choose(kComponent);
   f.window->选择夹1()->setCurrentWidget(&f.page());
   openPictureViewer(*f.window, f.row("res/drawable-xxhdpi/flat.9.png"));

@@ -8,9 +8,9 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
@@ -32,10 +32,10 @@ TEST(DescriptionKeeping, EveryOtherElementAndTheRootSurviveAnEditedSave) {
   writeBytes(root.path() / "p/description.xml", file);
   test::TestWindow w;
   openProject(*w.window, root / "p/description.xml");
-  EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), "K20 Explorer");
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题名称")->text(), "K20 Explorer");
   EXPECT_TRUE(w->状态条1窗格1->text().isEmpty());
-  w->页基本信息()->编辑框主题作者->setText("B");
-  w->页基本信息()->按钮保存摘要->click();
+  control<QLineEdit>(w->页基本信息(), "编辑框主题作者")->setText("B");
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   EXPECT_TRUE(w.fake.shown.empty()) << "a save that worked asks nothing";
   EXPECT_EQ(readBytes(root.path() / "p/description.xml"),
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<theme>\r\n"
@@ -58,7 +58,7 @@ TEST(DescriptionKeeping, AFileNotReadWholeIsNamedAndSavingOverItAsksFirst) {
   EXPECT_NE(status.find("无法解码"_text), Text::npos);
 
   w.fake.answers = {false};
-  w->页基本信息()->按钮保存摘要->click();
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   ASSERT_EQ(w.fake.shown.size(), 1u);
   EXPECT_EQ(w.fake.shown[0].kind, "question");
   EXPECT_TRUE(w.fake.shown[0].defaultNo);
@@ -66,12 +66,12 @@ TEST(DescriptionKeeping, AFileNotReadWholeIsNamedAndSavingOverItAsksFirst) {
   EXPECT_EQ(readBytes(path), file) << "No writes nothing";
 
   w.fake.answers = {true};
-  w->页基本信息()->按钮保存摘要->click();
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   EXPECT_EQ(w.fake.shown.back().kind, "question") << "no box after it";
   EXPECT_NE(readBytes(path).find("<title>a\xEF\xBF\xBD</title>"), std::string::npos);
   // The file now holds what the page shows: the next save does not ask.
   w.fake.shown.clear();
-  w->页基本信息()->按钮保存摘要->click();
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   EXPECT_TRUE(w.fake.shown.empty());
   EXPECT_TRUE(w->状态条1窗格1->text().startsWith(QString::fromUtf8("已保存 ")));
 }

@@ -11,9 +11,9 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
@@ -48,7 +48,7 @@ struct Fixture : test::TestWindow {
     openProject(*window, file.string());
   }
   DescriptionPage& page() { return *window->页基本信息(); }
-  QTableWidget* table() { return page().表格多语言; }
+  QTableWidget* table() { return control<QTableWidget>(&page(), "表格多语言"); }
   bool marked() { return window->windowTitle().endsWith(" *"); }
   // The table as shown, row by row: locale, title, author, designer, description.
   std::vector<QStringList> rows() {
@@ -80,7 +80,7 @@ struct Fixture : test::TestWindow {
   }
   void save() {
     fake.shown.clear();
-    page().按钮保存摘要->click();
+    control<QPushButton>(&page(), "按钮保存摘要")->click();
   }
   test::ParsedXml saved() { return test::parseXml(test::readBytes(file)); }
 };
@@ -99,8 +99,8 @@ std::map<std::string, std::string> listed(const test::ParsedXml& xml, const std:
 
 TEST(DescriptionPage, TheLocaleTableIsEditedSavedAndFoundBack) {
   Fixture f(kTheme);
-  EXPECT_EQ(f.page().编辑框设计师->text(), "Studio");
-  EXPECT_EQ(f.page().编辑框主题描述->toPlainText(), "Blue\nand calm");
+  EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框设计师")->text(), "Studio");
+  EXPECT_EQ(control<QPlainTextEdit>(&f.page(), "编辑框主题描述")->toPlainText(), "Blue\nand calm");
   EXPECT_EQ(f.rows(), (std::vector<QStringList>{{"zh_CN", "海洋", "李", "", ""}, {"en_US", "Ocean", "", "", ""}}));
   EXPECT_FALSE(f.marked()) << "a line break the box shows its own way is no edit";
   f.save();
@@ -108,7 +108,7 @@ TEST(DescriptionPage, TheLocaleTableIsEditedSavedAndFoundBack) {
       << "nor is it saved as one";
 
   // A new row offers the first usual locale not shown and edits its title.
-  f.page().按钮添加语言->click();
+  control<QPushButton>(&f.page(), "按钮添加语言")->click();
   ASSERT_EQ(f.table()->rowCount(), 3);
   EXPECT_EQ(f.table()->item(2, 0)->text(), "zh_TW");
   EXPECT_TRUE(f.marked()) << "an added row is an edit";
@@ -117,11 +117,11 @@ TEST(DescriptionPage, TheLocaleTableIsEditedSavedAndFoundBack) {
   f.type(2, 4, "藍色 & <綠>");
   f.type(1, 1, "Sea");
   f.table()->setCurrentCell(0, 2);
-  f.page().按钮删除语言->click();
-  QTest::keyClicks(f.page().编辑框设计师, " 2");
-  QTest::keyClick(f.page().编辑框主题描述, Qt::Key_End, Qt::ControlModifier);
-  QTest::keyClick(f.page().编辑框主题描述, Qt::Key_Return);
-  QTest::keyClicks(f.page().编辑框主题描述, "and deep");
+  control<QPushButton>(&f.page(), "按钮删除语言")->click();
+  QTest::keyClicks(control<QLineEdit>(&f.page(), "编辑框设计师"), " 2");
+  QTest::keyClick(control<QPlainTextEdit>(&f.page(), "编辑框主题描述"), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(control<QPlainTextEdit>(&f.page(), "编辑框主题描述"), Qt::Key_Return);
+  QTest::keyClicks(control<QPlainTextEdit>(&f.page(), "编辑框主题描述"), "and deep");
 
   f.save();
   EXPECT_TRUE(f.fake.shown.empty()) << "a save that worked asks nothing";
@@ -138,10 +138,10 @@ TEST(DescriptionPage, TheLocaleTableIsEditedSavedAndFoundBack) {
   EXPECT_NE(test::readBytes(f.file).find("<title locale=\"zh_TW\"><![CDATA[海洋]]></title>"), std::string::npos)
       << "in the file's own form";
 
-  f.page().按钮刷新摘要->click();
+  control<QPushButton>(&f.page(), "按钮刷新摘要")->click();
   EXPECT_TRUE(f.fake.shown.empty()) << "nothing unsaved to ask about";
   EXPECT_EQ(f.rows(), (std::vector<QStringList>{{"en_US", "Sea", "", "", ""}, {"zh_TW", "海洋", "", "", "藍色 & <綠>"}}));
-  EXPECT_EQ(f.page().编辑框主题描述->toPlainText(), "Blue\nand calm\nand deep");
+  EXPECT_EQ(control<QPlainTextEdit>(&f.page(), "编辑框主题描述")->toPlainText(), "Blue\nand calm\nand deep");
   EXPECT_FALSE(f.marked());
 }
 
@@ -150,13 +150,14 @@ TEST(DescriptionPage, EditsOfTheNewControlsAreAskedAbout) {
     const char* label;
     void (*edit)(Fixture&);
   } cases[] = {
-      {"designer", [](Fixture& f) { QTest::keyClicks(f.page().编辑框设计师, "D"); }},
-      {"description", [](Fixture& f) { QTest::keyClicks(f.page().编辑框主题描述, "E"); }},
+      {"designer", [](Fixture& f) { QTest::keyClicks(control<QLineEdit>(&f.page(), "编辑框设计师"), "D"); }},
+      {"description", [](Fixture& f) { QTest::keyClicks(control<QPlainTextEdit>(&f.page(), "编辑框主题描述"), "E"); }},
       {"a cell", [](Fixture& f) { f.type(0, 3, "D"); }},
       {"a cell still being typed into", [](Fixture& f) { f.type(0, 3, "D", false); }},
-      {"a row removed", [](Fixture& f) {
+      {"a row removed",
+       [](Fixture& f) {
          f.table()->setCurrentCell(1, 0);
-         f.page().按钮删除语言->click();
+         control<QPushButton>(&f.page(), "按钮删除语言")->click();
        }},
   };
   for (const Case& c : cases) {
@@ -164,15 +165,15 @@ TEST(DescriptionPage, EditsOfTheNewControlsAreAskedAbout) {
     Fixture f(kTheme);
     const std::vector<QStringList> before = f.rows();
     c.edit(f);
-    f.page().按钮刷新摘要->click();  // 取消
+    control<QPushButton>(&f.page(), "按钮刷新摘要")->click();  // 取消
     ASSERT_EQ(f.fake.shown.size(), 1u);
     EXPECT_EQ(f.fake.shown[0].kind, "askSave");
     EXPECT_TRUE(f.marked()) << "the edit stays, and is marked";
     f.fake.saveAnswers.push_back(SaveChoice::Discard);
-    f.page().按钮刷新摘要->click();
+    control<QPushButton>(&f.page(), "按钮刷新摘要")->click();
     EXPECT_FALSE(f.marked());
     EXPECT_EQ(f.rows(), before);
-    EXPECT_EQ(f.page().编辑框设计师->text(), "Studio");
+    EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框设计师")->text(), "Studio");
     EXPECT_EQ(test::readBytes(f.file), kTheme) << "nothing written";
   }
 }
@@ -180,8 +181,8 @@ TEST(DescriptionPage, EditsOfTheNewControlsAreAskedAbout) {
 TEST(DescriptionPage, EachRowNeedsALocaleOfItsOwn) {
   Fixture f(kPlain);
   EXPECT_EQ(f.table()->rowCount(), 0);
-  f.page().按钮添加语言->click();
-  f.page().按钮添加语言->click();
+  control<QPushButton>(&f.page(), "按钮添加语言")->click();
+  control<QPushButton>(&f.page(), "按钮添加语言")->click();
   EXPECT_EQ(f.table()->item(1, 0)->text(), "en_US");
   f.type(0, 1, "海洋");
   f.type(1, 1, "Ocean");

@@ -14,12 +14,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QUndoStack>
-
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/widgets_qt.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_window.h"
@@ -57,8 +56,8 @@ struct Fixture : test::TestWindow {
   ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   StylePage& page() { return *window->页样式编辑(); }
-  QComboBox* selector() { return page().组合框样式目录; }
-  QTableView* list() { return page().超级列表框样式条目; }
+  QComboBox* selector() { return control<QComboBox>(&page(), "组合框样式目录"); }
+  QTableView* list() { return control<QTableView>(&page(), "超级列表框样式条目"); }
   void open() { openProject(*window, (project / "description.xml").string()); }
 
   QStringList items() {
@@ -91,11 +90,11 @@ struct Fixture : test::TestWindow {
   }
   void editValue(int row, const char* value) {
     list()->selectRow(row);
-    page().按钮编辑条目->click();
+    control<QPushButton>(&page(), "按钮编辑条目")->click();
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目值->setText(QString::fromUtf8(value));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目值")->setText(QString::fromUtf8(value));
+    control<QPushButton>(d, "按钮确定")->click();
   }
 };
 
@@ -114,26 +113,27 @@ TEST(ComponentItemsWindow, AnArchiveIsExpandedOnRequestAndThenEditedLikeAFolder)
   EXPECT_EQ(f.items(), QStringList({"framework-res（压缩）"}));
 
   f.choose("framework-res（压缩）");
-  EXPECT_EQ(f.page().标签样式文件->text(), q("压缩的组件：" + (f.project / "framework-res").string() + "，展开后即可编辑"));
-  EXPECT_FALSE(f.page().按钮展开项目->isHidden());
-  EXPECT_TRUE(f.page().按钮创建夜间值->isHidden());
-  f.page().按钮添加条目->click();
-  f.page().按钮保存项目->click();
+  EXPECT_EQ(control<DoubleClickLabel>(&f.page(), "标签样式文件")->text(),
+            q("压缩的组件：" + (f.project / "framework-res").string() + "，展开后即可编辑"));
+  EXPECT_FALSE(control<QPushButton>(&f.page(), "按钮展开项目")->isHidden());
+  EXPECT_TRUE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isHidden());
+  control<QPushButton>(&f.page(), "按钮添加条目")->click();
+  control<QPushButton>(&f.page(), "按钮保存项目")->click();
   EXPECT_EQ(f.dialog(), nullptr) << "an archive has no entries to add to";
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_EQ(readBytes(f.project / "framework-res"), archive);
 
-  f.page().按钮展开项目->click();
+  control<QPushButton>(&f.page(), "按钮展开项目")->click();
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_TRUE(fs::is_directory(f.project / "framework-res"));
   EXPECT_EQ(f.items(), QStringList({"framework-res"}));
   EXPECT_EQ(f.selector()->currentText(), "framework-res");
-  EXPECT_TRUE(f.page().按钮展开项目->isHidden());
+  EXPECT_TRUE(control<QPushButton>(&f.page(), "按钮展开项目")->isHidden());
   EXPECT_EQ(f.values(), QStringList({"#111111", "@drawable/a"}));
   EXPECT_EQ(f.thumbnailColour(1), QColor(Qt::red));
 
   f.editValue(0, "#222222");
-  f.page().按钮保存项目->click();
+  control<QPushButton>(&f.page(), "按钮保存项目")->click();
   EXPECT_NE(readBytes(f.project / "framework-res/theme_values.xml").find("#222222"), std::string::npos);
   EXPECT_TRUE(test::parsesAsXml(f.project / "framework-res/theme_values.xml"));
 }
@@ -145,7 +145,7 @@ TEST(ComponentItemsWindow, AnArchiveTheReaderRefusesStaysAndTheUserIsToldWhy) {
   writeBytes(f.project / "lockscreen", hostile);
   f.open();
   f.choose("lockscreen（压缩）");
-  f.page().按钮展开项目->click();
+  control<QPushButton>(&f.page(), "按钮展开项目")->click();
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "error");
   EXPECT_EQ(f.fake.shown[0].caption, "展开"_text);
@@ -165,12 +165,12 @@ TEST(ComponentItemsWindow, ANameThatIsBothAFolderAndAnArchiveIsRefusedByName) {
   EXPECT_EQ(f.items().size(), 2);
   EXPECT_TRUE(f.items().contains("framework-res（重名）"));
   f.choose("framework-res（重名）");
-  EXPECT_EQ(f.page().标签样式文件->text(),
+  EXPECT_EQ(control<DoubleClickLabel>(&f.page(), "标签样式文件")->text(),
             q("framework-res 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"));
-  EXPECT_TRUE(f.page().按钮展开项目->isHidden());
-  EXPECT_TRUE(f.page().按钮创建夜间值->isHidden());
+  EXPECT_TRUE(control<QPushButton>(&f.page(), "按钮展开项目")->isHidden());
+  EXPECT_TRUE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isHidden());
   EXPECT_EQ(f.list()->model()->rowCount(), 0);
-  f.page().按钮添加条目->click();
+  control<QPushButton>(&f.page(), "按钮添加条目")->click();
   EXPECT_EQ(f.dialog(), nullptr);
 }
 
@@ -208,26 +208,27 @@ TEST(ComponentItemsWindow, NightValuesAreListedAfterTheirComponentWithTheirOwnPi
   EXPECT_EQ(items.size(), 3);
 
   f.choose("com.android.systemui（夜间）");
-  EXPECT_EQ(f.page().标签样式文件->text(), q("样式文件：" + (f.component / "nightmode/theme_values.xml").string()));
+  EXPECT_EQ(control<DoubleClickLabel>(&f.page(), "标签样式文件")->text(),
+            q("样式文件：" + (f.component / "nightmode/theme_values.xml").string()));
   EXPECT_EQ(f.values(), QStringList({"#000000", "@drawable/a", "@drawable/b", "#zz"}));
   EXPECT_EQ(f.thumbnailColour(1), QColor(Qt::blue)) << "the night picture first";
   EXPECT_EQ(f.thumbnailColour(2), QColor(Qt::green)) << "then the component's own";
-  EXPECT_TRUE(f.page().按钮创建夜间值->isHidden());
+  EXPECT_TRUE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isHidden());
   EXPECT_EQ(f.window->状态条1窗格1->text(), q("1 个条目的值与类型不符")) << "the night file's #zz";
   // The entry dialog shows the same picture, larger.
   f.list()->selectRow(1);
-  f.page().按钮编辑条目->click();
+  control<QPushButton>(&f.page(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
   test::settlePictures(f.dialog());
-  const QPixmap shown = f.dialog()->标签图片->pixmap();
+  const QPixmap shown = control<QLabel>(f.dialog(), "标签图片")->pixmap();
   ASSERT_FALSE(shown.isNull());
   EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
-  f.dialog()->按钮取消->click();
+  control<QPushButton>(f.dialog(), "按钮取消")->click();
 
   f.choose("com.android.systemui");
   EXPECT_EQ(f.values(), QStringList({"#ffffff", "@drawable/a", "@drawable/b"}));
   EXPECT_EQ(f.thumbnailColour(1), QColor(Qt::red));
-  EXPECT_TRUE(f.page().按钮创建夜间值->isHidden()) << "it has night values already";
+  EXPECT_TRUE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isHidden()) << "it has night values already";
 }
 
 TEST(ComponentItemsWindow, NightValuesAreEditedUndoneAskedAboutAndSavedOnTheirOwnFile) {
@@ -254,13 +255,13 @@ TEST(ComponentItemsWindow, NightValuesAreEditedUndoneAskedAboutAndSavedOnTheirOw
   // Deleting and searching act on the night rows.
   f.list()->selectRow(3);
   f.fake.answers = {true};
-  f.page().按钮删除条目->click();
-  f.page().编辑框搜索条目->setText("drawable/b");
+  control<QPushButton>(&f.page(), "按钮删除条目")->click();
+  control<QLineEdit>(&f.page(), "编辑框搜索条目")->setText("drawable/b");
   EXPECT_EQ(f.values(), QStringList({"@drawable/b"}));
-  f.page().编辑框搜索条目->clear();
+  control<QLineEdit>(&f.page(), "编辑框搜索条目")->clear();
 
   f.fake.shown.clear();
-  f.page().按钮保存项目->click();
+  control<QPushButton>(&f.page(), "按钮保存项目")->click();
   EXPECT_TRUE(f.fake.shown.empty()) << "a save that worked asks nothing";
   EXPECT_EQ(f->状态条1窗格1->text(), q("已保存 " + (f.component / "nightmode/theme_values.xml").string()));
   const std::string saved = readBytes(f.component / "nightmode/theme_values.xml");
@@ -271,7 +272,7 @@ TEST(ComponentItemsWindow, NightValuesAreEditedUndoneAskedAboutAndSavedOnTheirOw
 
   // 刷新条目 reads the night file again.
   writeBytes(f.component / "nightmode/theme_values.xml", test::valuesFile("<color name=\"x\">#1</color>"));
-  f.page().按钮刷新条目->click();
+  control<QPushButton>(&f.page(), "按钮刷新条目")->click();
   EXPECT_EQ(f.values(), QStringList({"#1"}));
 }
 
@@ -279,18 +280,18 @@ TEST(ComponentItemsWindow, NightValuesAreMadeFromTheDayFileOnceItsEditsAreSettle
   NightFixture f;
   writeBytes(f.project / "com.miui.home/nightmode/res/drawable-xxhdpi/a.png", png(Qt::blue));
   writeBytes(f.project / "lockscreen/nightmode/res/drawable-xxhdpi/a.png", png(Qt::blue));
-  f.page().按钮刷新项目->click();
+  control<QPushButton>(&f.page(), "按钮刷新项目")->click();
   f.choose("lockscreen");
-  EXPECT_FALSE(f.page().按钮创建夜间值->isHidden());
-  EXPECT_FALSE(f.page().按钮创建夜间值->isEnabled()) << "no day values to copy";
+  EXPECT_FALSE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isHidden());
+  EXPECT_FALSE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isEnabled()) << "no day values to copy";
 
   f->选择夹1()->setCurrentWidget(&f.page());
   f.choose("com.miui.home");
-  ASSERT_FALSE(f.page().按钮创建夜间值->isHidden());
-  ASSERT_TRUE(f.page().按钮创建夜间值->isEnabled());
+  ASSERT_FALSE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isHidden());
+  ASSERT_TRUE(control<QPushButton>(&f.page(), "按钮创建夜间值")->isEnabled());
   f.editValue(0, "#abcdef");
   f.fake.saveAnswers = {SaveChoice::Save};
-  f.page().按钮创建夜间值->click();
+  control<QPushButton>(&f.page(), "按钮创建夜间值")->click();
   ASSERT_GE(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].caption, "创建夜间值"_text);
 

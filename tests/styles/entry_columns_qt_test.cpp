@@ -11,15 +11,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "app/window_layout_commands.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/path_label_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/entry_list_model_qt.h"
@@ -57,13 +56,13 @@ struct Sized : test::TestWindow {
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     openProject(*window, textFromUtf8((project / "description.xml").string()));
-    QComboBox* selector = window->页样式编辑()->组合框样式目录;
+    QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
     selector->setCurrentIndex(0);
     emit selector->activated(0);
     window->选择夹1()->setCurrentWidget(window->页样式编辑());
     QCoreApplication::processEvents();
   }
-  QTableView* list() { return window->页样式编辑()->超级列表框样式条目; }
+  QTableView* list() { return control<QTableView>(window->页样式编辑(), "超级列表框样式条目"); }
   // Whether the cell's whole text fits its column as the view draws it.
   bool whole(int row, int column) { return entryCellToolTip(list(), row, column).isEmpty(); }
 };
@@ -113,7 +112,7 @@ TEST(EntryColumns, AtTheDefaultSizeColoursShowWholeAndTheValueTakesTheRest) {
   // free room, a path cut in the middle with the whole of it as tooltip.
   QLabel* pane = w->状态条1窗格0;
   EXPECT_EQ(shownLabelText(pane), pane->text()) << "the pane takes the width it needs";
-  QLabel* label = w->页样式编辑()->标签样式文件;
+  QLabel* label = control<DoubleClickLabel>(w->页样式编辑(), "标签样式文件");
   ASSERT_TRUE(label->text().endsWith("/com.android.systemui/theme_values.xml"));
   EXPECT_FALSE(label->text().startsWith("* "));
   label->resize(400, label->height());

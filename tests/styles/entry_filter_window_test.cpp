@@ -12,12 +12,11 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
-
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
@@ -61,8 +60,8 @@ struct Fixture : test::TestWindow {
   ~Fixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   StylePage& page() { return *window->页样式编辑(); }
-  QTableView* list() { return page().超级列表框样式条目; }
-  QLineEdit* search() { return page().编辑框搜索条目; }
+  QTableView* list() { return control<QTableView>(&page(), "超级列表框样式条目"); }
+  QLineEdit* search() { return control<QLineEdit>(&page(), "编辑框搜索条目"); }
   QString status() { return window->状态条1窗格1->text(); }
 
   void openWith(const std::string& component, const std::string& bytes) {
@@ -71,7 +70,7 @@ struct Fixture : test::TestWindow {
     choose(component);
   }
   void choose(const std::string& component) {
-    QComboBox* selector = page().组合框样式目录;
+    QComboBox* selector = control<QComboBox>(&page(), "组合框样式目录");
     const int index = selector->findText(q(component));
     ASSERT_NE(index, -1);
     selector->setCurrentIndex(index);
@@ -96,14 +95,14 @@ struct Fixture : test::TestWindow {
   void commit(const Row& r) {
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(q(r[0]));
-    d->组合框条目类型->setEditText(q(r[1]));
-    d->编辑框条目值->setText(q(r[2]));
-    d->组合框作用范围->setEditText(q(r[3]));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(q(r[0]));
+    control<QComboBox>(d, "组合框条目类型")->setEditText(q(r[1]));
+    control<QLineEdit>(d, "编辑框条目值")->setText(q(r[2]));
+    control<QComboBox>(d, "组合框作用范围")->setEditText(q(r[3]));
+    control<QPushButton>(d, "按钮确定")->click();
   }
   std::string saved(const std::string& component) {
-    page().按钮保存项目->click();
+    control<QPushButton>(&page(), "按钮保存项目")->click();
     return test::readBytes(project / component / "theme_values.xml");
   }
 };
@@ -112,7 +111,8 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   Fixture f;
   f.openWith("c", fileOf(kRows));
   EXPECT_EQ(f.search()->placeholderText(), QString::fromUtf8("搜索"));
-  EXPECT_GE(f.search()->x(), f.page().按钮删除条目->geometry().right()) << "beside the buttons, above the list";
+  EXPECT_GE(f.search()->x(), control<QPushButton>(&f.page(), "按钮删除条目")->geometry().right())
+      << "beside the buttons, above the list";
   EXPECT_LE(f.search()->geometry().bottom(), f.list()->y());
   EXPECT_EQ(f.search()->geometry().right(), f.list()->geometry().right());
   EXPECT_EQ(f.list()->pos(), QPoint(16, 112)) << "the list keeps its place";
@@ -120,10 +120,10 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   f->show();
   f->选择夹1()->setCurrentWidget(&f.page());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
-  f.page().按钮删除条目->move(232, 70);
+  control<QPushButton>(&f.page(), "按钮删除条目")->move(232, 70);
   f.list()->resize(600, 300);
   EXPECT_EQ(f.search()->geometry(), QRect(304, 72, 312, 20));
-  f.page().按钮删除条目->move(232, 80);
+  control<QPushButton>(&f.page(), "按钮删除条目")->move(232, 80);
   f.list()->resize(432, 232);
   EXPECT_EQ(f.search()->geometry(), QRect(304, 82, 144, 20));
 
@@ -142,15 +142,15 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   // Edit and delete the second shown row, which is the file's third.
   f.selectShown("accent");
   EXPECT_EQ(selectedEntryRow(f.list()), 2);
-  f.page().按钮编辑条目->click();
+  control<QPushButton>(&f.page(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
   EXPECT_EQ(f.dialog()->editedRow, 2);
-  EXPECT_EQ(f.dialog()->编辑框条目值->text(), "@color/button_bg");
+  EXPECT_EQ(control<QLineEdit>(f.dialog(), "编辑框条目值")->text(), "@color/button_bg");
   f.commit({"accent", "color", "#123456", ""});
   EXPECT_EQ(f.shownNames(), (std::vector<std::string>{"ButtonColor", "accent"})) << "an edited row stays in sight";
 
   // A name only a hidden row has is still a duplicate; Yes updates that row.
-  f.page().按钮添加条目->click();
+  control<QPushButton>(&f.page(), "按钮添加条目")->click();
   f.fake.answers = {true};
   f.commit({"TEXT_SIZE", "dimen", "14sp", "android"});
   ASSERT_EQ(f.fake.shown.size(), 1u);
@@ -158,13 +158,13 @@ TEST(EntryFilter, ShowsRowsWhoseNameOrValueHoldsTheTextAndCommandsActOnTheirFile
   EXPECT_EQ(entryRowCount(f.list()), 5);
 
   // A new row that does not match still shows.
-  f.page().按钮添加条目->click();
+  control<QPushButton>(&f.page(), "按钮添加条目")->click();
   f.commit({"new_one", "bool", "true", ""});
   EXPECT_EQ(f.shownNames(), (std::vector<std::string>{"ButtonColor", "text_size", "accent", "new_one"}));
 
   f.selectShown("ButtonColor");
   f.fake.answers = {true};
-  f.page().按钮删除条目->click();
+  control<QPushButton>(&f.page(), "按钮删除条目")->click();
   EXPECT_EQ(f.fake.shown.back().text, "确认要删除ButtonColor条目吗？"_text);
 
   // Hidden rows are saved, in the file's order.
@@ -227,8 +227,8 @@ TEST(EntryFilter, HeaderClicksSortTheViewAndTheThirdRestoresTheFilesOrder) {
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, second.center());
   ASSERT_NE(f.dialog(), nullptr);
   EXPECT_EQ(f.dialog()->editedRow, 0);
-  EXPECT_EQ(f.dialog()->编辑框条目名称->text(), "ButtonColor");
-  f.dialog()->按钮取消->click();
+  EXPECT_EQ(control<QLineEdit>(f.dialog(), "编辑框条目名称")->text(), "ButtonColor");
+  control<QPushButton>(f.dialog(), "按钮取消")->click();
   click(0);
   click(0);
 
@@ -240,7 +240,7 @@ TEST(EntryFilter, HeaderClicksSortTheViewAndTheThirdRestoresTheFilesOrder) {
   EXPECT_EQ(fileRow, 0);
   EXPECT_EQ(entryRow(f.list(), fileRow).name, "ButtonColor");
   f.fake.answers = {true};
-  f.page().按钮删除条目->click();
+  control<QPushButton>(&f.page(), "按钮删除条目")->click();
   EXPECT_EQ(entryRowCount(f.list()), 4);
   Rows left = kRows;
   left.erase(left.begin() + fileRow);
@@ -273,7 +273,7 @@ TEST(EntryMarks, InvalidValuesAreMarkedWithTheirReasonAndCountedWhenAComponentLo
   EXPECT_TRUE(f.status().isEmpty()) << "the count belongs to the component it was made for";
   f.choose("c");
   EXPECT_FALSE(f.status().isEmpty());
-  f.page().按钮刷新项目->click();
+  control<QPushButton>(&f.page(), "按钮刷新项目")->click();
   EXPECT_TRUE(f.status().isEmpty()) << "nor to an emptied list";
 }
 
@@ -325,7 +325,7 @@ TEST(EntryThumbnails, ADrawableNamingAPictureOfTheComponentShowsItOnceALoad) {
   // Read once a load: a change on disk shows after the next load.
   writePng(component / "res" / "drawable-xxhdpi" / "icon.png", Qt::yellow);
   EXPECT_EQ(thumbnail(0).value<QPixmap>().toImage().pixelColor(8, 8), QColor(255, 0, 0, 128));
-  f.page().按钮刷新条目->click();
+  control<QPushButton>(&f.page(), "按钮刷新条目")->click();
   EXPECT_EQ(thumbnail(0).value<QPixmap>().toImage().pixelColor(8, 8), QColor(Qt::yellow));
   EXPECT_EQ(decodes.onGuiThread(), 0);
   EXPECT_GT(decodes.onWorkers(), 0);

@@ -4,23 +4,23 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QColorDialog>
-#include <QTimer>
 #include <QBuffer>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/open_project_commands.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/dialogs_qt.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
@@ -63,12 +63,12 @@ struct DialogFixture : test::TestWindow {
   // Opens the project, picks the component and opens the add dialog.
   EntryWindow* openDialog() {
     openProject(*window, (project / "description.xml").string());
-    QComboBox* selector = window->页样式编辑()->组合框样式目录;
+    QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
     const int index = selector->findText("com.android.settings");
     EXPECT_NE(index, -1);
     selector->setCurrentIndex(index);
     emit selector->activated(index);
-    window->页样式编辑()->按钮添加条目->click();
+    control<QPushButton>(window->页样式编辑(), "按钮添加条目")->click();
     for (EntryWindow* d : window->findChildren<EntryWindow*>())
       if (d->isVisible()) return d;
     ADD_FAILURE() << "no entry dialog";
@@ -77,8 +77,8 @@ struct DialogFixture : test::TestWindow {
 };
 
 void type(EntryWindow* d, const char* kind, const char* value) {
-  d->组合框条目类型->setEditText(QString::fromUtf8(kind));
-  d->编辑框条目值->setText(QString::fromUtf8(value));
+  control<QComboBox>(d, "组合框条目类型")->setEditText(QString::fromUtf8(kind));
+  control<QLineEdit>(d, "编辑框条目值")->setText(QString::fromUtf8(value));
   test::settlePictures(d);
 }
 
@@ -106,36 +106,36 @@ TEST(EntryValueTools, ThePickerWritesItsColourShapedLikeTheValueItReplaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.before);
     type(d, c.kind, c.before);
-    ASSERT_TRUE(d->动作选择颜色->isVisible());
+    ASSERT_TRUE(control<QAction>(d, "动作选择颜色")->isVisible());
     f.fake.colourRequests.clear();
     f.fake.pickedColours = {c.picked};
-    d->动作选择颜色->trigger();
+    control<QAction>(d, "动作选择颜色")->trigger();
     ASSERT_EQ(f.fake.colourRequests.size(), 1u);
     EXPECT_EQ(f.fake.colourRequests[0], c.shownFirst);
-    EXPECT_EQ(d->编辑框条目值->text().toStdString(), c.after);
+    EXPECT_EQ(control<QLineEdit>(d, "编辑框条目值")->text().toStdString(), c.after);
   }
 
   // The swatch is a button at the value box's end, for colours only.
   QToolButton* button = nullptr;
-  for (QToolButton* b : d->编辑框条目值->findChildren<QToolButton*>())
-    if (b->defaultAction() == d->动作选择颜色) button = b;
+  for (QToolButton* b : control<QLineEdit>(d, "编辑框条目值")->findChildren<QToolButton*>())
+    if (b->defaultAction() == control<QAction>(d, "动作选择颜色")) button = b;
   ASSERT_NE(button, nullptr);
   type(d, "color", "#0f0");
   f.fake.pickedColours = {0xFF00FFFFu};
   button->click();
-  EXPECT_EQ(d->编辑框条目值->text(), "#00ffff");
+  EXPECT_EQ(control<QLineEdit>(d, "编辑框条目值")->text(), "#00ffff");
   for (const char* kind : {"string", "dimen", "drawable", ""}) {
-    d->组合框条目类型->setEditText(kind);
-    EXPECT_FALSE(d->动作选择颜色->isVisible()) << kind;
+    control<QComboBox>(d, "组合框条目类型")->setEditText(kind);
+    EXPECT_FALSE(control<QAction>(d, "动作选择颜色")->isVisible()) << kind;
   }
 
   // The picked value is what OK stores.
   type(d, "color", "#0f0");
   f.fake.pickedColours = {0x7F00FF00u};
-  d->动作选择颜色->trigger();
-  d->编辑框条目名称->setText("b");
-  d->按钮确定->click();
-  QTableView* list = f.window->页样式编辑()->超级列表框样式条目;
+  control<QAction>(d, "动作选择颜色")->trigger();
+  control<QLineEdit>(d, "编辑框条目名称")->setText("b");
+  control<QPushButton>(d, "按钮确定")->click();
+  QTableView* list = control<QTableView>(f.window->页样式编辑(), "超级列表框样式条目");
   ASSERT_EQ(entryRowCount(list), 2);
   EXPECT_EQ(entryRow(list, 1).value, "#7f00ff00");
   EXPECT_TRUE(f.fake.shown.empty());
@@ -186,7 +186,7 @@ TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStill
   DialogFixture f;
   EntryWindow* d = f.openDialog();
   ASSERT_NE(d, nullptr);
-  QLabel* line = d->标签值警告;
+  QLabel* line = control<QLabel>(d, "标签值警告");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.value);
     type(d, c.kind, c.value);
@@ -200,18 +200,18 @@ TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStill
   // Changing the kind alone is enough.
   type(d, "color", "16dp");
   EXPECT_TRUE(line->isVisible());
-  d->组合框条目类型->setEditText("dimen");
+  control<QComboBox>(d, "组合框条目类型")->setEditText("dimen");
   EXPECT_FALSE(line->isVisible());
 
   // The line lies between the value box and the scope box; the value box
   // with the swatch in it keeps its place.
   auto between = [&] {
-    EXPECT_EQ(d->编辑框条目值->geometry(), QRect(72, 72, 184, 20));
-    EXPECT_GE(line->geometry().top(), d->编辑框条目值->geometry().bottom());
-    EXPECT_LT(line->geometry().bottom(), d->组合框作用范围->geometry().top());
+    EXPECT_EQ(control<QLineEdit>(d, "编辑框条目值")->geometry(), QRect(72, 72, 184, 20));
+    EXPECT_GE(line->geometry().top(), control<QLineEdit>(d, "编辑框条目值")->geometry().bottom());
+    EXPECT_LT(line->geometry().bottom(), control<QComboBox>(d, "组合框作用范围")->geometry().top());
     EXPECT_LE(line->geometry().right(), d->width());
     EXPECT_GE(line->height(), line->heightForWidth(line->width())) << "every line of it shows";
-    EXPECT_LE(d->按钮确定->geometry().bottom(), d->height());
+    EXPECT_LE(control<QPushButton>(d, "按钮确定")->geometry().bottom(), d->height());
   };
   type(d, "color", "#ff12345");
   ASSERT_TRUE(line->isVisible());
@@ -225,14 +225,14 @@ TEST(EntryValueTools, AWarningLineShowsWhileTheValueDoesNotSuitItsKindAndOkStill
   between();
   type(d, "color", "#fff");
   EXPECT_FALSE(line->isVisible());
-  EXPECT_EQ(d->组合框作用范围->geometry(), QRect(72, 104, 184, 20));
+  EXPECT_EQ(control<QComboBox>(d, "组合框作用范围")->geometry(), QRect(72, 104, 184, 20));
   EXPECT_EQ(d->size(), QSize(271, 203));
 
   // OK takes the value as it stands, without a word.
   type(d, "color", "#ff12345");
-  d->编辑框条目名称->setText("bad");
-  d->按钮确定->click();
-  QTableView* list = f.window->页样式编辑()->超级列表框样式条目;
+  control<QLineEdit>(d, "编辑框条目名称")->setText("bad");
+  control<QPushButton>(d, "按钮确定")->click();
+  QTableView* list = control<QTableView>(f.window->页样式编辑(), "超级列表框样式条目");
   ASSERT_EQ(entryRowCount(list), 2);
   EXPECT_EQ(entryRow(list, 1).value, "#ff12345");
   EXPECT_TRUE(f.fake.shown.empty());
@@ -247,7 +247,7 @@ TEST(EntryValueTools, ADrawableValueShowsItsPictureFromTheDensestFolder) {
   test::writeBytes(res / "drawable" / "broken.png", "\x89PNG\r\n\x1a\n not really");
   EntryWindow* d = f.openDialog();
   ASSERT_NE(d, nullptr);
-  QLabel* picture = d->标签图片;
+  QLabel* picture = control<QLabel>(d, "标签图片");
   EXPECT_FALSE(picture->isVisible());
 
   type(d, "drawable", "@drawable/icon");
@@ -268,7 +268,8 @@ TEST(EntryValueTools, ADrawableValueShowsItsPictureFromTheDensestFolder) {
     EXPECT_GE(qRed(board), 0xC0);
   }
   // It lies clear of the fixed controls.
-  for (QWidget* control : {static_cast<QWidget*>(d->按钮确定), static_cast<QWidget*>(d->外形框1)})
+  for (QWidget* control : {static_cast<QWidget*>(control<QPushButton>(d, "按钮确定")),
+                           static_cast<QWidget*>(control<QFrame>(d, "外形框1"))})
     EXPECT_FALSE(picture->geometry().intersects(control->geometry()));
 
   struct Case {

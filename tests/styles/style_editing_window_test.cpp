@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QFrame>
@@ -10,14 +11,11 @@
 #include <QScreen>
 #include <QTableView>
 #include <QtTest>
-
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/entry_editing_commands.h"
@@ -73,8 +71,8 @@ struct StyleFixture : test::TestWindow {
   ~StyleFixture() { flushDeletes(); }
 
   MainWindow& w() { return *window; }
-  QTableView* list() { return window->页样式编辑()->超级列表框样式条目; }
-  QComboBox* selector() { return window->页样式编辑()->组合框样式目录; }
+  QTableView* list() { return control<QTableView>(window->页样式编辑(), "超级列表框样式条目"); }
+  QComboBox* selector() { return control<QComboBox>(window->页样式编辑(), "组合框样式目录"); }
 
   void writeComponent(const std::string& name, const std::string& bytes) {
     test::writeBytes(project / name / "theme_values.xml", bytes);
@@ -100,22 +98,22 @@ struct StyleFixture : test::TestWindow {
   void commit(const std::string& name, const std::string& kind, const std::string& value, const std::string& scope) {
     EntryWindow* d = dialog();
     ASSERT_NE(d, nullptr);
-    d->编辑框条目名称->setText(q(name));
-    d->组合框条目类型->setEditText(q(kind));
-    d->编辑框条目值->setText(q(value));
-    d->组合框作用范围->setEditText(q(scope));
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(q(name));
+    control<QComboBox>(d, "组合框条目类型")->setEditText(q(kind));
+    control<QLineEdit>(d, "编辑框条目值")->setText(q(value));
+    control<QComboBox>(d, "组合框作用范围")->setEditText(q(scope));
+    control<QPushButton>(d, "按钮确定")->click();
   }
   void add(const Row& r) {
-    window->页样式编辑()->按钮添加条目->click();
+    control<QPushButton>(window->页样式编辑(), "按钮添加条目")->click();
     commit(r[0], r[1], r[2], r[3]);
   }
   void edit(int row, const Row& r) {
     list()->selectRow(row);
-    window->页样式编辑()->按钮编辑条目->click();
+    control<QPushButton>(window->页样式编辑(), "按钮编辑条目")->click();
     commit(r[0], r[1], r[2], r[3]);
   }
-  void save() { window->页样式编辑()->按钮保存项目->click(); }
+  void save() { control<QPushButton>(window->页样式编辑(), "按钮保存项目")->click(); }
   std::string savedBytes(const std::string& component) {
     return test::readBytes(project / component / "theme_values.xml");
   }
@@ -181,7 +179,8 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   f.writeComponent("com.android.systemui", file);
   f.open();
   f.choose("com.android.systemui");
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("com.android.systemui"));
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(),
+            "样式文件：" + f.pathText("com.android.systemui"));
   ASSERT_EQ(shownRows(f.list()), rows);
 
   f.edit(3, {rows[3][0], "bool", "false", "android"});
@@ -190,7 +189,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   rows.push_back({"新条目", "string", "值 with <b>", ""});
   f.list()->selectRow(0);
   f.fake.answers = {true};
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   rows.erase(rows.begin());
   ASSERT_EQ(shownRows(f.list()), rows);
   EXPECT_TRUE(f.list()->selectionModel()->selectedIndexes().isEmpty());  // nothing else gets selected
@@ -217,7 +216,7 @@ TEST(StyleEditingWindow, ARealThemeFileLoadsIsEditedSavesAndLoadsBack) {
   EXPECT_EQ(shownRows(f.list()), rows);  // saving leaves the rows as they are
 
   f.list()->model()->removeRow(0);  // an unsaved change, discarded by the reload
-  f.w().页样式编辑()->按钮刷新条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新条目")->click();
   EXPECT_EQ(shownRows(f.list()), rows);
 }
 
@@ -232,11 +231,12 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   shown.sort();  // the listing order is the file system's; the set is what matters here
   EXPECT_EQ(shown, QStringList({"com.miui.home", "framework-res", "temp", "temp"}));
   EXPECT_EQ(f.selector()->currentIndex(), -1);
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text(), "请从列表中选择要编辑的项目！");
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text(), "请从列表中选择要编辑的项目！");
 
   // The shown name is lower-cased; the file is still found in its own folder.
   f.choose("framework-res");
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("Framework-Res"))
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(),
+            "样式文件：" + f.pathText("Framework-Res"))
       << "the label names the folder as it is on disk";
   ASSERT_EQ(shownRows(f.list()), Rows({{"accent", "color", "#ff0000", ""}}));
   f.save();
@@ -247,7 +247,7 @@ TEST(StyleEditingWindow, TheSelectorListsComponentsByTheirLowerCasedNames) {
   fs::create_directories(f.project / "com.android.mms");
   fs::remove_all(f.project / "com.miui.home");
   f.fake.shown.clear();
-  f.w().页样式编辑()->按钮刷新项目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新项目")->click();
   EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_EQ(f.selector()->currentIndex(), -1);
   EXPECT_NE(f.selector()->findText("com.android.mms"), -1);
@@ -324,7 +324,7 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
   f.writeComponent("c", kBom + "<dimen name=\"gap\" package=\"android\">4dp</dimen>");
   f.open();
   f.choose("c");
-  f.w().页样式编辑()->按钮添加条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮添加条目")->click();
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "添加样式条目");
@@ -363,37 +363,38 @@ TEST(StyleEditingWindow, TheEntryDialogHasItsFormAndOpensModalEachTimeAnew) {
     EXPECT_EQ(text, QString::fromUtf8(c.text));
   }
   QStringList kinds;
-  for (int i = 0; i < d->组合框条目类型->count(); ++i) kinds << d->组合框条目类型->itemText(i);
+  for (int i = 0; i < control<QComboBox>(d, "组合框条目类型")->count(); ++i)
+    kinds << control<QComboBox>(d, "组合框条目类型")->itemText(i);
   EXPECT_EQ(kinds, QStringList({"color", "integer", "string", "bool", "item", "dimen", "drawable"}));
-  EXPECT_TRUE(d->组合框条目类型->isEditable());
-  ASSERT_EQ(d->组合框作用范围->count(), 2);
-  EXPECT_EQ(d->组合框作用范围->itemText(0), "android");
-  EXPECT_EQ(d->组合框作用范围->itemText(1), "miui");
-  EXPECT_TRUE(d->组合框作用范围->isEditable());
+  EXPECT_TRUE(control<QComboBox>(d, "组合框条目类型")->isEditable());
+  ASSERT_EQ(control<QComboBox>(d, "组合框作用范围")->count(), 2);
+  EXPECT_EQ(control<QComboBox>(d, "组合框作用范围")->itemText(0), "android");
+  EXPECT_EQ(control<QComboBox>(d, "组合框作用范围")->itemText(1), "miui");
+  EXPECT_TRUE(control<QComboBox>(d, "组合框作用范围")->isEditable());
 
   // Typing keeps its letter case: nothing completes "Col" to an item of the list.
   d->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(d));
-  d->组合框条目类型->setFocus();
-  QTest::keyClicks(d->组合框条目类型->lineEdit(), "Col");
-  EXPECT_EQ(d->组合框条目类型->currentText(), "Col");
+  control<QComboBox>(d, "组合框条目类型")->setFocus();
+  QTest::keyClicks(control<QComboBox>(d, "组合框条目类型")->lineEdit(), "Col");
+  EXPECT_EQ(control<QComboBox>(d, "组合框条目类型")->currentText(), "Col");
 
   // Cancel changes nothing, and the next opening is a new, filled-in dialog.
-  d->按钮取消->click();
+  control<QPushButton>(d, "按钮取消")->click();
   f.flushDeletes();
   EXPECT_TRUE(f.w().findChildren<EntryWindow*>().isEmpty());
   EXPECT_EQ(rowCount(f.list()), 1);
   f.list()->selectRow(0);
-  f.w().页样式编辑()->按钮编辑条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目")->click();
   d = f.dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), "编辑样式条目");
   EXPECT_EQ(d->editedRow, 0);
-  EXPECT_EQ(d->编辑框条目名称->text(), "gap");
-  EXPECT_EQ(d->组合框条目类型->currentText(), "dimen");
-  EXPECT_EQ(d->编辑框条目值->text(), "4dp");
-  EXPECT_EQ(d->组合框作用范围->currentText(), "android");
-  d->编辑框条目值->setText("8dp");
+  EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), "gap");
+  EXPECT_EQ(control<QComboBox>(d, "组合框条目类型")->currentText(), "dimen");
+  EXPECT_EQ(control<QLineEdit>(d, "编辑框条目值")->text(), "4dp");
+  EXPECT_EQ(control<QComboBox>(d, "组合框作用范围")->currentText(), "android");
+  control<QLineEdit>(d, "编辑框条目值")->setText("8dp");
   d->close();  // the close box
   f.flushDeletes();
   EXPECT_EQ(shownRows(f.list()), Rows({{"gap", "dimen", "4dp", "android"}}));
@@ -406,10 +407,10 @@ TEST(StyleEditingWindow, EditingARowKeepsTheLineBreaksAndMarkupOfItsValue) {
   f.open();
   f.choose("c");
   f.list()->selectRow(0);
-  f.w().页样式编辑()->按钮编辑条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
-  f.dialog()->组合框作用范围->setEditText("android");
-  f.dialog()->按钮确定->click();
+  control<QComboBox>(f.dialog(), "组合框作用范围")->setEditText("android");
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"s", "string", "line one\r\n  <u>two\tthree", "android"}}));
 }
 
@@ -417,9 +418,9 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
   StyleFixture f;
   f.open();
   fs::create_directories(f.project / "c");
-  f.w().页样式编辑()->按钮刷新项目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新项目")->click();
   f.choose("c");
-  f.w().页样式编辑()->按钮添加条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮添加条目")->click();
   EntryWindow* d = f.dialog();
   ASSERT_NE(d, nullptr);
   struct Step {
@@ -429,18 +430,18 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
     const char* warning;
     QWidget* focus;
   } steps[] = {
-      {"", "", "", "请输入条目名称！", d->编辑框条目名称},
-      {"a", "", "", "请选择条目类型！", d->组合框条目类型},
-      {"a", "color", "", "请输入条目值！", d->编辑框条目值},
-      {"", "color", "#fff", "请输入条目名称！", d->编辑框条目名称},
+      {"", "", "", "请输入条目名称！", control<QLineEdit>(d, "编辑框条目名称")},
+      {"a", "", "", "请选择条目类型！", control<QComboBox>(d, "组合框条目类型")},
+      {"a", "color", "", "请输入条目值！", control<QLineEdit>(d, "编辑框条目值")},
+      {"", "color", "#fff", "请输入条目名称！", control<QLineEdit>(d, "编辑框条目名称")},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.warning);
     f.fake.shown.clear();
-    d->编辑框条目名称->setText(s.name);
-    d->组合框条目类型->setEditText(s.kind);
-    d->编辑框条目值->setText(s.value);
-    d->按钮确定->click();
+    control<QLineEdit>(d, "编辑框条目名称")->setText(s.name);
+    control<QComboBox>(d, "组合框条目类型")->setEditText(s.kind);
+    control<QLineEdit>(d, "编辑框条目值")->setText(s.value);
+    control<QPushButton>(d, "按钮确定")->click();
     ASSERT_EQ(f.fake.shown.size(), 1u);
     EXPECT_EQ(f.fake.shown[0].kind, "warning");
     EXPECT_EQ(f.fake.shown[0].caption, "添加样式条目"_text);
@@ -449,7 +450,7 @@ TEST(StyleEditingWindow, TheChecksRunInOrderAndKeepTheDialogOpen) {
     EXPECT_TRUE(focused == s.focus || s.focus->isAncestorOf(focused));
     EXPECT_EQ(f.dialog(), d);
     EXPECT_EQ(rowCount(f.list()), 0);
-    EXPECT_EQ(d->编辑框条目名称->text(), s.name);  // what was typed stays
+    EXPECT_EQ(control<QLineEdit>(d, "编辑框条目名称")->text(), s.name);  // what was typed stays
   }
   // Spaces are text: nothing is trimmed.
   f.commit(" ", " ", " ", "");
@@ -555,7 +556,7 @@ TEST(StyleEditingWindow, TheScopeIsKeptAsTypedAndKindsKeepTheirCaseUntilReloaded
   // A component without a file gets one on save.
   f.save();
   EXPECT_TRUE(f.fake.shown.empty());
-  f.w().页样式编辑()->按钮刷新条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮刷新条目")->click();
   EXPECT_EQ(shownRows(f.list()), Rows({{"a", "color", "#fff", "android"},
                                        {"b", "color", "#fff", "Android"},
                                        {"c", "color", "#fff", "android "},
@@ -573,14 +574,14 @@ TEST(StyleEditingWindow, DeletingAsksAndTheLastRowLeavesAFileWithoutEntries) {
   f.choose("c");
   f.list()->selectRow(0);
   f.fake.answers = {false};
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "question");
   EXPECT_EQ(f.fake.shown[0].caption, "删除样式条目"_text);
   EXPECT_EQ(f.fake.shown[0].text, "确认要删除only条目吗？"_text);
   EXPECT_EQ(rowCount(f.list()), 1);
   f.fake.answers = {true};
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   EXPECT_EQ(rowCount(f.list()), 0);
   f.save();
   EXPECT_EQ(f.savedBytes("c"), fileOf({}));
@@ -593,8 +594,11 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   // Below the last row a double-click selects nothing.
   const QPoint belowTheRows(20, f.list()->viewport()->height() - 5);
   // No component selected: every command does nothing.
-  for (QPushButton* button : {f.w().页样式编辑()->按钮添加条目, f.w().页样式编辑()->按钮编辑条目, f.w().页样式编辑()->按钮删除条目, f.w().页样式编辑()->按钮保存项目,
-                              f.w().页样式编辑()->按钮刷新条目})
+  for (QPushButton* button : {control<QPushButton>(f.w().页样式编辑(), "按钮添加条目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮删除条目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮保存项目"),
+                              control<QPushButton>(f.w().页样式编辑(), "按钮刷新条目")})
     button->click();
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
@@ -606,8 +610,8 @@ TEST(StyleEditingWindow, WithoutASelectionTheCommandsWarnOrStaySilent) {
   QTest::mouseDClick(f.list()->viewport(), Qt::LeftButton, {}, belowTheRows);
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_EQ(f.dialog(), nullptr);
-  f.w().页样式编辑()->按钮编辑条目->click();
-  f.w().页样式编辑()->按钮删除条目->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮编辑条目")->click();
+  control<QPushButton>(f.w().页样式编辑(), "按钮删除条目")->click();
   ASSERT_EQ(f.fake.shown.size(), 2u);
   EXPECT_EQ(f.fake.shown[0].caption, "编辑样式条目"_text);
   EXPECT_EQ(f.fake.shown[0].text, "请先选择要编辑的样式条目！"_text);
@@ -633,7 +637,8 @@ TEST(StyleEditingWindow, AMissingFileShowsItsPathAndAFailedSaveSaysSo) {
   f.choose("d");
   ASSERT_EQ(rowCount(f.list()), 1);
   f.choose("c");  // no file: the rows of the other component are gone
-  EXPECT_EQ(f.w().页样式编辑()->标签样式文件->text().toStdString(), "样式文件：" + f.pathText("c"));
+  EXPECT_EQ(control<DoubleClickLabel>(f.w().页样式编辑(), "标签样式文件")->text().toStdString(),
+            "样式文件：" + f.pathText("c"));
   EXPECT_EQ(rowCount(f.list()), 0);
   EXPECT_TRUE(f.fake.shown.empty());
 

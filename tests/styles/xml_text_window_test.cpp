@@ -11,9 +11,9 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
@@ -37,12 +37,12 @@ struct Fixture : test::TestWindow {
 
   StylePage& styles() { return *window->页样式编辑(); }
   DescriptionPage& page() { return *window->页基本信息(); }
-  QTableView* list() { return styles().超级列表框样式条目; }
+  QTableView* list() { return control<QTableView>(&styles(), "超级列表框样式条目"); }
   QString status() { return window->状态条1窗格1->text(); }
 
   void open() {
     openProject(*window, description.string());
-    QComboBox* selector = styles().组合框样式目录;
+    QComboBox* selector = control<QComboBox>(&styles(), "组合框样式目录");
     const int index = selector->findText("com.android.systemui");
     ASSERT_NE(index, -1);
     selector->setCurrentIndex(index);
@@ -72,30 +72,30 @@ TEST(TypedXmlText, TypedTextIsSavedWellFormedAndComesBackWithEverythingElse) {
                                     "  <string name=\"t\">Tom &amp; Jerry</string>\n</MIUI_Theme_Values>\n");
   f.open();
   // Shown as a phone reads them; the colour written as a reference is still a colour.
-  EXPECT_EQ(f.page().编辑框主题作者->text(), "A & B");
+  EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框主题作者")->text(), "A & B");
   EXPECT_EQ(f.row(0), (std::vector<std::string>{"bg", "color", "#fff", ""}));
   EXPECT_EQ(f.row(1)[2], "old 中");
   EXPECT_FALSE(f.list()->model()->index(0, 2).data(Qt::DecorationRole).isNull()) << "a swatch for #fff";
   EXPECT_TRUE(f.status().isEmpty()) << f.status().toStdString();
 
   // The filter finds what is shown.
-  QTest::keyClicks(f.styles().编辑框搜索条目, "Tom & J");
+  QTest::keyClicks(control<QLineEdit>(&f.styles(), "编辑框搜索条目"), "Tom & J");
   EXPECT_EQ(f.list()->model()->rowCount(), 1);
-  f.styles().编辑框搜索条目->clear();
+  control<QLineEdit>(&f.styles(), "编辑框搜索条目")->clear();
 
-  f.page().编辑框主题名称->clear();
-  QTest::keyClicks(f.page().编辑框主题名称, QString::fromStdString(kTyped));
-  f.page().按钮保存摘要->click();
+  control<QLineEdit>(&f.page(), "编辑框主题名称")->clear();
+  QTest::keyClicks(control<QLineEdit>(&f.page(), "编辑框主题名称"), QString::fromStdString(kTyped));
+  control<QPushButton>(&f.page(), "按钮保存摘要")->click();
   EXPECT_TRUE(f.fake.shown.empty()) << "a save that worked asks nothing";
 
   f.list()->selectRow(1);
-  f.styles().按钮编辑条目->click();
+  control<QPushButton>(&f.styles(), "按钮编辑条目")->click();
   ASSERT_NE(f.dialog(), nullptr);
-  EXPECT_EQ(f.dialog()->编辑框条目值->text(), "old 中");
-  f.dialog()->编辑框条目值->clear();
-  QTest::keyClicks(f.dialog()->编辑框条目值, QString::fromStdString(kTyped));
-  f.dialog()->按钮确定->click();
-  f.styles().按钮保存项目->click();
+  EXPECT_EQ(control<QLineEdit>(f.dialog(), "编辑框条目值")->text(), "old 中");
+  control<QLineEdit>(f.dialog(), "编辑框条目值")->clear();
+  QTest::keyClicks(control<QLineEdit>(f.dialog(), "编辑框条目值"), QString::fromStdString(kTyped));
+  control<QPushButton>(f.dialog(), "按钮确定")->click();
+  control<QPushButton>(&f.styles(), "按钮保存项目")->click();
   EXPECT_TRUE(f.fake.shown.empty());
 
   const test::ParsedXml savedDescription = test::parseXml(test::readBytes(f.description));
@@ -111,13 +111,13 @@ TEST(TypedXmlText, TypedTextIsSavedWellFormedAndComesBackWithEverythingElse) {
   EXPECT_NE(savedValues.find(">Tom &amp; Jerry</string>"), std::string::npos);
   EXPECT_NE(test::readBytes(f.description).find("<author>A &amp; B</author>"), std::string::npos);
 
-  f.page().按钮刷新摘要->click();
-  f.styles().按钮刷新条目->click();
-  EXPECT_EQ(f.page().编辑框主题名称->text().toStdString(), kTyped);
-  EXPECT_EQ(f.page().编辑框主题作者->text(), "A & B");
-  EXPECT_EQ(f.page().编辑框主题版本->text(), "1.0");
-  EXPECT_EQ(f.page().编辑框系统版本->text(), "9");
-  EXPECT_EQ(f.page().编辑框分辨率->text(), "1080");
+  control<QPushButton>(&f.page(), "按钮刷新摘要")->click();
+  control<QPushButton>(&f.styles(), "按钮刷新条目")->click();
+  EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框主题名称")->text().toStdString(), kTyped);
+  EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框主题作者")->text(), "A & B");
+  EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框主题版本")->text(), "1.0");
+  EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框系统版本")->text(), "9");
+  EXPECT_EQ(control<QLineEdit>(&f.page(), "编辑框分辨率")->text(), "1080");
   ASSERT_EQ(f.list()->model()->rowCount(), 3);
   EXPECT_EQ(f.row(0), (std::vector<std::string>{"bg", "color", "#fff", ""}));
   EXPECT_EQ(f.row(1), (std::vector<std::string>{"s", "string", kTyped, ""}));
@@ -140,7 +140,7 @@ TEST(TypedXmlText, ABrokenFileIsNamedOnLoadingAndMendedOnSaving) {
   EXPECT_NE(status.find(f.values.string() + "不是完好的 XML：第 3 行有未转义的“&”；保存时将修复 2 处"_text), Text::npos)
       << textToUtf8(status);
 
-  f.styles().按钮保存项目->click();
+  control<QPushButton>(&f.styles(), "按钮保存项目")->click();
   EXPECT_TRUE(f.fake.shown.empty());
   EXPECT_NE(fromQString(f.status()).find("已修复"_text + f.values.string() + "中 2 处不完好的 XML"_text), Text::npos);
   const std::string saved = test::readBytes(f.values);
@@ -152,12 +152,12 @@ TEST(TypedXmlText, ABrokenFileIsNamedOnLoadingAndMendedOnSaving) {
   EXPECT_EQ(saved, kBom + textToUtf8(formatStyleValuesDocument(parseStyleValuesDocument(mended))));
 
   // The description names its own flaw, and a save mends it.
-  f.page().按钮刷新摘要->click();
+  control<QPushButton>(&f.page(), "按钮刷新摘要")->click();
   EXPECT_NE(fromQString(f.status()).find("第 1 行有未转义的“&”"_text), Text::npos) << f.status().toStdString();
-  f.page().按钮保存摘要->click();
+  control<QPushButton>(&f.page(), "按钮保存摘要")->click();
   EXPECT_NE(test::readBytes(f.description).find("<author>A &amp; B</author>"), std::string::npos);
   EXPECT_TRUE(test::parseXml(test::readBytes(f.description)).wellFormed);
-  f.page().按钮刷新摘要->click();
+  control<QPushButton>(&f.page(), "按钮刷新摘要")->click();
   EXPECT_TRUE(f.status().isEmpty()) << f.status().toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "support/controls.h"
 #include "support/fake_dialogs.h"
 #include "support/path_text.h"
 #include "support/scratch.h"

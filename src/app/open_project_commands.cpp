@@ -1,12 +1,13 @@
-#include "project/open_project_commands.h"
+#include "app/open_project_commands.h"
 
+#include <QGroupBox>
 #include <QLabel>
 
 #include "app/main_window.h"
 #include "app/main_window_settings_qt.h"
-#include "app/startup.h"
 #include "app/unsaved_edits_commands.h"
 #include "app/window_layout_commands.h"
+#include "package/unpack.h"
 #include "pictures/picture_commands.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
@@ -47,8 +48,9 @@ void openProject(MainWindow& window, const Text& filePath) {
 
 void refreshProject(MainWindow& window) {
   loadPreview(window);
-  loadDescription(window);
-  listStyleComponents(window);
+  loadDescription(*window.页基本信息(), window.services);
+  window.分组框编辑()->show();
+  listStyleComponents(*window.页样式编辑(), window.services);
   syncPicturePage(window);
   window.状态条1窗格0->setText(toQString("当前工程："_text + window.state.projectName));
   layoutMainWindow(window);

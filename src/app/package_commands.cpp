@@ -1,9 +1,10 @@
-#include "package/package_commands.h"
+#include "app/package_commands.h"
 
 #include "app/main_window.h"
-#include "app/startup.h"
+#include "app/open_project_commands.h"
 #include "app/unsaved_edits_commands.h"
 #include "package/pack_window.h"
+#include "package/unpack.h"
 #include "package/unpack_window.h"
 #include "project/encoding.h"
 
@@ -21,13 +22,23 @@ FileDialogRequest packageRequest(const Text& title) {
 
 }  // namespace
 
+UnpackWindow* makeUnpackWindow(MainWindow& window, const Text& packagePath) {
+  auto* unpack = new UnpackWindow(&window, window.services, packagePath);
+  QObject::connect(unpack, &UnpackWindow::projectUnpacked, &window, [&window] { refreshProject(window); });
+  return unpack;
+}
+
+PackWindow* makePackWindow(MainWindow& window, const Text& packagePath) {
+  return new PackWindow(&window, window.state, packagePath);
+}
+
 void unpackCommand(MainWindow& window) {
   const FileDialogRequest request = packageRequest("选择主题包"_text);
   const Text path = window.dialogs.openFile(request);
   if (path.empty()) return;
   // A successful unpack reloads every page, and may replace the open project's folder.
   if (!settleUnsavedEdits(window, "解包"_text, EditedPages::Both)) return;
-  (new UnpackWindow(window, path))->show();
+  makeUnpackWindow(window, path)->show();
 }
 
 void packCommand(MainWindow& window) {
@@ -42,7 +53,7 @@ void packCommand(MainWindow& window) {
   const Text path = window.dialogs.saveFile(request);
   if (path.empty()) return;
   if (!offerSavingBeforePacking(window)) return;
-  (new PackWindow(window, path))->show();
+  makePackWindow(window, path)->show();
 }
 
 }  // namespace quillora

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
-
-#include <QTest>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,16 +10,16 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "app/layout.h"
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
-#include "project/open_project_commands.h"
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_page.h"
@@ -68,12 +67,14 @@ TEST(OpenProject, FolderOfTheChosenFileBecomesTheProject) {
 
   Window w;
   openProject(*w.window, root / "mytheme/description.xml");
-  EXPECT_EQ(w->页基本信息()->编辑框主题名称->text(), QString::fromUtf8("海洋"));
-  EXPECT_EQ(w->页基本信息()->编辑框系统版本->text(), "5");
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题名称")->text(), QString::fromUtf8("海洋"));
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框系统版本")->text(), "5");
   openProject(*w.window, root / "bare/anything");
   EXPECT_EQ(w.state.projectName, "bare");
   const DescriptionPage& page = *w->页基本信息();
-  for (QLineEdit* field : {page.编辑框主题名称, page.编辑框主题作者, page.编辑框主题版本, page.编辑框系统版本, page.编辑框分辨率})
+  for (QLineEdit* field : {control<QLineEdit>(&page, "编辑框主题名称"), control<QLineEdit>(&page, "编辑框主题作者"),
+                           control<QLineEdit>(&page, "编辑框主题版本"), control<QLineEdit>(&page, "编辑框系统版本"),
+                           control<QLineEdit>(&page, "编辑框分辨率")})
     EXPECT_TRUE(field->text().isEmpty());
   EXPECT_TRUE(w.fake.shown.empty()) << "a folder without description.xml opens silently";
 }
@@ -83,14 +84,14 @@ TEST(OpenProject, AFileInTheRootFolderIsRefused) {
   writeBytes(root.path() / "mytheme/description.xml", kDescription);
   Window w;
   openProject(*w.window, root / "mytheme/description.xml");
-  w->页基本信息()->编辑框主题作者->setText("typed");
+  control<QLineEdit>(w->页基本信息(), "编辑框主题作者")->setText("typed");
   openProject(*w.window, "/description.xml");
   ASSERT_EQ(w.fake.shown.size(), 1u);
   EXPECT_EQ(w.fake.shown[0].kind, "error");
   EXPECT_EQ(w.fake.shown[0].caption, "打开"_text);
   EXPECT_EQ(w.fake.shown[0].text, "工程不能放置于磁盘根目录！"_text);
   EXPECT_EQ(w.state.projectFolder, root / "mytheme");
-  EXPECT_EQ(w->页基本信息()->编辑框主题作者->text(), "typed");
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题作者")->text(), "typed");
   EXPECT_EQ(w.status(), QString::fromUtf8("当前工程：mytheme"));
 }
 
@@ -117,26 +118,26 @@ TEST(DescriptionPage, SaveChecksFieldsInOrderAndWritesTheFile) {
   Window w;
   w->show();
   openProject(*w.window, root / "p/description.xml");
-  EXPECT_EQ(w->页基本信息()->标签基本信息->text(),
+  EXPECT_EQ(control<DoubleClickLabel>(w->页基本信息(), "标签基本信息")->text(),
             QString::fromUtf8("基本信息文件：") + QString::fromStdString(root / "p/description.xml"));
 
-  w->页基本信息()->按钮保存摘要->click();
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   ASSERT_EQ(w.fake.shown.size(), 1u) << "title and author empty: only the title warning";
   EXPECT_EQ(w.fake.shown[0].kind, "warning");
   EXPECT_EQ(w.fake.shown[0].caption, "保存"_text);
   EXPECT_EQ(w.fake.shown[0].text, "请输入主题名称！"_text);
-  EXPECT_EQ(w->focusWidget(), w->页基本信息()->编辑框主题名称);
+  EXPECT_EQ(w->focusWidget(), control<QLineEdit>(w->页基本信息(), "编辑框主题名称"));
   EXPECT_FALSE(std::filesystem::exists(root.path() / "p/description.xml"));
 
-  w->页基本信息()->编辑框主题名称->setText("Ocean");
-  w->页基本信息()->编辑框主题作者->setText("Li");
-  w->页基本信息()->编辑框主题版本->setText("1.0");
-  w->页基本信息()->按钮保存摘要->click();
+  control<QLineEdit>(w->页基本信息(), "编辑框主题名称")->setText("Ocean");
+  control<QLineEdit>(w->页基本信息(), "编辑框主题作者")->setText("Li");
+  control<QLineEdit>(w->页基本信息(), "编辑框主题版本")->setText("1.0");
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   EXPECT_EQ(w.fake.shown.back().text, "请输入系统版本！"_text);
-  EXPECT_EQ(w->focusWidget(), w->页基本信息()->编辑框系统版本);
+  EXPECT_EQ(w->focusWidget(), control<QLineEdit>(w->页基本信息(), "编辑框系统版本"));
 
-  w->页基本信息()->编辑框系统版本->setText("2");
-  w->页基本信息()->按钮保存摘要->click();
+  control<QLineEdit>(w->页基本信息(), "编辑框系统版本")->setText("2");
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   EXPECT_EQ(w.fake.shown.back().text, "请输入系统版本！"_text) << "no box for a save that worked";
   EXPECT_EQ(w->状态条1窗格1->text(), QString::fromUtf8("已保存 ") + QString::fromStdString(root / "p/description.xml"));
   EXPECT_EQ(readBytes(root.path() / "p/description.xml").size(), 179u);
@@ -148,19 +149,19 @@ TEST(DescriptionPage, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
   Window w;
   openProject(*w.window, root / "p/description.xml");
   ::chmod((root / "p/description.xml").c_str(), 0444);
-  w->页基本信息()->编辑框主题作者->setText("Someone else");
-  w->页基本信息()->按钮保存摘要->click();
+  control<QLineEdit>(w->页基本信息(), "编辑框主题作者")->setText("Someone else");
+  control<QPushButton>(w->页基本信息(), "按钮保存摘要")->click();
   ASSERT_EQ(w.fake.shown.size(), 1u);
   EXPECT_EQ(w.fake.shown[0].kind, "error");
   EXPECT_EQ(w.fake.shown[0].caption, "保存"_text);
   EXPECT_EQ(w.fake.shown[0].text, "保存description.xml失败！"_text);
-  EXPECT_EQ(w->页基本信息()->编辑框主题作者->text(), "Someone else");
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题作者")->text(), "Someone else");
   EXPECT_EQ(readBytes(root.path() / "p/description.xml"), kDescription);
 
   w.fake.saveAnswers.push_back(SaveChoice::Discard);
-  w->页基本信息()->按钮刷新摘要->click();
+  control<QPushButton>(w->页基本信息(), "按钮刷新摘要")->click();
   EXPECT_EQ(w.fake.shown.back().kind, "askSave");
-  EXPECT_EQ(w->页基本信息()->编辑框主题作者->text(), "Li") << "refresh reloads from disk";
+  EXPECT_EQ(control<QLineEdit>(w->页基本信息(), "编辑框主题作者")->text(), "Li") << "refresh reloads from disk";
 }
 
 // A project with a real JPEG wallpaper, Chinese description and three
@@ -188,10 +189,11 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_FALSE(w->分组框预览()->isHidden());
   EXPECT_FALSE(w->分组框编辑()->isHidden());
   QStringList items;
-  for (int i = 0; i < w->页样式编辑()->组合框样式目录->count(); ++i) items << w->页样式编辑()->组合框样式目录->itemText(i);
+  for (int i = 0; i < control<QComboBox>(w->页样式编辑(), "组合框样式目录")->count(); ++i)
+    items << control<QComboBox>(w->页样式编辑(), "组合框样式目录")->itemText(i);
   items.sort();
   EXPECT_EQ(items, QStringList({"com.android.contacts", "com.android.mms", "framework-res"}));
-  EXPECT_EQ(w->页样式编辑()->组合框样式目录->currentIndex(), -1);
+  EXPECT_EQ(control<QComboBox>(w->页样式编辑(), "组合框样式目录")->currentIndex(), -1);
 
   const MainLayout l = computeMainLayout(w->clientWidth(), w->clientHeight(), 480, 800, 0);
   // Undragged, the splitter holds both groups where the form's arithmetic puts them.
@@ -202,12 +204,12 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   // 16 pixels above the page's bottom edge, and its top keeps the form's
   // distance from the label above it.
   w->选择夹1()->setCurrentWidget(w->页样式编辑());
-  QWidget* list = w->页样式编辑()->超级列表框样式条目;
+  QWidget* list = control<QTableView>(w->页样式编辑(), "超级列表框样式条目");
   EXPECT_EQ(list->width(), l.listWidth);
   EXPECT_EQ(list->y() + list->height(), w->页样式编辑()->height() - 16);
-  EXPECT_EQ(list->y() - w->页样式编辑()->标签样式文件->y(), 112 - 56);
-  EXPECT_LT(w->页样式编辑()->标签5->y(), 16) << "no empty band above the first control";
-  EXPECT_GE(w->页样式编辑()->组合框样式目录->y(), 0);
+  EXPECT_EQ(list->y() - control<DoubleClickLabel>(w->页样式编辑(), "标签样式文件")->y(), 112 - 56);
+  EXPECT_LT(control<QLabel>(w->页样式编辑(), "标签5")->y(), 16) << "no empty band above the first control";
+  EXPECT_GE(control<QComboBox>(w->页样式编辑(), "组合框样式目录")->y(), 0);
   EXPECT_EQ(w->分组框预览()->动画框1->size(), QSize(480, 800));
   EXPECT_TRUE(w->分组框预览()->纵向滚动条1->isEnabled());
 
@@ -219,7 +221,8 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_LT(shown.red(), 20);
   EXPECT_NEAR(shown.green(), 90, 20);
   // Drawn at its own size: 470 pixels in is still the red of column 470 of 1080.
-  const QColor right = grab.pixelColor(w->分组框预览()->动画框1->mapTo(w.window.get(), QPoint(470, 2)) * grab.devicePixelRatio());
+  const QColor right =
+      grab.pixelColor(w->分组框预览()->动画框1->mapTo(w.window.get(), QPoint(470, 2)) * grab.devicePixelRatio());
   EXPECT_NEAR(right.red(), 470 * 255 / 1080, 20);
 
   if (const char* artifacts = std::getenv("QUILLORA_TEST_ARTIFACTS")) {
