@@ -53,11 +53,9 @@ ByteBlock readUpTo(const FsPath& path, std::size_t limit, bool whole) {
 
 void setWriteFaultHookForTests(WriteFaultHook hook) { writeFault = hook; }
 
-ByteBlock readFileStart(const Text& path, int n) { return readFileStart(toFsPath(path), n); }
-
-ByteBlock readFileStart(const FsPath& path, int n) {
+ByteBlock readFileStart(const Text& path, int n) {
   if (path.empty() || n <= 0) return ByteBlock();
-  return readUpTo(path, static_cast<std::size_t>(n), false);
+  return readUpTo(toFsPath(path), static_cast<std::size_t>(n), false);
 }
 
 bool fileHasUtf8Bom(const Text& path) {

@@ -19,7 +19,6 @@ ByteBlock readWholeFile(const Text& path);  // an XML file: at most kXmlReadLimi
 ByteBlock readWholeFile(const Text& path, std::size_t limit);
 bool writeWholeFile(const Text& path, const ByteBlock& bytes);
 
-ByteBlock readFileStart(const FsPath& path, int n);
 ByteBlock readWholeFile(const FsPath& path, std::size_t limit = kXmlReadLimit);
 bool writeWholeFile(const FsPath& path, const ByteBlock& bytes);
 
