@@ -1,16 +1,20 @@
-// Undoing and redoing deletes on a long entry list, in a shown list with its
-// search filter in front, on the offscreen platform: the time of each batch of
-// steps. Prints "RESULT undo-seconds redo-seconds peak-KiB".
-//   entry_undo_qt_bench ROWS STEPS [ROUNDS]   (rounds after the first, for a profiler)
+// Undoing and redoing deletes on a long entry list as the style page shows it,
+// on the offscreen platform: the time of each batch of steps, with nothing
+// searched or sorted, with a search that keeps every row, one that keeps a
+// handful, or sorted by name. Prints "RESULT undo-seconds redo-seconds peak-KiB".
+//   entry_undo_qt_bench ROWS STEPS [plain|most|few|sort] [ROUNDS]
+//   (rounds after the first, for a profiler)
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QUndoStack>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "styles/entry_list_qt.h"
@@ -23,6 +27,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int steps = argc > 2 ? std::atoi(argv[2]) : 200;
+  const std::string mode = argc > 3 ? argv[3] : "plain";
   QTableView list;
   setupEntryList(&list);
   list.resize(600, 400);
@@ -36,6 +41,13 @@ int main(int argc, char** argv) {
     e.loadedIndex = i;
   }
   replaceEntryRows(&list, std::move(entries));
+  if (mode == "most") setEntrySearchText(&list, "title_");
+  else if (mode == "few") setEntrySearchText(&list, "title_4242");
+  else if (mode == "sort") emit list.horizontalHeader()->sectionClicked(0);
+  else if (mode != "plain") {
+    std::fprintf(stderr, "no such case: %s\n", mode.c_str());
+    return 2;
+  }
   application.processEvents();
 
   QUndoStack stack;
@@ -63,14 +75,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "redo left %d rows\n", entryRowCount(&list));
     return 1;
   }
-  for (int round = argc > 3 ? std::atoi(argv[3]) : 0; round > 0; --round) {
+  for (int round = argc > 4 ? std::atoi(argv[4]) : 0; round > 0; --round) {
     for (int s = 0; s < steps; ++s) stack.undo();
     for (int s = 0; s < steps; ++s) stack.redo();
     application.processEvents();
   }
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("undo %d deletes on %d rows: %.4f s; redo: %.4f s\n", steps, rows, undo, redo);
+  std::printf("%s: undo %d deletes on %d rows: %.4f s; redo: %.4f s (%d rows shown)\n", mode.c_str(), steps, rows,
+              undo, redo, list.model()->rowCount());
   std::printf("RESULT %.6f %.6f %ld\n", undo, redo, usage.ru_maxrss);
   return 0;
 }

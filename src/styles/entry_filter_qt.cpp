@@ -43,26 +43,36 @@ bool containsAsciiFolded(const Text& text, const Text& lowerNeedle) {
 }
 
 EntryFilterModel::EntryFilterModel(EntryListModel& source, QObject* parent)
-    : QSortFilterProxyModel(parent), source_(source) {
-  // Connected before the proxy's own handlers, so a new row is kept in sight
-  // by the time the proxy asks whether to show it.
-  connect(&source, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-    keepInSight(source_.index(first, 0), source_.index(last, 0));
-  });
-  connect(&source, &QAbstractItemModel::dataChanged, this,
-          [this](const QModelIndex& first, const QModelIndex& last) { keepInSight(first, last); });
-  connect(&source, &QAbstractItemModel::modelReset, this, [this] { kept_.clear(); });
+    : QAbstractProxyModel(parent), source_(source) {
   setSourceModel(&source);
 }
 
-void EntryFilterModel::keepInSight(const QModelIndex& first, const QModelIndex& last) {
-  if (search_.empty()) return;
-  for (int row = first.row(); row <= last.row(); ++row) {
-    const QModelIndex index = source_.index(row, 0);
-    bool known = false;
-    for (const QPersistentModelIndex& kept : kept_) known = known || kept == index;
-    if (!known) kept_.emplace_back(index);
+void EntryFilterModel::setSourceModel(QAbstractItemModel* model) {
+  const bool attach = model == &source_;
+  if (attach == attached_) return;
+  beginResetModel();
+  if (attached_) disconnect(&source_, nullptr, this, nullptr);
+  QAbstractProxyModel::setSourceModel(attach ? model : nullptr);
+  attached_ = attach;
+  if (attach) {
+    connect(&source_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&source_, &QAbstractItemModel::modelReset, this, [this] {
+      rebuild();
+      endResetModel();
+    });
+    connect(&source_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
+    connect(&source_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsAboutToBeRemoved(first, last); });
+    connect(&source_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsRemoved(first, last); });
+    connect(&source_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+              rowsChanged(first, last, roles);
+            });
   }
+  rebuild();
+  endResetModel();
 }
 
 void EntryFilterModel::setSearchText(const Text& text) {
@@ -77,7 +87,7 @@ void EntryFilterModel::setSearchText(const Text& text) {
   if (asciiSearch_)
     for (unsigned char c : text) asciiLowerSearch_ += static_cast<char>(folded(c));
   wideSearch_ = asciiSearch_ ? QString() : toQString(text);
-  kept_.clear();
+  rebuild();
   endResetModel();
 }
 
@@ -87,27 +97,139 @@ void EntryFilterModel::cycleSort(int column) {
   else sort(-1);
 }
 
-bool EntryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
-  if (search_.empty() || sourceParent.isValid()) return true;
-  const StyleEntry& entry = source_.entry(sourceRow);
-  if (asciiSearch_) {
-    if (containsAsciiFolded(entry.name, asciiLowerSearch_) || containsAsciiFolded(entry.value, asciiLowerSearch_))
-      return true;
-  } else if (toQString(entry.name).contains(wideSearch_, Qt::CaseInsensitive) ||
-             toQString(entry.value).contains(wideSearch_, Qt::CaseInsensitive)) {
-    return true;
-  }
-  for (const QPersistentModelIndex& kept : kept_)
-    if (kept.row() == sourceRow) return true;
-  return false;
+void EntryFilterModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= EntryListModel::ColumnCount) column = -1;
+  if (column == sortColumn_ && (column == -1 || order == sortOrder_)) return;
+  // A new order of the same rows: the selection and the current cell follow them.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList rows;
+  for (const QModelIndex& index : before) rows.append(mapToSource(index));
+  sortColumn_ = column;
+  sortOrder_ = order;
+  if (attached_) order_.setCompare(compare());
+  QModelIndexList after;
+  for (const QModelIndex& row : rows) after.append(mapFromSource(row));
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-bool EntryFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-  const int column = left.column();
-  const int order = compareFolded(EntryListModel::columnText(source_.entry(left.row()), column),
-                                  EntryListModel::columnText(source_.entry(right.row()), column));
-  // Equal texts keep the file's order.
-  return order != 0 ? order < 0 : left.row() < right.row();
+QModelIndex EntryFilterModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) return {};
+  return createIndex(row, column);
+}
+
+QModelIndex EntryFilterModel::parent(const QModelIndex&) const { return {}; }
+
+int EntryFilterModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : order_.shownCount(); }
+
+int EntryFilterModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() || !attached_ ? 0 : source_.columnCount();
+}
+
+bool EntryFilterModel::hasChildren(const QModelIndex& parent) const { return !parent.isValid() && rowCount() > 0; }
+
+QModelIndex EntryFilterModel::mapToSource(const QModelIndex& proxyIndex) const {
+  if (!proxyIndex.isValid() || proxyIndex.model() != this) return {};
+  const int row = order_.row(viewRow(proxyIndex.row(), order_.shownCount()));
+  return row == -1 ? QModelIndex() : source_.index(row, proxyIndex.column());
+}
+
+QModelIndex EntryFilterModel::mapFromSource(const QModelIndex& sourceIndex) const {
+  if (!attached_ || !sourceIndex.isValid() || sourceIndex.model() != &source_) return {};
+  const int place = order_.shownPlace(sourceIndex.row());
+  return place == -1 ? QModelIndex() : createIndex(viewRow(place, order_.shownCount()), sourceIndex.column());
+}
+
+bool EntryFilterModel::matches(const StyleEntry& entry) const {
+  if (search_.empty()) return true;
+  if (asciiSearch_)
+    return containsAsciiFolded(entry.name, asciiLowerSearch_) || containsAsciiFolded(entry.value, asciiLowerSearch_);
+  return toQString(entry.name).contains(wideSearch_, Qt::CaseInsensitive) ||
+         toQString(entry.value).contains(wideSearch_, Qt::CaseInsensitive);
+}
+
+ShownEntryOrder::Compare EntryFilterModel::compare() const {
+  if (sortColumn_ == -1) return {};
+  const int column = sortColumn_;
+  return [column](const StyleEntry& a, const StyleEntry& b) {
+    return compareFolded(EntryListModel::columnText(a, column), EntryListModel::columnText(b, column));
+  };
+}
+
+void EntryFilterModel::rebuild() {
+  if (!attached_) {
+    order_.reset({}, {}, {});
+    return;
+  }
+  const auto count = static_cast<std::size_t>(source_.rowCount());
+  std::vector<const StyleEntry*> rows(count);
+  std::vector<bool> shown(count);
+  for (std::size_t row = 0; row < count; ++row) {
+    rows[row] = &source_.entry(static_cast<int>(row));
+    shown[row] = matches(*rows[row]);
+  }
+  order_.reset(std::move(rows), shown, compare());
+}
+
+int EntryFilterModel::viewRow(int place, int count) const {
+  return sortColumn_ != -1 && sortOrder_ == Qt::DescendingOrder ? count - 1 - place : place;
+}
+
+// Rows added or changed while a search is on stay in sight until the search
+// changes, so that nothing the user just did vanishes from under them; with
+// no search every row shows anyway.
+void EntryFilterModel::rowsInserted(int first, int last) {
+  for (int row = first; row <= last; ++row) order_.insert(row, &source_.entry(row));
+  for (int row = first; row <= last; ++row) showRow(row);
+}
+
+void EntryFilterModel::showRow(int row) {
+  const int shown = viewRow(order_.placeFor(row), order_.shownCount() + 1);
+  beginInsertRows(QModelIndex(), shown, shown);
+  order_.show(row);
+  endInsertRows();
+}
+
+// Hidden before the model lets them go, so that every shown row maps to a row
+// the model still holds.
+void EntryFilterModel::rowsAboutToBeRemoved(int first, int last) {
+  for (int row = last; row >= first; --row) {
+    const int place = order_.shownPlace(row);
+    if (place == -1) continue;
+    const int shown = viewRow(place, order_.shownCount());
+    beginRemoveRows(QModelIndex(), shown, shown);
+    order_.hide(row);
+    endRemoveRows();
+  }
+}
+
+void EntryFilterModel::rowsRemoved(int first, int last) {
+  for (int row = last; row >= first; --row) order_.remove(row);
+}
+
+void EntryFilterModel::rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+  // A thumbnail read at last is no change of the row's texts.
+  const bool texts = roles.isEmpty() || roles.contains(Qt::DisplayRole);
+  for (int row = first.row(); row <= last.row(); ++row) {
+    const int place = order_.shownPlace(row);
+    if (place == -1) {
+      if (texts) showRow(row);
+      continue;
+    }
+    // A sorted row whose text changed goes where it now belongs, selected if it was.
+    const int wanted = texts ? order_.placeAfterChange(row) : place;
+    if (wanted != place) {
+      const int count = order_.shownCount();
+      const int from = viewRow(place, count), to = viewRow(wanted, count);
+      beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+      order_.hide(row);
+      order_.show(row);
+      endMoveRows();
+    }
+    const int shown = viewRow(order_.shownPlace(row), order_.shownCount());
+    emit dataChanged(index(shown, first.column()), index(shown, last.column()), roles);
+  }
 }
 
 }  // namespace quillora

@@ -2,20 +2,27 @@
 // What the entry list shows of its rows: those whose name or value holds the
 // search text, in file order or sorted by a column. The view only: the model
 // behind it, and so the file, keeps its order and every row.
-#include <QPersistentModelIndex>
-#include <QSortFilterProxyModel>
-#include <vector>
+#include <QAbstractProxyModel>
 
 #include "project/text.h"
+#include "styles/shown_entry_order.h"
 
 namespace quillora {
 
 class EntryListModel;
 
-class EntryFilterModel : public QSortFilterProxyModel {
+// Its own rather than the toolkit's sorting proxy, whose row maps cost time in
+// proportion to the list for every row added or removed: here one row put back
+// or taken out costs O(log n), so undo stays quick on a long list while a
+// search or a sort is on. The model only adds, removes and changes rows or
+// starts afresh; those are what it follows.
+class EntryFilterModel : public QAbstractProxyModel {
   Q_OBJECT
  public:
   explicit EntryFilterModel(EntryListModel& source, QObject* parent = nullptr);
+
+  // The list's model, or nothing while no search or sort needs the filter.
+  void setSourceModel(QAbstractItemModel* model) override;
 
   // Case-insensitive; empty shows every row.
   void setSearchText(const Text& text);
@@ -24,22 +31,41 @@ class EntryFilterModel : public QSortFilterProxyModel {
   // A click on a column's header: ascending, then descending, then the file's
   // order again; a click on another column starts it ascending.
   void cycleSort(int column);
+  // Column -1: the file's order.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  int sortColumn() const { return sortColumn_; }
+  Qt::SortOrder sortOrder() const { return sortOrder_; }
 
- protected:
-  bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-  bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+  QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
 
  private:
-  // Rows added or changed while a search is on stay in sight until the search
-  // changes, so that nothing the user just did vanishes from under them.
-  void keepInSight(const QModelIndex& first, const QModelIndex& last);
+  bool matches(const StyleEntry& entry) const;
+  ShownEntryOrder::Compare compare() const;
+  void rebuild();
+  // Shown places as the view counts them: a descending sort is the ascending
+  // order read backwards, equal entries included.
+  int viewRow(int place, int count) const;
+  void rowsInserted(int first, int last);
+  void showRow(int row);
+  void rowsAboutToBeRemoved(int first, int last);
+  void rowsRemoved(int first, int last);
+  void rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
 
   EntryListModel& source_;
+  bool attached_ = false;
+  ShownEntryOrder order_;
   Text search_;
   Text asciiLowerSearch_;  // the search, when it is plain ASCII
   bool asciiSearch_ = true;
   QString wideSearch_;
-  std::vector<QPersistentModelIndex> kept_;
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 // Whether the text holds the needle, ASCII letters compared without case,

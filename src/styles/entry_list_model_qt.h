@@ -51,6 +51,7 @@ class EntryListModel : public QAbstractTableModel {
 
   // A copy, in file order.
   std::vector<StyleEntry> entries() const;
+  // Stays valid while the row does, whatever else comes and goes or changes.
   const StyleEntry& entry(int row) const { return *entries_[static_cast<std::size_t>(row)]; }
   // The folders whose pictures drawable values name, looked in first to last;
   // empty: none. Set before the rows of that file, which forget every thumbnail read.

@@ -161,10 +161,9 @@ void restorePlace(QTableView* list, const ShownPlace& place) {
   }
 }
 
-// The view shows the model itself while nothing is searched or sorted: a
-// proxy keeps a map of every row and pays for each row added or removed in
-// proportion to the list's length, which undoing many steps on a long list
-// would feel. The filter is detached meanwhile, so it does not pay either.
+// The view shows the model itself while nothing is searched or sorted: the
+// filter's map of the rows would only cost memory and a little time for each
+// row added or removed. The filter is detached meanwhile, so it keeps no map.
 void showThroughFilterWhenNeeded(QTableView* list) {
   EntryFilterModel* filter = filterOf(list);
   EntryListModel* model = entryModel(list);
