@@ -7,10 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <semaphore>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "package/pack_faults.h"
@@ -80,29 +77,27 @@ Text joined(const std::vector<Text>& parts) {
   return all;
 }
 
-// Component archives being written, each on a thread of its own, at most as
-// many at once as there are threads to work with.
+// Component archives being written as tasks of the pool, at most as many at
+// once as it has threads, each sharing the pool with the entries of the others.
 class ComponentArchives {
  public:
-  ComponentArchives(unsigned threads, std::function<void(std::uint64_t bytes)> fileAdded)
-      : running_(static_cast<std::ptrdiff_t>(threads)), fileAdded_(std::move(fileAdded)) {}
+  ComponentArchives(WorkPool* pool, std::function<void(std::uint64_t bytes)> fileAdded)
+      : pool_(pool), fileAdded_(std::move(fileAdded)) {}
   ~ComponentArchives() { waitAll(); }
 
-  void start(std::size_t index, const FsPath& source, const FsPath& target, WorkPool* pool) {
-    if (!pool) {
+  void start(std::size_t index, const FsPath& source, const FsPath& target, std::uint64_t cost) {
+    if (!pool_) {
       if (compressPathOn(source, target, nullptr, fileAdded_) != zipSuccess) failed(index);
       return;
     }
-    running_.acquire();
-    auto build = [this, index, source, target, pool] {
-      if (compressPathOn(source, target, pool, fileAdded_) != zipSuccess) failed(index);
-      running_.release();
-    };
-    try {
-      threads_.emplace_back(build);
-    } catch (const std::system_error&) {
-      build();  // no thread to be had: built here instead
-    }
+    pool_->waitFor(building_, pool_->threads() - 1);
+    pool_->submit(
+        building_,
+        [this, index, source, target] {
+          if (compressPathOn(source, target, pool_, fileAdded_) != zipSuccess) failed(index);
+          return true;
+        },
+        cost);
   }
 
   // The index of the first part that failed so far, or SIZE_MAX.
@@ -112,8 +107,7 @@ class ComponentArchives {
   }
 
   std::size_t waitAll() {
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    if (pool_) pool_->wait(building_);
     return firstFailure();
   }
 
@@ -123,9 +117,9 @@ class ComponentArchives {
     firstFailure_ = std::min(firstFailure_, index);
   }
 
-  std::counting_semaphore<4096> running_;
+  WorkPool* pool_;
+  WorkGroup building_;
   const std::function<void(std::uint64_t bytes)> fileAdded_;  // from the threads of the archives
-  std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::size_t firstFailure_ = SIZE_MAX;
 };
@@ -231,11 +225,11 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
   if (threads > 1) pool.emplace(threads);
   WorkPool* workers = pool ? &*pool : nullptr;
   {
-    // The component archives are built alongside each other and the copies, on
-    // threads of their own sharing the pool; the copies stay on this thread,
-    // where the context's callback expects them. A failure names the first
-    // part, in listing order, that failed.
-    ComponentArchives archives(threads, [&building](std::uint64_t bytes) { building.add(bytes); });
+    // The component archives are built alongside each other and the copies, as
+    // tasks of the pool; the copies stay on this thread, where the context's
+    // callback expects them. A failure names the first part, in listing order,
+    // that failed.
+    ComponentArchives archives(workers, [&building](std::uint64_t bytes) { building.add(bytes); });
     std::size_t failedAt = root.parts.size();
     bool cancelled = false;
     // The archives start the costliest first; the copies, which need no thread
@@ -265,7 +259,7 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
         else building.add(weights[i].bytes);
       } else {
         run.report("压缩"_text + shown);
-        archives.start(i, source, target, workers);
+        archives.start(i, source, target, weights[i].bytes);
       }
     }
     failedAt = std::min(failedAt, archives.waitAll());

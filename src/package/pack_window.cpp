@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <QCoreApplication>
+#include <functional>
+#include <memory>
+
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -26,17 +30,17 @@ int countFiles(const FsPath& folder) {
   return count;
 }
 
-void copyWithProgress(const FsPath& from, const FsPath& to, QProgressDialog& progress) {
+// Counts each file copied, with `copied` after each.
+void copyCounting(const FsPath& from, const FsPath& to, int& count, const std::function<void(int)>& copied) {
   if (!makeFolder(to) && !isFolder(to)) return;
   for (const ListedEntry& entry : listFolder(from)) {
     const FsPath source = from / entry.name;
     const FsPath target = to / entry.name;
     if (entry.kind == EntryKind::Folder) {
-      copyWithProgress(source, target, progress);
+      copyCounting(source, target, count, copied);
     } else if (entry.kind == EntryKind::File) {
       copyFile(source, target);
-      progress.setValue(progress.value() + 1);
-      QCoreApplication::processEvents();
+      copied(++count);
     }
   }
 }
@@ -59,17 +63,40 @@ Text finishedPackStatus(const Text& packagePath) {
          "）"_text;
 }
 
-void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to) {
+void copyFolderWithProgress(PipelineThread& thread, QWidget* owner, const Text& from, const Text& to) {
   const FsPath source = toFsPath(from);
   if (!isFolder(source)) return;
-  QProgressDialog progress(toQString("正在复制 "_text + from), QString(), 0, countFiles(source), owner);
-  progress.setWindowTitle(QStringLiteral("复制"));
-  progress.setWindowModality(Qt::ApplicationModal);
-  progress.setCancelButton(nullptr);
-  progress.setMinimumDuration(0);
-  progress.setValue(0);
-  copyWithProgress(source, toFsPath(to), progress);
-  progress.setValue(progress.maximum());
+  const int files = countFiles(source);
+  // Shown without events processed inside it (its own setValue would on a
+  // modal dialog): the bar is set directly, and the GUI thread goes on as ever.
+  struct Shown {
+    QPointer<QProgressDialog> dialog;
+    QPointer<QProgressBar> bar;
+  };
+  auto shown = std::make_shared<Shown>();
+  thread.onGuiThread([&] {
+    auto* progress = new QProgressDialog(toQString("正在复制 "_text + from), QString(), 0, files, owner);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setWindowTitle(QStringLiteral("复制"));
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setCancelButton(nullptr);
+    auto* bar = new QProgressBar(progress);
+    bar->setRange(0, files);
+    bar->setValue(0);
+    progress->setBar(bar);
+    progress->show();
+    *shown = {progress, bar};
+  });
+  int count = 0;
+  copyCounting(source, toFsPath(to), count, [&](int done) {
+    thread.postLatest([shown, done] {
+      if (shown->bar) shown->bar->setValue(done);
+    });
+  });
+  thread.onGuiThread([shown] {
+    if (shown->bar) shown->bar->setValue(shown->bar->maximum());
+    if (shown->dialog) shown->dialog->close();
+  });
 }
 
 PackWindow::PackWindow(QWidget* owner, const AppState& state, const Text& packagePath)
@@ -103,10 +130,8 @@ void PackWindow::runPack() {
     // Waited for, so every step stays on the label at least until the next one.
     thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
   };
-  // The progress dialog is a control like any other: the copy runs where it is.
-  context.copyFolder = [this](const Text& from, const Text& to) {
-    thread_.onGuiThread([this, from, to] { copyFolderWithProgress(this, from, to); });
-  };
+  // The copy runs on the work's thread; the GUI thread only shows how far it is.
+  context.copyFolder = [this](const Text& from, const Text& to) { copyFolderWithProgress(thread_, this, from, to); };
   context.cancelRequested = [this] { return cancelRequested_.load(); };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
   auto state = std::make_shared<const AppState>(state_);

@@ -60,8 +60,9 @@ void wireCommands(PackWindow& window);
 Text finishedPackStatus(const Text& packagePath);
 Text packageSizeText(std::uint64_t bytes);
 
-// Copies a folder tree (links are not copied) inside a progress dialog that
-// keeps the program's other windows disabled.
-void copyFolderWithProgress(QWidget* owner, const Text& from, const Text& to);
+// From the pipeline's thread: copies a folder tree there (links are not
+// copied) while a progress dialog on the GUI thread, which keeps the
+// program's other windows disabled, shows how far it is.
+void copyFolderWithProgress(PipelineThread& thread, QWidget* owner, const Text& from, const Text& to);
 
 }  // namespace quillora

@@ -9,9 +9,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <semaphore>
-#include <system_error>
-#include <thread>
 #include <vector>
 #include <set>
 #include <string>
@@ -100,6 +97,7 @@ struct HandedOver {
   std::map<FsPath, Ended> ended;
   // Threads beyond their own that the expansions may take, all together.
   std::atomic<unsigned> extraThreads = 0;
+  WorkPool* pool = nullptr;  // where they come from
 };
 
 // About this much of an archive keeps one more thread busy expanding it.
@@ -156,6 +154,7 @@ bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Fs
   const FsPath target = staging / name;
   ExtractOptions options;
   options.threads = 1 + extra;
+  options.pool = handed.pool;
   options.cancelRequested = context.cancelRequested;
   options.inMemory = std::span<const std::uint8_t>(bytes);
   const ExtractOutcome outcome = extractArchiveWith(name, target, options);
@@ -178,7 +177,7 @@ bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Fs
 // listed as its folder, where its file would have been, and already expanded.
 // The first root file in listing order that did not come out whole ends it.
 Ended expandComponentArchives(const FsPath& fsFolder, const UnpackContext& context, ToolBudget& budget,
-                              const HandedOver& handed) {
+                              const HandedOver& handed, WorkPool* pool) {
   struct Root {
     Text name;
     FsPath fsName;
@@ -199,15 +198,14 @@ Ended expandComponentArchives(const FsPath& fsFolder, const UnpackContext& conte
     roots.push_back({name, entry.name, archive, std::nullopt});
     archives += archive ? 1 : 0;
   }
-  const unsigned threads = workThreads();
+  const unsigned threads = pool ? workThreads() : 1;
   const unsigned alongside = static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(threads, archives)));
   const unsigned share = std::max(1u, threads / alongside);
-  std::counting_semaphore<1024> running(static_cast<std::ptrdiff_t>(std::min(alongside, 1024u)));
   std::atomic<bool> stop = false;
   std::vector<Ended> ends(roots.size());
   // Each root file is counted once its turn ends, however it ends.
   ProgressCount expanded(context.progress, static_cast<std::uint64_t>(roots.size()));
-  std::vector<std::thread> expansions;
+  WorkGroup expansions;
   for (std::size_t i = 0; i < roots.size(); ++i) {
     const Root& root = roots[i];
     if (stop) break;
@@ -238,6 +236,7 @@ Ended expandComponentArchives(const FsPath& fsFolder, const UnpackContext& conte
     auto expand = [&, i, archive, target, temporary, fsName = root.fsName] {
       ExtractOptions options;
       options.threads = share;
+      options.pool = pool;
       ends[i] = extractWithFallback(archive, target, roots[i].name, context, budget, options);
       if (ends[i]) stop = true;
       // What packing would not zip back stays the archive it was.
@@ -251,18 +250,14 @@ Ended expandComponentArchives(const FsPath& fsFolder, const UnpackContext& conte
       expand();
       continue;
     }
-    running.acquire();
-    try {
-      expansions.emplace_back([&running, expand] {
-        expand();
-        running.release();
-      });
-    } catch (const std::system_error&) {
-      expand();  // no thread to be had: expanded here instead
-      running.release();
-    }
+    // The next one's status shows once it is about to start.
+    pool->waitFor(expansions, alongside - 1);
+    pool->submit(expansions, [expand] {
+      expand();
+      return true;
+    });
   }
-  for (std::thread& t : expansions) t.join();
+  if (pool) pool->wait(expansions);
   for (const Ended& end : ends)
     if (end) return end;
   expanded.finish();
@@ -383,10 +378,16 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
 
   report(context, "正在解压"_text + textRight(packagePath, textLength(packagePath) - textFindLast(packagePath, "/")));
   ToolBudget budget;
+  // Every thread of the unpack comes from this pool, the package's extraction and
+  // the component archives' expansions alike.
+  std::optional<WorkPool> pool;
+  if (workThreads() > 1) pool.emplace(workThreads());
+  WorkPool* const workers = pool ? &*pool : nullptr;
   // Component archives small enough are expanded straight from the package's
   // extraction, never written as files; description.xml stays a file whatever it holds.
   HandedOver handed;
   handed.extraThreads = workThreads() - 1;
+  handed.pool = workers;
   handed.options.mayTake = [](const FsPath& root) { return root != kDescriptionFileName; };
   handed.options.take = [&handed, &context, &fsStaging](const FsPath& root, const std::vector<std::uint8_t>& bytes) {
     return expandHandedOver(handed, context, fsStaging, root, bytes);
@@ -396,6 +397,7 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
     // call at a time); where the tool takes over, the count ends when it is done.
     std::uint64_t done = 0, total = 0;
     ExtractOptions options;
+    options.pool = workers;
     if (context.progress)
       options.entryDone = [&](std::uint64_t entriesDone, std::uint64_t entriesInAll) {
         done = entriesDone;
@@ -415,7 +417,7 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
   if (!isFile(descriptionFsPath(fsStaging))) return fail(UnpackOutcome::NoDescription, kNoDescription);
   if (std::optional<Text> clash = clashingComponent(fsStaging))
     return fail(UnpackOutcome::BadComponent, kBadComponent + *clash, *clash);
-  if (Ended failure = expandComponentArchives(fsStaging, context, budget, handed)) return failWith(*failure);
+  if (Ended failure = expandComponentArchives(fsStaging, context, budget, handed, workers)) return failWith(*failure);
   // A description.xml that was itself an archive is now a folder: no package.
   if (!isFile(descriptionFsPath(fsStaging))) return fail(UnpackOutcome::NoDescription, kNoDescription);
   if (cancelled(context)) return fail(UnpackOutcome::Cancelled, kCancelled);

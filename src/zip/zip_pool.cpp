@@ -44,63 +44,138 @@ WorkPool::~WorkPool() {
 }
 
 void WorkPool::submit(std::function<void()> task, std::uint64_t cost) {
+  queue(
+      [task = std::move(task)] {
+        task();
+        return true;
+      },
+      nullptr, cost);
+}
+
+void WorkPool::submit(WorkGroup& group, std::function<bool()> task, std::uint64_t cost) {
+  queue(std::move(task), &group, cost);
+}
+
+void WorkPool::queue(std::function<bool()> task, WorkGroup* group, std::uint64_t cost) {
+  std::unique_lock lock(mutex_);
+  if (group) ++group->unfinished_;
+  tasks_.emplace(Key{cost, submitted_++}, Task{std::move(task), group});
+  if (cost != joining) waitingCost_ += cost;
   if (workers_.empty()) {  // no thread at all: the caller does the work
-    task();
-    std::lock_guard lock(mutex_);
-    changed_.notify_all();
+    runOne(lock, group);
     return;
   }
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back({cost, submitted_++, std::move(task)});
-    if (cost != UINT64_MAX) waitingCost_ += cost;
-    std::push_heap(tasks_.begin(), tasks_.end());
-  }
+  lock.unlock();
   queued_.notify_one();
 }
 
-bool WorkPool::tryReserve(std::uint64_t bytes) {
+bool WorkPool::runOne(std::unique_lock<std::mutex>& lock, WorkGroup* group) {
+  auto found = tasks_.begin();
+  if (group)
+    while (found != tasks_.end() && found->second.group != group) ++found;
+  if (found == tasks_.end()) return false;
+  if (found->first.cost != joining) waitingCost_ -= found->first.cost;
+  Task task = std::move(found->second);
+  tasks_.erase(found);
+  lock.unlock();
+  bool ok = false;
+  try {
+    ok = task.run();
+  } catch (...) {  // out of memory, most likely: the task failed, the program goes on
+  }
+  task.run = nullptr;  // what it holds goes before anyone hears of its end
+  lock.lock();
+  finished(lock, task.group, ok);
+  return true;
+}
+
+void WorkPool::finished(std::unique_lock<std::mutex>&, WorkGroup* group, bool ok) {
+  if (group) {
+    --group->unfinished_;
+    if (!ok) group->failed_ = true;
+  }
+  changedLocked();
+}
+
+void WorkPool::changedLocked() {
+  ++changes_;
+  changed_.notify_all();
+}
+
+void WorkPool::waitUntil(WorkGroup& group, const std::function<bool()>& ready) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const std::uint64_t seen = changes_;
+    lock.unlock();
+    if (ready()) return;
+    lock.lock();
+    if (runOne(lock, &group)) continue;
+    changed_.wait(lock, [&] { return changes_ != seen; });
+  }
+}
+
+void WorkPool::waitFor(WorkGroup& group, std::size_t unfinished) {
+  std::unique_lock lock(mutex_);
+  while (group.unfinished_ > unfinished)
+    if (!runOne(lock, &group)) changed_.wait(lock);
+}
+
+bool WorkPool::wait(WorkGroup& group) {
+  waitFor(group, 0);
+  std::lock_guard lock(mutex_);
+  const bool ok = !group.failed_;
+  group.failed_ = false;
+  return ok;
+}
+
+bool WorkPool::reserveLocked(std::uint64_t bytes) {
   if (slots_ == 0 || bytes > free_) return false;
   free_ -= bytes;
   --slots_;
   return true;
 }
 
+bool WorkPool::tryReserve(std::uint64_t bytes) {
+  std::lock_guard lock(mutex_);
+  return reserveLocked(bytes);
+}
+
 bool WorkPool::tryReserveSparing(std::uint64_t bytes) {
+  std::lock_guard lock(mutex_);
   if (slots_ <= allSlots_ / 2 + 1 || free_ < bytes + budget_ / 2) return false;
-  return tryReserve(bytes);
+  return reserveLocked(bytes);
 }
 
 void WorkPool::release(std::uint64_t bytes) {
+  std::lock_guard lock(mutex_);
   free_ += bytes;
   ++slots_;
-  changed_.notify_all();
+  changedLocked();
 }
 
 bool WorkPool::tryTake(std::uint64_t bytes) {
+  std::lock_guard lock(mutex_);
   if (bytes > free_) return false;
   free_ -= bytes;
   return true;
 }
 
 void WorkPool::giveBack(std::uint64_t bytes) {
+  std::lock_guard lock(mutex_);
   free_ += bytes;
-  changed_.notify_all();
+  changedLocked();
+}
+
+std::uint64_t WorkPool::waitingCost() {
+  std::lock_guard lock(mutex_);
+  return waitingCost_;
 }
 
 void WorkPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     queued_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-    if (tasks_.empty()) return;
-    std::pop_heap(tasks_.begin(), tasks_.end());
-    std::function<void()> task = std::move(tasks_.back().task);
-    if (tasks_.back().cost != UINT64_MAX) waitingCost_ -= tasks_.back().cost;
-    tasks_.pop_back();
-    lock.unlock();
-    task();
-    lock.lock();
-    changed_.notify_all();
+    if (!runOne(lock, nullptr)) return;  // stopping, with nothing left
   }
 }
 

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <cerrno>
 #include <cstdlib>
@@ -275,6 +273,23 @@ struct Handover {
   std::uint64_t free;
 };
 
+// The pool the extraction's other threads come from: the caller's, or one of
+// its own, made only once it is needed: from the caller's thread first.
+class Helpers {
+ public:
+  Helpers(WorkPool* given, unsigned threads) : given_(given), threads_(threads) {}
+  WorkPool& pool() {
+    if (given_) return *given_;
+    if (!own_) own_.emplace(threads_ > 1 ? threads_ - 1 : 1);  // the caller is the other one
+    return *own_;
+  }
+
+ private:
+  WorkPool* given_;
+  unsigned threads_;
+  std::optional<WorkPool> own_;
+};
+
 // Where an entry's bytes go on the entry's own thread: each piece is read or
 // inflated into `buffer`, counted into the CRC-32 and passed to `put`.
 template <class Put>
@@ -345,8 +360,8 @@ class EntryWriter {
     return folder_.get();
   }
 
-  // Large entries get a second thread for their CRC-32 and writes.
-  void writeLargeEntriesOnTwoThreads() { twoThreads_ = true; }
+  // Large entries get a second thread of the pool for their CRC-32 and writes.
+  void writeLargeEntriesWith(Helpers& helpers) { ringHelpers_ = &helpers; }
 
   // Folders made from now on are noted with the entry they were made for.
   void noteMadeFolders(std::vector<std::pair<std::size_t, FsPath>>* made) { made_ = made; }
@@ -505,8 +520,8 @@ class EntryWriter {
   // ended otherwise ends it as it would have on one thread, where that write
   // came first.
   ExtractEnd writeData(int fd, const Entry& entry) {
-    if (twoThreads_ && entry.size >= WriteRing::entriesFrom) {
-      WriteRing ring(fd);
+    if (ringHelpers_ && entry.size >= WriteRing::entriesFrom) {
+      WriteRing ring(fd, ringHelpers_->pool());
       if (ring.start()) {
         const ExtractEnd end = entryData(entry, ring);
         return ring.finish() ? end : ExtractEnd::CannotWrite;
@@ -556,7 +571,7 @@ class EntryWriter {
   std::size_t madeFor_ = 0;
   z_stream stream_{};
   bool inflating_ = false;
-  bool twoThreads_ = false;
+  Helpers* ringHelpers_ = nullptr;
   std::uint8_t input_[bufferSize];
   std::uint8_t output_[bufferSize];
 };
@@ -752,6 +767,7 @@ struct Run {
   bool cancelled() const { return options.cancelRequested && options.cancelRequested(); }
 };
 
+
 // The entry's path below the target, or why it has none.
 ExtractEnd placeEntry(const Run& run, const Entry& entry, std::optional<EntryPath>& path) {
   if (isUnsafeEntryName(entry.name)) return ExtractEnd::UnsafeName;
@@ -775,7 +791,8 @@ ExtractOutcome unreadable(const EntryReader& reader) {
 // entries give in directory order: a file written past the entry that ended
 // the extraction, which the one-thread path would not have reached, is
 // removed again. Nothing when the archive is better left to one thread.
-std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads, Handover* handover) {
+std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads, Helpers& helpers,
+                                               Handover* handover) {
   using End = ExtractEnd;
   const ArchiveSource& archive = run.source;
   const Directory& directory = run.directory;
@@ -848,10 +865,11 @@ std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads
   std::vector<char> created(planned.size(), kNotMade);
   std::atomic<std::size_t> next{0}, failedAt{limit};
   std::mutex roomMutex;
+  WorkPool& pool = helpers.pool();
   auto work = [&] {
     std::vector<std::pair<std::size_t, FsPath>> madeHere;
     EntryWriter writer(archive, run.info, run.localOffset);
-    writer.writeLargeEntriesOnTwoThreads();
+    writer.writeLargeEntriesWith(helpers);
     writer.noteMadeFolders(&madeHere);
     auto handIn = [&] {
       std::lock_guard lock(madeMutex);
@@ -897,15 +915,19 @@ std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads
       entriesSinceCheck += 1;
     }
   };
-  std::vector<std::thread> workers;
+  // This thread works too; a task that starts once the entries are all taken has nothing to do.
+  WorkGroup workers;
   const unsigned count = static_cast<unsigned>(std::min<std::size_t>(threads, files));
-  try {
-    for (unsigned t = 1; t < count; ++t) workers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads than asked: those there are, and this one, do the work.
-  }
+  for (unsigned t = 1; t < count; ++t)
+    pool.submit(
+        workers,
+        [&work] {
+          work();
+          return true;
+        },
+        WorkPool::joining);
   work();
-  for (std::thread& w : workers) w.join();
+  pool.wait(workers);
 
   std::size_t ended = limit;
   for (std::size_t i = 0; i < limit; ++i)
@@ -987,11 +1009,12 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
   }
   Handover* const handing = handover ? &*handover : nullptr;
   const unsigned threads = options.threads ? options.threads : workThreads();
+  Helpers helpers(options.pool, threads);
   if (threads > 1)
-    if (std::optional<ExtractOutcome> outcome = extractInParallel(run, threads, handing)) return *outcome;
+    if (std::optional<ExtractOutcome> outcome = extractInParallel(run, threads, helpers, handing)) return *outcome;
 
   EntryWriter writer(source, info, run.localOffset);
-  if (threads > 1) writer.writeLargeEntriesOnTwoThreads();
+  if (threads > 1) writer.writeLargeEntriesWith(helpers);
   EntryReader reader(source, archiveSize, *directory);
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
   const EntryDone& entryDone = options.entryDone;

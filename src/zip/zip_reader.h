@@ -54,8 +54,13 @@ struct RootArchiveHandover {
   std::function<bool(const FsPath& name, const std::vector<std::uint8_t>& bytes)> take;
 };
 
+class WorkPool;
+
 struct ExtractOptions {
   unsigned threads = 0;  // 0: workThreads(); the outcome is the one a single thread reaches
+  // Where the extraction's other threads come from, shared with other work;
+  // none: a pool of its own while it runs.
+  WorkPool* pool = nullptr;
   // Entries written of the entries in all, after each entry (from 0, before
   // the first); with several threads, from theirs, one call at a time.
   std::function<void(std::uint64_t done, std::uint64_t total)> entryDone;

@@ -385,7 +385,7 @@ Spread spreadDeflate(MadeEntry& e) {
         return true;
       },
       // Its helpers join work begun already, which holds memory until it ends.
-      workThreads(), [&pool](std::function<void()> task) { pool.submit(std::move(task), UINT64_MAX); }, crc,
+      workThreads(), [&pool](std::function<void()> task) { pool.submit(std::move(task), WorkPool::joining); }, crc,
       tuning);
   if (result == deflating::ParallelResult::WriteFailed) return Spread::NoRoom;
   std::uint8_t more;
@@ -473,23 +473,18 @@ void judgeSpreading(MadeEntry& e) {
   const std::uint64_t size = e.prepared.statSize;
   const std::uint64_t ordinary = e.reserved;
   const std::uint64_t more = e.spreadRoom > ordinary ? e.spreadRoom - ordinary : 0;
-  bool spreading;
-  {
-    // Spreading costs more work in all, which pays only where the other
-    // threads would finish what waits for them before this file alone, and
-    // more memory, which it takes only when free.
-    std::lock_guard lock(pool.mutex());
-    const unsigned threads = pool.threads();
-    spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
-    if (spreading) e.reserved += more;
-  }
+  // Spreading costs more work in all, which pays only where the other
+  // threads would finish what waits for them before this file alone, and
+  // more memory, which it takes only when free.
+  const unsigned threads = pool.threads();
+  const bool spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
+  if (spreading) e.reserved += more;
   if (spreading && deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
         return readAt(fd, at, to, n);
       })) {
     e.spillFolder = e.spreadSpill;
     return;
   }
-  std::lock_guard lock(pool.mutex());
   if (spreading) {
     pool.giveBack(more);
     e.reserved = ordinary;
@@ -574,12 +569,10 @@ class ParallelFeed {
         continue;
       entry->in = std::move(f.in);
       const std::uint64_t room = plannedRoom(*entry);
-      std::unique_lock lock(pool_.mutex());
       if (!pool_.tryReserveSparing(room)) continue;  // it starts as the walk reaches it
       entry->reserved = room;
       MadeEntry* raw = entry.get();
       early_.emplace(f.name, std::move(entry));
-      lock.unlock();
       submit(raw);
     }
   }
@@ -587,7 +580,7 @@ class ParallelFeed {
   bool addFileAt(int folderFd, const FsPath& fsName, const Text& name, bool hidden) {
     if (!writer_.nameFits(name) || queued_ + writer_entries_ >= maxEntries) return false;
     if (auto started = early_.find(name); started != early_.end()) {
-      std::unique_lock lock(pool_.mutex());
+      std::unique_lock lock(mutex_);
       queue_.push_back(std::move(started->second));
       early_.erase(started);
       ++queued_;
@@ -603,38 +596,44 @@ class ParallelFeed {
     std::uint64_t room = plannedRoom(*entry);
     MadeEntry* raw = entry.get();
     if (room <= pool_.budget()) {
-      std::unique_lock lock(pool_.mutex());
-      while (!pool_.tryReserve(room)) {
-        // What this archive holds is given back only as it is written.
-        if (!writeReady(lock)) return false;
-        if (pool_.tryReserve(room)) break;
-        // Memory is taken by entries waiting behind a slow one: this one goes
-        // to a file of its own rather than wait.
-        if (!raw->spillFolder && pool_.tryReserve(2 * bufferSize)) {
-          raw->spillFolder = &spillFolder_;
-          room = 2 * bufferSize;
-          break;
-        }
-        pool_.changed().wait(lock);
+      if (!pool_.tryReserve(room)) {
+        bool reserved = false;
+        pool_.waitUntil(group_, [&] {
+          // What this archive holds is given back only as it is written.
+          std::unique_lock lock(mutex_);
+          if (!writeReady(lock)) return true;
+          reserved = pool_.tryReserve(room);
+          // Memory is taken by entries waiting behind a slow one: this one goes
+          // to a file of its own rather than wait.
+          if (!reserved && !raw->spillFolder && pool_.tryReserve(2 * bufferSize)) {
+            raw->spillFolder = &spillFolder_;
+            room = 2 * bufferSize;
+            reserved = true;
+          }
+          return reserved;
+        });
+        if (!reserved) return false;
       }
       raw->reserved = room;
-      queue_.push_back(std::move(entry));
-      ++queued_;
-      lock.unlock();
+      {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(entry));
+        ++queued_;
+      }
       submit(raw);
     } else {
-      std::unique_lock lock(pool_.mutex());
+      std::lock_guard lock(mutex_);
       queue_.push_back(std::move(entry));
       ++queued_;
     }
-    std::unique_lock lock(pool_.mutex());
+    std::unique_lock lock(mutex_);
     return writeReady(lock);
   }
 
   bool addFolder(const Text& name) {
     auto entry = std::make_unique<MadeEntry>();
     entry->folderName = name;
-    std::unique_lock lock(pool_.mutex());
+    std::unique_lock lock(mutex_);
     queue_.push_back(std::move(entry));
     ++queued_;
     return writeReady(lock);
@@ -642,12 +641,10 @@ class ParallelFeed {
 
   // Writes everything still queued; false when anything failed.
   bool finish() {
-    std::unique_lock lock(pool_.mutex());
-    while (!queue_.empty() && !failed_) {
-      if (!writeReady(lock)) break;
-      if (!queue_.empty() && !isReady(*queue_.front())) pool_.changed().wait(lock);
-    }
-    lock.unlock();
+    pool_.waitUntil(group_, [this] {
+      std::unique_lock lock(mutex_);
+      return !writeReady(lock) || queue_.empty();
+    });
     settle();
     return !failed_;
   }
@@ -655,8 +652,8 @@ class ParallelFeed {
  private:
   static bool isReady(const MadeEntry& e) { return e.done || !e.submitted; }
 
-  // Writes the entries at the head of the queue that are ready, with the lock
-  // held on entry and exit (released while writing).
+  // Writes the entries at the head of the queue that are ready, with this
+  // feed's lock held on entry and exit (released while writing).
   bool writeReady(std::unique_lock<std::mutex>& lock) {
     while (!failed_ && !queue_.empty() && isReady(*queue_.front())) {
       std::unique_ptr<MadeEntry> e = std::move(queue_.front());
@@ -695,14 +692,8 @@ class ParallelFeed {
 
   // Waits for every task still running, which refer to the queue, and gives their room back.
   void settle() {
-    std::unique_lock lock(pool_.mutex());
-    for (;;) {
-      bool running = false;
-      for (const auto& e : queue_) running = running || (e->submitted && !e->done);
-      for (const auto& [name, e] : early_) running = running || !e->done;
-      if (!running) break;
-      pool_.changed().wait(lock);
-    }
+    pool_.wait(group_);
+    std::lock_guard lock(mutex_);
     for (auto& e : queue_)
       if (e->submitted) pool_.release(e->reserved);
     // Started early, then gone from the tree before the walk came to it.
@@ -744,15 +735,17 @@ class ParallelFeed {
   void submit(MadeEntry* raw) {
     raw->submitted = true;
     pool_.submit(
+        group_,
         [raw, this] {
           makeEntry(*raw);
-          std::lock_guard done(pool_.mutex());
+          std::lock_guard done(mutex_);
           // Data made into a file of its own holds no memory while it waits.
           if (raw->spill) {
             pool_.giveBack(raw->reserved);
             raw->reserved = 0;
           }
           raw->done = true;
+          return true;
         },
         entryCost(raw->prepared.record.name, raw->prepared.statSize));
   }
@@ -768,8 +761,10 @@ class ParallelFeed {
 
   ArchiveWriter& writer_;
   WorkPool& pool_;
+  WorkGroup group_;  // the entries being made
   const FsPath spillFolder_;
   const std::function<void(std::uint64_t bytes)>& fileAdded_;
+  std::mutex mutex_;  // guards the queue and what the tasks set in its entries
   std::deque<std::unique_ptr<MadeEntry>> queue_;
   std::map<Text, std::unique_ptr<MadeEntry>> early_;  // by entry name, until the walk comes to them
   std::size_t queued_ = 0, writer_entries_ = 0;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <memory>
 #include <tuple>
 
@@ -217,27 +219,48 @@ TEST_F(ZipLargeEntryTest, AWriteThatFailsPartwayEndsTheEntryAsOnOneThread) {
 
 TEST_F(ZipLargeEntryTest, TheRingWritesInOrderAndGivesUpWithoutWaitingOnAFailedWrite) {
   const fs::path file = scratch.path() / "out.bin";
-  UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  ASSERT_TRUE(fd.valid());
-  WriteRing ring(fd.get());
-  ASSERT_TRUE(ring.start());
-  // Pieces of every size, some ending a buffer exactly, some straddling none.
-  std::size_t at = 0;
-  for (std::size_t step = 1; at < noise.size(); step = step * 7 % 300007 + 1) {
-    std::uint8_t* space = ring.space();
-    const std::size_t n = std::min({step, ring.room(), noise.size() - at});
-    std::memcpy(space, noise.data() + at, n);
-    ASSERT_TRUE(ring.put(space, n));
-    at += n;
+  WorkPool pool(1);
+  // With the pool's thread free, and with it busy throughout: then the
+  // entry's own thread writes each buffer once the ring is full.
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "busy pool" : "free pool");
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = !busy;
+    WorkGroup held;
+    pool.submit(held, [&] {
+      std::unique_lock lock(mutex);
+      opened.wait(lock, [&] { return open; });
+      return true;
+    });
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    ASSERT_TRUE(fd.valid());
+    WriteRing ring(fd.get(), pool);
+    ASSERT_TRUE(ring.start());
+    // Pieces of every size, some ending a buffer exactly, some straddling none.
+    std::size_t at = 0;
+    for (std::size_t step = 1; at < noise.size(); step = step * 7 % 300007 + 1) {
+      std::uint8_t* space = ring.space();
+      const std::size_t n = std::min({step, ring.room(), noise.size() - at});
+      std::memcpy(space, noise.data() + at, n);
+      ASSERT_TRUE(ring.put(space, n));
+      at += n;
+    }
+    ASSERT_TRUE(ring.finish());
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    opened.notify_all();
+    pool.wait(held);
+    EXPECT_TRUE(readBytes(file) == noise);
+    EXPECT_EQ(ring.crc(), crcOf(noise));
   }
-  ASSERT_TRUE(ring.finish());
-  EXPECT_TRUE(readBytes(file) == noise);
-  EXPECT_EQ(ring.crc(), crcOf(noise));
 
   // Writing to a descriptor opened for reading fails at the first buffer;
   // the rest is taken and dropped, never waited on.
   UniqueFd readOnly(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  WriteRing failing(readOnly.get());
+  WriteRing failing(readOnly.get(), pool);
   ASSERT_TRUE(failing.start());
   bool accepted = true;
   for (std::size_t i = 0; i < 3 * WriteRing::slots; ++i) {
@@ -253,16 +276,17 @@ TEST_F(ZipLargeEntryTest, TheRingWritesInOrderAndGivesUpWithoutWaitingOnAFailedW
 // once, an entry is written on its own thread, until a ring is given back.
 TEST_F(ZipLargeEntryTest, NoMoreRingsThanTheMostAreAtWorkAtOnce) {
   UniqueFd sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  WorkPool pool(2);
   std::vector<std::unique_ptr<WriteRing>> rings;
   for (int i = 0; i < WriteRing::most; ++i) {
-    rings.push_back(std::make_unique<WriteRing>(sink.get()));
+    rings.push_back(std::make_unique<WriteRing>(sink.get(), pool));
     ASSERT_TRUE(rings.back()->start());
   }
-  WriteRing oneTooMany(sink.get());
+  WriteRing oneTooMany(sink.get(), pool);
   EXPECT_FALSE(oneTooMany.start());
   EXPECT_TRUE(oneTooMany.finish()) << "nothing was handed to it, so nothing failed";
   rings.pop_back();
-  WriteRing next(sink.get());
+  WriteRing next(sink.get(), pool);
   EXPECT_TRUE(next.start());
 }
 

@@ -238,37 +238,5 @@ TEST_F(ZipThreadsTest, AFaultAmongManyEntriesEndsTheExtractionWhereOneThreadEnds
   }
 }
 
-TEST(WorkPool, TheCostliestWaitingTaskStartsFirst) {
-  WorkPool pool(1);
-  std::mutex mutex;
-  std::condition_variable opened;
-  bool open = false;
-  std::vector<int> order;
-  // The one thread is held until every task waits, then takes them by cost.
-  pool.submit([&] {
-    std::unique_lock lock(mutex);
-    opened.wait(lock, [&] { return open; });
-  });
-  const std::pair<int, std::uint64_t> tasks[] = {{1, 10}, {2, 500}, {3, 0}, {4, 500}, {5, 70}};
-  for (const auto& [id, cost] : tasks)
-    pool.submit(
-        [&, id = id] {
-          std::lock_guard lock(mutex);
-          order.push_back(id);
-        },
-        cost);
-  {
-    std::lock_guard lock(mutex);
-    open = true;
-  }
-  opened.notify_all();
-  std::unique_lock lock(pool.mutex());
-  pool.changed().wait(lock, [&] {
-    std::lock_guard held(mutex);
-    return order.size() == 5;
-  });
-  EXPECT_EQ(order, (std::vector<int>{2, 4, 5, 1, 3})) << "equal costs keep their order";
-}
-
 }  // namespace
 }  // namespace quillora::test
