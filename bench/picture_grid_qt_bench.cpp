@@ -26,6 +26,7 @@
 #include "pictures/picture_tile_model_qt.h"
 #include "styles/style_page.h"
 #include "support/controls.h"
+#include "support/picture_tiles.h"
 
 using namespace quillora;
 
@@ -63,7 +64,8 @@ int show(int argc, char** argv, const std::string& project) {
   openProject(*window, project + "/description.xml");
   QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
   PicturePage& page = *window->页图片();
-  PictureTileModel& tiles = *page.tiles;
+  PictureTileModel& tiles = test::pictureTiles(page);
+  QSortFilterProxyModel& shownTiles = test::shownTiles(page);
   application.processEvents();
 
   QElapsedTimer clock, sinceTick;
@@ -80,13 +82,13 @@ int show(int argc, char** argv, const std::string& project) {
   watch.setInterval(0);
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (firstScreen < 0) {
-      QListView* view = page.列表框图片;
+      QListView* view = control<QListView>(&page, "列表框图片");
       int shown = 0, ready = 0;
-      for (int row = 0; row < page.shownTiles->rowCount(); ++row) {
-        const QModelIndex index = page.shownTiles->index(row, 0);
+      for (int row = 0; row < shownTiles.rowCount(); ++row) {
+        const QModelIndex index = shownTiles.index(row, 0);
         if (!view->visualRect(index).intersects(view->viewport()->rect())) continue;
         ++shown;
-        ready += tiles.hasThumbnail(page.shownTiles->mapToSource(index).row());
+        ready += tiles.hasThumbnail(shownTiles.mapToSource(index).row());
         if (shown > 400) break;
       }
       if (shown > 0 && ready == shown) {

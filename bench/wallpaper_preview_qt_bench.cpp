@@ -22,6 +22,7 @@
 #include "bench_window_qt.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
+#include "support/controls.h"
 
 using namespace quillora;
 
@@ -57,6 +58,7 @@ int show(int argc, char** argv, const std::string& project) {
   const std::unique_ptr<MainWindow> window = bench::quietMainWindow(state, project);
   application.processEvents();
   PreviewGroup& group = *window->分组框预览();
+  PictureSurface& surface = *control<PictureSurface>(&group, "动画框1");
   QElapsedTimer clock, sinceTick;
   qint64 longestWait = 0;
   QTimer input;
@@ -67,7 +69,7 @@ int show(int argc, char** argv, const std::string& project) {
   });
   double firstPaint = -1;
   QObject::connect(&group, &PreviewGroup::pictureShown, [&] {
-    group.动画框1->repaint();
+    surface.repaint();
     firstPaint = clock.nsecsElapsed() / 1e9;
     application.quit();
   });
@@ -80,7 +82,7 @@ int show(int argc, char** argv, const std::string& project) {
   longestWait = 0;
   sinceTick.restart();
   application.exec();
-  const bool shown = group.动画框1->hasPicture(state.previewPicture);
+  const bool shown = surface.hasPicture(state.previewPicture);
   std::printf("open %.4f s, first paint %.4f s, longest wait for input %.1f ms, picture %s, peak %ld KiB\n",
               openSeconds, firstPaint, longestWait / 1e6, shown ? "shown" : "NOT shown", peakKiB());
   std::printf("RESULT %.6f %.6f %ld\n", firstPaint, longestWait / 1e9, peakKiB());

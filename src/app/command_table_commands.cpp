@@ -3,11 +3,9 @@
 // rows here hand each request to the operation, with the page it works on
 // and the window's services. A new command is one row here.
 #include <QAction>
-#include <QComboBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -24,10 +22,10 @@
 #include "package/unpack_window.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
-#include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
+#include "shell/qt_text_qt.h"
 #include "styles/component_item_commands.h"
 #include "styles/entry_editing_commands.h"
 #include "styles/entry_value_tools_commands.h"
@@ -70,16 +68,43 @@ void MainWindow::wirePageGroups() {
     loadDescription(*basic, services);
     分组框编辑()->show();
   });
-  connect(preview->动画框1, &PictureSurface::wheelSteps, this, [this](int steps) { scrollPreviewByWheel(*this, steps); });
-  // User actions only: valueChanged would also report the positions that the
-  // program sets.
-  connect(preview->纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { syncPreviewToScrollBar(*this); });
-  connect(preview->纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { syncPreviewToScrollBar(*this); });
-  quillora::wireCommands(*picturePage_, *this);
-  connect(preview->组合框预览图片, qOverload<int>(&QComboBox::activated), this,
-          [this](int index) { showPreviewPicture(*this, index); });
-  connect(preview->快捷键上一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, -1); });
-  connect(preview->快捷键下一张, &QShortcut::activated, this, [this] { stepPreviewPicture(*this, 1); });
+  connect(preview, &PreviewGroup::wheelTurned, this, [preview](int steps) { scrollPreviewByWheel(*preview, steps); });
+  connect(preview, &PreviewGroup::scrollBarMoved, this,
+          [preview](int position) { syncPreviewToScrollBar(*preview, position); });
+  connect(preview, &PreviewGroup::pictureChosen, this,
+          [this, preview](int index) { showPreviewPicture(*preview, services, index); });
+  connect(preview, &PreviewGroup::pictureStepRequested, this,
+          [this, preview](int step) { stepPreviewPicture(*preview, services, step); });
+  wirePicturePage();
+}
+
+void MainWindow::wirePicturePage() {
+  PicturePage* pictures = picturePage_;
+  connect(pictures, &PicturePage::replaceRequested, this,
+          [this, pictures] { chooseReplacingPicture(*pictures, services); });
+  connect(pictures, &PicturePage::addRequested, this, [this, pictures] { chooseAddedPicture(*pictures, services); });
+  connect(pictures, &PicturePage::exportRequested, this,
+          [this, pictures] { exportPicture(*pictures, services, pictures->selectedRow()); });
+  connect(pictures, &PicturePage::deleteRequested, this,
+          [this, pictures] { deletePicture(*pictures, services, pictures->selectedRow()); });
+  connect(pictures, &PicturePage::nameEditRequested, this,
+          [this, pictures] { beginRenamingPicture(*pictures, services); });
+  connect(pictures, &PicturePage::saveRequested, this, [this, pictures] { savePictures(*pictures, services); });
+  connect(pictures, &PicturePage::renameRequested, this, [this, pictures](int row, const QString& name) {
+    renamePicture(*pictures, services, row, fromQString(name));
+  });
+  connect(pictures, &PicturePage::filesDropped, this, [this, pictures](int row, const QStringList& files) {
+    takeDroppedPictures(*pictures, services, row, files);
+  });
+  connect(pictures, &PicturePage::unsavedChanged, this, [this] { showWindowCaption(*this); });
+  connect(pictures, &PicturePage::undoStateChanged, this, [this] { showUndoState(*this); });
+  connect(pictures, &PicturePage::entryLinkActivated, this,
+          [this](const Text& entry) { showEntryNamingPicture(*页样式编辑(), services, entry); });
+  connect(pictures, &PicturePage::viewerRequested, this,
+          [pictures] { openPictureViewer(*pictures, pictures->selectedRow()); });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this, pictures] {
+    if (tabs_->currentWidget() == pictures) showPicturePage(*pictures, stylePage_, services);
+  });
 }
 
 void MainWindow::wireStylePage() {
@@ -88,12 +113,12 @@ void MainWindow::wireStylePage() {
   connect(style, &StylePage::unsavedChanged, this, [this] { showWindowCaption(*this); });
   connect(style, &StylePage::componentActivated, this, [this, style](int index) {
     chooseStyleComponent(*style, services, index);
-    syncPicturePage(*this);
+    syncPicturePage(*picturePage_, style, services);
   });
   connect(style, &StylePage::relistRequested, this, [this, style] {
     if (!settleUnsavedEdits(*this, "刷新项目"_text, EditedPages::Component)) return;
     listStyleComponents(*style, services);
-    syncPicturePage(*this);
+    syncPicturePage(*picturePage_, style, services);
   });
   connect(style, &StylePage::saveRequested, this, [this, style] { saveStyleValues(*style, services); });
   connect(style, &StylePage::expandRequested, this, [this, style] { expandComponentArchiveCommand(*style, services); });
@@ -106,7 +131,8 @@ void MainWindow::wireStylePage() {
   connect(style, &StylePage::editRequested, this,
           [this, style](EditTrigger trigger) { editStyleEntry(*style, services, trigger); });
   connect(style, &StylePage::deleteRequested, this, [this, style] { deleteStyleEntry(*style, services); });
-  connect(style, &StylePage::entryThumbnailClicked, this, [this](int row) { openPictureOfEntry(*this, row); });
+  connect(style, &StylePage::entryThumbnailClicked, this,
+          [this, style](int row) { openPictureOfEntry(*picturePage_, *style, services, row); });
   showUndoState(*this);
 }
 

@@ -21,7 +21,6 @@
 #include "app/window_layout_commands.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
-#include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "project/description_page.h"
 #include "project/encoding.h"
@@ -69,6 +68,8 @@ MainWindow::MainWindow(AppState& appState, MainWindowSetup setup)
   services.settleUnsavedEdits = [this](const Text& caption, EditedPages pages) {
     return quillora::settleUnsavedEdits(*this, caption, pages);
   };
+  services.isPageShown = [this](const QWidget* page) { return 选择夹1()->currentWidget() == page; };
+  services.showPage = [this](QWidget* page) { 选择夹1()->setCurrentWidget(page); };
 
   setWindowTitle(toQString(programCaption()));
   setGeometry(50, 50, 1024, 730);
@@ -203,7 +204,7 @@ void MainWindow::buildPageGroups() {
   tabs_->setCurrentIndex(0);
   tabs_->show();  // shown with its group, once the group shows
   editGroup_->hide();
-  previewGroup_->动画框1->setFitting(菜单适应窗口->isChecked());
+  previewGroup_->setFitting(菜单适应窗口->isChecked());
   wirePageGroups();
 }
 
@@ -280,7 +281,7 @@ void saveShownPage(MainWindow& window) {
   if (window.state.projectFolder.empty()) return;
   QWidget* shown = window.选择夹1()->currentWidget();
   if (shown == window.页基本信息()) saveDescription(*window.页基本信息(), window.services);
-  else if (shown == window.页图片()) savePictures(window);
+  else if (shown == window.页图片()) savePictures(*window.页图片(), window.services);
   else saveStyleValues(*window.页样式编辑(), window.services);
 }
 

@@ -117,6 +117,7 @@ class MainWindow : public QMainWindow {
   MainWindow& withPageGroups();
   void buildPageGroups();
   void wirePageGroups();
+  void wirePicturePage();
   void wireStylePage();
   StylePage* buildStylePage();
   bool groupsBuilt_ = false;

@@ -47,11 +47,11 @@ void openProject(MainWindow& window, const Text& filePath) {
 }
 
 void refreshProject(MainWindow& window) {
-  loadPreview(window);
+  loadPreview(*window.分组框预览(), window.services);
   loadDescription(*window.页基本信息(), window.services);
   window.分组框编辑()->show();
   listStyleComponents(*window.页样式编辑(), window.services);
-  syncPicturePage(window);
+  syncPicturePage(*window.页图片(), window.builtStylePage(), window.services);
   window.状态条1窗格0->setText(toQString("当前工程："_text + window.state.projectName));
   layoutMainWindow(window);
   showWindowCaption(window);

@@ -43,7 +43,7 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
   }
   if (pictureEdits) {
     if (!what.empty()) what += "和"_text;
-    what += "图片（"_text + pictures.componentName + "）"_text;
+    what += "图片（"_text + pictures.componentName() + "）"_text;
   }
   const SaveChoice choice = window.dialogs.askSave(caption, what + "有未保存的修改，是否保存？"_text);
   if (choice == SaveChoice::Cancel) return false;
@@ -53,7 +53,7 @@ bool settleUnsavedEdits(MainWindow& window, const Text& caption, EditedPages pag
     return false;
   }
   if (entries && !saveStyleValues(style, window.services)) return false;
-  if (pictureEdits && !savePictures(window)) return false;
+  if (pictureEdits && !savePictures(pictures, window.services)) return false;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -11,10 +12,14 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QUndoStack>
+#include <algorithm>
 
 #include "pictures/picture_set.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "pictures/picture_tile_thumbnail_qt.h"
+#include "project/encoding.h"
+#include "shell/qt_text_qt.h"
+#include "shell/widgets_qt.h"
 
 namespace quillora {
 namespace {
@@ -77,15 +82,15 @@ PicturePage::PicturePage(QWidget* parent) : QWidget(parent) {
   标签图片条目->setTextFormat(Qt::RichText);
   标签图片条目->setWordWrap(true);
 
-  tiles = new PictureTileModel(this);
-  shownTiles = new TileProxy(this);
-  shownTiles->setSourceModel(tiles);
-  shownTiles->setFilterRole(PictureTileModel::NameRole);
-  shownTiles->setFilterCaseSensitivity(Qt::CaseInsensitive);
-  shownTiles->setSortCaseSensitivity(Qt::CaseInsensitive);
-  shownTiles->setSortRole(PictureTileModel::NameRole);
-  shownTiles->sort(0);
-  列表框图片->setModel(shownTiles);
+  tiles_ = new PictureTileModel(this);
+  shownTiles_ = new TileProxy(this);
+  shownTiles_->setSourceModel(tiles_);
+  shownTiles_->setFilterRole(PictureTileModel::NameRole);
+  shownTiles_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  shownTiles_->setSortCaseSensitivity(Qt::CaseInsensitive);
+  shownTiles_->setSortRole(PictureTileModel::NameRole);
+  shownTiles_->sort(0);
+  列表框图片->setModel(shownTiles_);
   列表框图片->setViewMode(QListView::IconMode);
   列表框图片->setResizeMode(QListView::Adjust);
   列表框图片->setMovement(QListView::Static);
@@ -100,13 +105,7 @@ PicturePage::PicturePage(QWidget* parent) : QWidget(parent) {
   列表框图片->viewport()->installEventFilter(this);
 
   undoStack = new QUndoStack(this);
-  connect(undoStack, &QUndoStack::indexChanged, this, &PicturePage::unsavedChanged);
-  connect(编辑框筛选图片, &QLineEdit::textChanged, shownTiles, &QSortFilterProxyModel::setFilterFixedString);
-  connect(组合框图片排序, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
-    const int roles[] = {PictureTileModel::NameRole, PictureTileModel::FolderRole, PictureTileModel::FileSizeRole};
-    shownTiles->setSortRole(roles[std::clamp(index, 0, 2)]);
-    shownTiles->sort(0);
-  });
+  wireControls();
 
   auto* tools = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{按钮替换图片, 按钮添加图片, 组合框添加目录, 按钮导出图片, 按钮删除图片,
@@ -127,15 +126,113 @@ PicturePage::PicturePage(QWidget* parent) : QWidget(parent) {
 // The stack clears itself as it goes, and nothing around the page may hear it then.
 PicturePage::~PicturePage() { undoStack->blockSignals(true); }
 
-bool PicturePage::hasUnsavedEdits() const { return hasPictureEdits(tiles->pictures()); }
+void PicturePage::wireControls() {
+  connect(undoStack, &QUndoStack::indexChanged, this, &PicturePage::unsavedChanged);
+  connect(undoStack, &QUndoStack::canUndoChanged, this, &PicturePage::undoStateChanged);
+  connect(undoStack, &QUndoStack::canRedoChanged, this, &PicturePage::undoStateChanged);
+  connect(编辑框筛选图片, &QLineEdit::textChanged, shownTiles_, &QSortFilterProxyModel::setFilterFixedString);
+  connect(组合框图片排序, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+    const int roles[] = {PictureTileModel::NameRole, PictureTileModel::FolderRole, PictureTileModel::FileSizeRole};
+    shownTiles_->setSortRole(roles[std::clamp(index, 0, 2)]);
+    shownTiles_->sort(0);
+  });
+  connect(按钮替换图片, &QPushButton::clicked, this, &PicturePage::replaceRequested);
+  connect(按钮添加图片, &QPushButton::clicked, this, &PicturePage::addRequested);
+  connect(按钮导出图片, &QPushButton::clicked, this, &PicturePage::exportRequested);
+  connect(按钮删除图片, &QPushButton::clicked, this, &PicturePage::deleteRequested);
+  connect(按钮重命名图片, &QPushButton::clicked, this, &PicturePage::nameEditRequested);
+  connect(按钮保存图片, &QPushButton::clicked, this, &PicturePage::saveRequested);
+  connect(列表框图片->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { showEntriesOfSelection(); });
+  connect(标签图片条目, &QLabel::linkActivated, this,
+          [this](const QString& link) { emit entryLinkActivated(QByteArray::fromHex(link.toLatin1()).toStdString()); });
+  onDoubleClick(列表框图片->viewport(), [this] { emit viewerRequested(); });
+  onKeys(列表框图片, {Qt::Key_Return, Qt::Key_Enter}, [this] { emit viewerRequested(); });
+  onKeys(列表框图片, {Qt::Key_Delete}, [this] { emit deleteRequested(); });
+}
+
+void PicturePage::showPictures(const FsPath& folder, const Text& name, PictureSet set,
+                               std::map<Text, std::vector<Text>> naming) {
+  stale_ = false;
+  undoStack->clear();
+  componentFolder_ = folder;
+  componentName_ = name;
+  tiles_->load(std::move(set));
+  tiles_->setNamingEntries(std::move(naming));
+  标签图片组件->setText(toQString(folder.empty() ? "* 请在“样式编辑”页选择项目"_text
+                                                 : "* 图片："_text + name + "（"_text +
+                                                       std::to_string(tiles_->rowCount()) + " 张）"_text));
+  showEntriesOfSelection();
+  emit unsavedChanged();
+}
+
+void PicturePage::dropPictures() {
+  undoStack->clear();
+  tiles_->load(PictureSet{});
+  componentFolder_ = FsPath();
+  stale_ = true;
+  emit unsavedChanged();
+}
+
+void PicturePage::setNamingEntries(std::map<Text, std::vector<Text>> naming) {
+  tiles_->setNamingEntries(std::move(naming));
+  showEntriesOfSelection();
+}
+
+void PicturePage::showEntriesOfSelection() {
+  const int row = selectedRow();
+  const std::vector<Text> entries = row < 0 ? std::vector<Text>{} : tiles_->entriesNaming(row);
+  QString text;
+  for (const Text& entry : entries) {
+    const QString name = toQString(entry).toHtmlEscaped();
+    text += (text.isEmpty() ? QStringLiteral("引用它的条目：") : QStringLiteral("、")) +
+            QStringLiteral("<a href=\"%1\">%2</a>")
+                .arg(QString::fromLatin1(QByteArray::fromStdString(entry).toHex()), name);
+  }
+  标签图片条目->setText(text);
+}
+
+const PictureSet& PicturePage::pictures() const { return tiles_->pictures(); }
+int PicturePage::pictureCount() const { return tiles_->rowCount(); }
+const PictureItem& PicturePage::pictureAt(int row) const { return tiles_->item(row); }
+int PicturePage::rowOfPath(const FsPath& relativePath) const { return tiles_->rowOfPath(relativePath); }
+QSize PicturePage::pixelSize(int row) const { return tiles_->pixelSize(row); }
+
+void PicturePage::changePictures(PictureChange change, const Text& text) {
+  const int row = change.row;
+  const bool removed = !change.after;
+  pushPictureChange(undoStack, tiles_, std::move(change), toQString(text));
+  selectRow(removed ? -1 : row);
+}
+
+PictureSaveOutcome PicturePage::savePictures() {
+  const PictureSaveOutcome outcome = savePictureSet(tiles_->picturesForSaving());
+  undoStack->clear();
+  tiles_->pictureSetSaved();
+  emit unsavedChanged();
+  return outcome;
+}
+
+Text PicturePage::addFolderLabel() const { return fromQString(组合框添加目录->currentText()); }
+
+void PicturePage::editName(int row) { 列表框图片->edit(shownTiles_->mapFromSource(tiles_->index(row))); }
+
+void PicturePage::showTile(int row) {
+  编辑框筛选图片->clear();
+  selectRow(row);
+  列表框图片->setFocus();
+}
+
+bool PicturePage::hasUnsavedEdits() const { return hasPictureEdits(tiles_->pictures()); }
 
 int PicturePage::selectedRow() const {
   const QModelIndexList selected = 列表框图片->selectionModel()->selectedIndexes();
-  return selected.isEmpty() ? -1 : shownTiles->mapToSource(selected.first()).row();
+  return selected.isEmpty() ? -1 : shownTiles_->mapToSource(selected.first()).row();
 }
 
 void PicturePage::selectRow(int row) {
-  const QModelIndex shown = row < 0 || row >= tiles->rowCount() ? QModelIndex() : shownTiles->mapFromSource(tiles->index(row));
+  const QModelIndex shown =
+      row < 0 || row >= tiles_->rowCount() ? QModelIndex() : shownTiles_->mapFromSource(tiles_->index(row));
   if (!shown.isValid()) {
     列表框图片->clearSelection();
     return;
@@ -148,7 +245,7 @@ bool PicturePage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == 列表框图片->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* drag = static_cast<QDropEvent*>(event);
-      if (drag->mimeData()->hasUrls() && !componentFolder.empty()) {
+      if (drag->mimeData()->hasUrls() && !componentFolder_.empty()) {
         drag->acceptProposedAction();
         return true;
       }
@@ -157,10 +254,10 @@ bool PicturePage::eventFilter(QObject* watched, QEvent* event) {
       QStringList files;
       for (const QUrl& url : drop->mimeData()->urls())
         if (url.isLocalFile()) files << url.toLocalFile();
-      if (files.isEmpty() || componentFolder.empty()) return false;
+      if (files.isEmpty() || componentFolder_.empty()) return false;
       const QModelIndex at = 列表框图片->indexAt(drop->position().toPoint());
       drop->acceptProposedAction();
-      emit filesDropped(at.isValid() ? shownTiles->mapToSource(at).row() : -1, files);
+      emit filesDropped(at.isValid() ? shownTiles_->mapToSource(at).row() : -1, files);
       return true;
     }
   }

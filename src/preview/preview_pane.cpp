@@ -7,8 +7,6 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "app/main_window.h"
-#include "app/window_layout_commands.h"
 #include "preview/picture_loader_qt.h"
 #include "preview/picture_surface_pane.h"
 #include "project/encoding.h"
@@ -38,26 +36,25 @@ PreviewGroup::PreviewGroup(QWidget* parent) : QGroupBox(QStringLiteral("预览")
   快捷键上一张 = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
   快捷键下一张 = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
   for (QShortcut* key : {快捷键上一张, 快捷键下一张}) key->setContext(Qt::WidgetWithChildrenShortcut);
-  loader = new PictureLoader(this);
+  loader_ = new PictureLoader(this);
   // The surface moves and grows beneath it; the selector stays on top.
   动画框1->installEventFilter(this);
+  connect(动画框1, &PictureSurface::wheelSteps, this, &PreviewGroup::wheelTurned);
+  // User actions only: valueChanged would also report the positions that the
+  // program sets.
+  connect(纵向滚动条1, &QScrollBar::actionTriggered, this, [this](int) { emit scrollBarMoved(纵向滚动条1->sliderPosition()); });
+  connect(纵向滚动条1, &QScrollBar::sliderMoved, this, [this](int) { emit scrollBarMoved(纵向滚动条1->sliderPosition()); });
+  connect(组合框预览图片, qOverload<int>(&QComboBox::activated), this, &PreviewGroup::pictureChosen);
+  connect(快捷键上一张, &QShortcut::activated, this, [this] { emit pictureStepRequested(-1); });
+  connect(快捷键下一张, &QShortcut::activated, this, [this] { emit pictureStepRequested(1); });
 }
 
-bool PreviewGroup::loading() const { return loader->pending() > 0; }
+bool PreviewGroup::loading() const { return loader_->pending() > 0; }
 
 bool PreviewGroup::eventFilter(QObject* watched, QEvent* event) {
   if (watched == 动画框1 && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) 组合框预览图片->raise();
   return QGroupBox::eventFilter(watched, event);
 }
-
-namespace {
-
-void setSurfaceTop(MainWindow& window, int top) {
-  PictureSurface* surface = window.分组框预览()->动画框1;
-  surface->move(surface->x(), top);
-}
-
-}  // namespace
 
 namespace {
 
@@ -78,74 +75,108 @@ Text noteFor(const Text& label, PictureReadResult result) {
 
 }  // namespace
 
-void showPreviewPicture(MainWindow& window, int index) {
-  PreviewGroup& group = *window.分组框预览();
-  if (index < 0 || index >= static_cast<int>(group.pictures.size())) return;
-  if (group.组合框预览图片->currentIndex() != index) group.组合框预览图片->setCurrentIndex(index);
-  const PreviewPicture picture = group.pictures[index];
-  group.动画框1->destroyPicture(window.state.previewPicture);
-  setSurfaceTop(window, 0);
-  group.纵向滚动条1->setValue(0);
-  const int ticket = ++group.loadTicket;
+void PreviewGroup::offerPictures(std::vector<PreviewPicture> pictures) {
+  pictures_ = std::move(pictures);
+  const QSignalBlocker quiet(组合框预览图片);
+  组合框预览图片->clear();
+  for (const PreviewPicture& picture : pictures_) 组合框预览图片->addItem(toQString(picture.label));
+  组合框预览图片->adjustSize();
+}
+
+int PreviewGroup::shownIndex() const { return 组合框预览图片->currentIndex(); }
+
+void PreviewGroup::showPicture(int index, int& pictureId) {
+  if (index < 0 || index >= static_cast<int>(pictures_.size())) return;
+  if (组合框预览图片->currentIndex() != index) 组合框预览图片->setCurrentIndex(index);
+  const PreviewPicture picture = pictures_[index];
+  动画框1->destroyPicture(pictureId);
+  moveSurfaceTop(0);
+  纵向滚动条1->setValue(0);
+  const int ticket = ++loadTicket_;
   if (!entryExists(picture.file)) {
-    group.动画框1->setNote(toQString(noteFor(picture.label, PictureReadResult::Missing)));
+    动画框1->setNote(toQString(noteFor(picture.label, PictureReadResult::Missing)));
     return;
   }
-  const int id = window.state.previewPicture = group.动画框1->createPicture(0, 0);
-  group.动画框1->setNote(QString());
+  const int id = pictureId = 动画框1->createPicture(0, 0);
+  动画框1->setNote(QString());
   PictureReadOptions options;
   options.detailBound = options.overviewBound = QSize(kShownSide, kShownSide);
   // What is on the screen comes before thumbnails that may scroll into view.
   constexpr int kShownPriority = 100;
-  group.loader->load(
+  loader_->load(
       picture.file, options,
-      [&group, ticket, id, label = picture.label](PictureFileRead read) {
-        if (ticket != group.loadTicket) return;  // another picture was asked for meanwhile
-        group.动画框1->setDecodedPicture(id, read.detail, read.overview);
-        group.动画框1->setNote(toQString(noteFor(label, read.result)));
-        emit group.pictureShown();
+      [this, ticket, id, label = picture.label](PictureFileRead read) {
+        if (ticket != loadTicket_) return;  // another picture was asked for meanwhile
+        动画框1->setDecodedPicture(id, read.detail, read.overview);
+        动画框1->setNote(toQString(noteFor(label, read.result)));
+        emit pictureShown();
       },
       kShownPriority);
 }
 
-void loadPreview(MainWindow& window) {
-  PreviewGroup& group = *window.分组框预览();
-  group.pictures = listPreviewPictures(window.state.projectFolder);
-  {
-    const QSignalBlocker quiet(group.组合框预览图片);
-    group.组合框预览图片->clear();
-    for (const PreviewPicture& picture : group.pictures) group.组合框预览图片->addItem(toQString(picture.label));
-    group.组合框预览图片->adjustSize();
+void PreviewGroup::setFitting(bool fit) { 动画框1->setFitting(fit); }
+bool PreviewGroup::fitting() const { return 动画框1->fitting(); }
+int PreviewGroup::surfaceTop() const { return 动画框1->y(); }
+
+void PreviewGroup::place(const PreviewPlacement& p) {
+  动画框1->resize(p.surfaceSize);
+  画板预览区->resize(p.viewportWidth, 画板预览区->height());
+  纵向滚动条1->move(p.scrollBarLeft, 纵向滚动条1->y());
+  纵向滚动条1->setVisible(!动画框1->fitting());
+  resize(p.groupWidth, height());
+  if (!p.shown) {
+    hide();
+    return;
   }
-  showPreviewPicture(window, 0);
+  画板预览区->resize(画板预览区->width(), p.viewportHeight);
+  纵向滚动条1->resize(纵向滚动条1->width(), p.scrollBarHeight);
+  resize(width(), p.groupHeight);
+  if (!p.scrolls) {
+    // Nothing to scroll: no thumb either.
+    纵向滚动条1->setEnabled(false);
+    纵向滚动条1->setRange(0, 0);
+    moveSurfaceTop(0);
+  } else {
+    纵向滚动条1->setEnabled(true);
+    纵向滚动条1->setMaximum(p.scrollMaximum);
+    纵向滚动条1->setValue(p.scrollPosition);
+  }
+  show();
+}
+
+bool PreviewGroup::scrollEnabled() const { return 纵向滚动条1->isEnabled(); }
+int PreviewGroup::scrollPosition() const { return 纵向滚动条1->value(); }
+int PreviewGroup::scrollMaximum() const { return 纵向滚动条1->maximum(); }
+
+void PreviewGroup::scrollTo(int position) {
+  纵向滚动条1->setValue(position);
+  moveSurfaceTop(-position);
+}
+
+void PreviewGroup::moveSurfaceTop(int top) { 动画框1->move(动画框1->x(), top); }
+
+void showPreviewPicture(PreviewGroup& group, WindowServices& shell, int index) {
+  group.showPicture(index, shell.state.previewPicture);
+}
+
+void loadPreview(PreviewGroup& group, WindowServices& shell) {
+  group.offerPictures(listPreviewPictures(shell.state.projectFolder));
+  showPreviewPicture(group, shell, 0);
   group.show();
 }
 
-void stepPreviewPicture(MainWindow& window, int step) {
-  PreviewGroup& group = *window.分组框预览();
-  const int index = std::clamp(group.组合框预览图片->currentIndex() + step, 0, static_cast<int>(group.pictures.size()) - 1);
-  if (index != group.组合框预览图片->currentIndex()) showPreviewPicture(window, index);
+void stepPreviewPicture(PreviewGroup& group, WindowServices& shell, int step) {
+  const int index = std::clamp(group.shownIndex() + step, 0, static_cast<int>(group.pictures().size()) - 1);
+  if (index != group.shownIndex()) showPreviewPicture(group, shell, index);
 }
 
-// Fitting, the surface takes the whole visible area: the layout sizes it.
-void setPreviewFitting(MainWindow& window, bool fit) {
-  window.分组框预览()->动画框1->setFitting(fit);
-  layoutMainWindow(window);
+void scrollPreviewByWheel(PreviewGroup& group, int steps) {
+  if (!group.scrollEnabled()) return;
+  const long long wanted =
+      static_cast<long long>(group.scrollPosition()) - static_cast<long long>(steps) * kPreviewWheelStepPixels;
+  group.scrollTo(static_cast<int>(std::clamp<long long>(wanted, 0, std::max(group.scrollMaximum(), 0))));
 }
 
-void scrollPreviewByWheel(MainWindow& window, int steps) {
-  QScrollBar* bar = window.分组框预览()->纵向滚动条1;
-  if (!bar->isEnabled()) return;
-  const long long wanted = static_cast<long long>(bar->value()) - static_cast<long long>(steps) * kPreviewWheelStepPixels;
-  const int position = static_cast<int>(std::clamp<long long>(wanted, 0, std::max(bar->maximum(), 0)));
-  bar->setValue(position);
-  setSurfaceTop(window, -position);
-}
-
-void syncPreviewToScrollBar(MainWindow& window) {
-  // While a user action is being reported the slider position is already the
-  // new one and the value not yet; at any other time the two agree.
-  setSurfaceTop(window, -window.分组框预览()->纵向滚动条1->sliderPosition());
-}
+void syncPreviewToScrollBar(PreviewGroup& group, int sliderPosition) { group.moveSurfaceTop(-sliderPosition); }
 
 }  // namespace quillora

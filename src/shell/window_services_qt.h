@@ -1,14 +1,16 @@
 #pragma once
 // What a page's operations ask of the window around them: the program's
-// state, its boxes, the status pane, the caption, and the question about
-// unsaved edits. The main window fills it once; the operations take it
-// instead of the window, so that no page reaches into another.
+// state, its boxes, the status pane, the caption, the question about
+// unsaved edits, and which page is in front. The main window fills it once;
+// the operations take it instead of the window, so that no page reaches
+// into another.
 #include <functional>
 
 #include "project/app_state.h"
 #include "shell/dialogs.h"
 
 class QLabel;
+class QWidget;
 
 namespace quillora {
 
@@ -26,6 +28,9 @@ struct WindowServices {
   // Asks 保存 / 不保存 / 取消 when the pages hold unsaved edits; true when the
   // caller may go on (unsaved_edits_commands.h tells the rest).
   std::function<bool(const Text& caption, EditedPages pages)> settleUnsavedEdits;
+  // The edit group's tabs: whether a page is the one in front, and bringing one there.
+  std::function<bool(const QWidget* page)> isPageShown;
+  std::function<void(QWidget* page)> showPage;
 };
 
 // A report that needs no answer, such as a save that worked: shown in the

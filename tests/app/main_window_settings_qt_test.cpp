@@ -19,6 +19,7 @@
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
 
@@ -87,7 +88,7 @@ TEST(WindowSettings, WhatTheWindowRemembersComesBackInTheNextRun) {
   EXPECT_EQ(items[1]->toolTip(), QString::fromStdString(gone.string()));
   items[0]->trigger();
   EXPECT_EQ(w.state.projectFolder, kept.string());
-  EXPECT_TRUE(w->分组框预览()->动画框1->fitting()) << "the preview takes up 适应窗口";
+  EXPECT_TRUE(control<PictureSurface>(w->分组框预览(), "动画框1")->fitting()) << "the preview takes up 适应窗口";
   EXPECT_EQ(entryList(*w)->columnWidth(0), 200) << "the dragged column keeps its width";
 }
 

@@ -22,6 +22,7 @@
 #include "project/encoding.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 #include "support/test_window.h"
 
 namespace quillora {
@@ -113,7 +114,7 @@ TEST(MainWindowForm, EveryControlHasItsPlaceAndText) {
   EXPECT_FALSE(control<QComboBox>(w.页样式编辑(), "组合框样式目录")->isEditable());
   EXPECT_EQ(control<QComboBox>(w.页样式编辑(), "组合框样式目录")->currentIndex(), -1);
 
-  QScrollBar* bar = w.分组框预览()->纵向滚动条1;
+  QScrollBar* bar = control<QScrollBar>(w.分组框预览(), "纵向滚动条1");
   EXPECT_EQ(bar->minimum(), 0);
   EXPECT_EQ(bar->maximum(), 100);
   EXPECT_EQ(bar->value(), 0);
@@ -198,13 +199,14 @@ TEST(MainWindowCommands, PreviewSizeChosenBeforeAProjectIsStored) {
   EXPECT_EQ(f.state.previewWidth, 540);
   EXPECT_EQ(f.state.previewHeight, 960);
   EXPECT_TRUE(f.window->分组框预览()->isHidden()) << "nothing moves or shows without a project";
-  EXPECT_EQ(f.window->分组框预览()->动画框1->size(), QSize(232, 152));
+  EXPECT_EQ(control<PictureSurface>(f.window->分组框预览(), "动画框1")->size(), QSize(232, 152));
 
   ScratchFolder project;
   f.window->resize(1200, 1100);
   openProject(*f.window, project / "description.xml");
-  EXPECT_EQ(f.window->分组框预览()->动画框1->size(), QSize(540, 960)) << "the first project shows at the chosen size";
-  EXPECT_EQ(f.window->分组框预览()->画板预览区->width(), 558);
+  EXPECT_EQ(control<PictureSurface>(f.window->分组框预览(), "动画框1")->size(), QSize(540, 960))
+      << "the first project shows at the chosen size";
+  EXPECT_EQ(control<QWidget>(f.window->分组框预览(), "画板预览区")->width(), 558);
 }
 
 TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject) {

@@ -23,6 +23,7 @@
 #include "shell/qt_text_qt.h"
 #include "shell/widgets_qt.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
 
@@ -210,19 +211,20 @@ TEST(OpenProject, ShowsEverythingAndIsLaidOut) {
   EXPECT_EQ(list->y() - control<DoubleClickLabel>(w->页样式编辑(), "标签样式文件")->y(), 112 - 56);
   EXPECT_LT(control<QLabel>(w->页样式编辑(), "标签5")->y(), 16) << "no empty band above the first control";
   EXPECT_GE(control<QComboBox>(w->页样式编辑(), "组合框样式目录")->y(), 0);
-  EXPECT_EQ(w->分组框预览()->动画框1->size(), QSize(480, 800));
-  EXPECT_TRUE(w->分组框预览()->纵向滚动条1->isEnabled());
+  EXPECT_EQ(control<PictureSurface>(w->分组框预览(), "动画框1")->size(), QSize(480, 800));
+  EXPECT_TRUE(control<QScrollBar>(w->分组框预览(), "纵向滚动条1")->isEnabled());
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->分组框预览()->loading(); }, 10000)) << "the wallpaper is decoded";
   const QImage grab = w->grab().toImage();
   // The wallpaper's top-left corner shows at the surface's origin.
-  const QPoint origin = w->分组框预览()->动画框1->mapTo(w.window.get(), QPoint(2, 2));
+  const QPoint origin = control<PictureSurface>(w->分组框预览(), "动画框1")->mapTo(w.window.get(), QPoint(2, 2));
   const QColor shown = grab.pixelColor(origin * grab.devicePixelRatio());
   EXPECT_LT(shown.red(), 20);
   EXPECT_NEAR(shown.green(), 90, 20);
   // Drawn at its own size: 470 pixels in is still the red of column 470 of 1080.
   const QColor right =
-      grab.pixelColor(w->分组框预览()->动画框1->mapTo(w.window.get(), QPoint(470, 2)) * grab.devicePixelRatio());
+      grab.pixelColor(control<PictureSurface>(w->分组框预览(), "动画框1")->mapTo(w.window.get(), QPoint(470, 2)) *
+                      grab.devicePixelRatio());
   EXPECT_NEAR(right.red(), 470 * 255 / 1080, 20);
 
   if (const char* artifacts = std::getenv("QUILLORA_TEST_ARTIFACTS")) {

@@ -18,6 +18,7 @@
 #include <QUndoStack>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/main_window.h"
@@ -31,6 +32,8 @@
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
+#include "support/controls.h"
+#include "support/picture_tiles.h"
 #include "support/scratch.h"
 #include "support/settled_pictures.h"
 #include "support/test_window.h"
@@ -102,7 +105,10 @@ struct Fixture : test::TestWindow {
 
   StylePage& style() { return *window->页样式编辑(); }
   PicturePage& page() { return *window->页图片(); }
-  PictureTileModel& tiles() { return *page().tiles; }
+  PictureTileModel& tiles() { return test::pictureTiles(page()); }
+  QSortFilterProxyModel& shown() { return test::shownTiles(page()); }
+  QListView* view() { return control<QListView>(&page(), "列表框图片"); }
+  QLabel* entryLinks() { return control<QLabel>(&page(), "标签图片条目"); }
   void choose(const char* name) {
     QComboBox* selector = control<QComboBox>(&style(), "组合框样式目录");
     const int index = selector->findText(QString::fromUtf8(name));
@@ -151,17 +157,19 @@ TEST(PicturePage, TheGridShowsEveryFolderTheNightVariantAndWhatEntriesName) {
            {"res/drawable-xxhdpi/icon.webp", false}, {"res/drawable/old.jpg", false}})
     EXPECT_EQ(f.tiles().data(f.tiles().index(f.row(path)), PictureTileModel::NamedRole).toBool(), named) << path;
   f.page().selectRow(f.row("res/drawable-xxhdpi/bg.9.png"));
-  EXPECT_TRUE(f.page().标签图片条目->text().contains("status_bg"));
+  EXPECT_TRUE(f.entryLinks()->text().contains("status_bg"));
 
   // Filter and sort act on what the view shows.
-  f.page().编辑框筛选图片->setText("A.P");
-  EXPECT_EQ(f.page().shownTiles->rowCount(), 3);
-  f.page().编辑框筛选图片->clear();
-  f.page().组合框图片排序->setCurrentIndex(1);
-  EXPECT_EQ(f.page().shownTiles->index(0, 0).data(PictureTileModel::FolderRole).toString(), "drawable");
-  f.page().组合框图片排序->setCurrentIndex(2);
-  const auto size = [&](int shown) { return f.page().shownTiles->index(shown, 0).data(PictureTileModel::FileSizeRole).toULongLong(); };
-  for (int i = 1; i < f.page().shownTiles->rowCount(); ++i) EXPECT_LE(size(i - 1), size(i));
+  control<QLineEdit>(&f.page(), "编辑框筛选图片")->setText("A.P");
+  EXPECT_EQ(f.shown().rowCount(), 3);
+  control<QLineEdit>(&f.page(), "编辑框筛选图片")->clear();
+  control<QComboBox>(&f.page(), "组合框图片排序")->setCurrentIndex(1);
+  EXPECT_EQ(f.shown().index(0, 0).data(PictureTileModel::FolderRole).toString(), "drawable");
+  control<QComboBox>(&f.page(), "组合框图片排序")->setCurrentIndex(2);
+  const auto size = [&](int shown) {
+    return f.shown().index(shown, 0).data(PictureTileModel::FileSizeRole).toULongLong();
+  };
+  for (int i = 1; i < f.shown().rowCount(); ++i) EXPECT_LE(size(i - 1), size(i));
 
   // Another component's pictures replace these.
   f.choose("framework-res");
@@ -174,7 +182,7 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   const int a = f.row("res/drawable-xxhdpi/a.png");
   const std::string jpeg = f.write("big.jpg", encoded(filled(8, 6, qRgb(0, 0, 250)), "jpeg"));
   f.fake.answers = {false};
-  replacePicture(*f.window, a, jpeg);
+  replacePicture(f.page(), f.window->services, a, jpeg);
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "question");
   EXPECT_TRUE(f.fake.shown[0].defaultNo);
@@ -184,7 +192,7 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   EXPECT_FALSE(f.tiles().item(a).content);
 
   f.fake.answers = {true};
-  replacePicture(*f.window, a, jpeg);
+  replacePicture(f.page(), f.window->services, a, jpeg);
   ASSERT_TRUE(f.tiles().item(a).content);
   const ByteBlock& bytes = *f.tiles().item(a).content;
   EXPECT_EQ(Text(bytes.begin() + 1, bytes.begin() + 4), "PNG") << "a .png stays PNG";
@@ -197,14 +205,14 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   // needs a valid border; what does not decode is refused.
   f.fake.shown.clear();
   const int nine = f.row("res/drawable-xxhdpi/bg.9.png");
-  replacePicture(*f.window, nine, f.write("plain.png", encoded(ninePatch(false), "png")));
-  replacePicture(*f.window, nine, f.write("text.png", "not a picture"));
+  replacePicture(f.page(), f.window->services, nine, f.write("plain.png", encoded(ninePatch(false), "png")));
+  replacePicture(f.page(), f.window->services, nine, f.write("text.png", "not a picture"));
   ASSERT_EQ(f.fake.shown.size(), 2u);
   EXPECT_EQ(f.fake.shown[0].kind, "warning");
   EXPECT_NE(f.fake.shown[0].text.find("九宫格"_text), Text::npos);
   EXPECT_EQ(f.fake.shown[1].kind, "warning");
   EXPECT_FALSE(f.tiles().item(nine).content);
-  replacePicture(*f.window, nine, f.write("good.9.png", encoded(ninePatch(true), "png")));
+  replacePicture(f.page(), f.window->services, nine, f.write("good.9.png", encoded(ninePatch(true), "png")));
   EXPECT_TRUE(f.tiles().item(nine).content);
   EXPECT_EQ(f.fake.shown.size(), 2u);
 
@@ -221,13 +229,13 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
   Fixture f;
   QUndoStack& undo = *f.page().undoStack;
   // Added by a drop beside the tiles, into the folder chosen; xxhdpi is the default.
-  EXPECT_EQ(f.page().组合框添加目录->currentText(), "xxhdpi");
-  f.page().组合框添加目录->setCurrentText("nightmode/xhdpi");
+  EXPECT_EQ(control<QComboBox>(&f.page(), "组合框添加目录")->currentText(), "xxhdpi");
+  control<QComboBox>(&f.page(), "组合框添加目录")->setCurrentText("nightmode/xhdpi");
   const std::string dropped = f.write("new.png", encoded(filled(3, 3, qRgb(9, 9, 9)), "png"));
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
-  QWidget* viewport = f.page().列表框图片->viewport();
-  f.page().列表框图片->setIconSize(QSize(64, 64));
+  QWidget* viewport = f.view()->viewport();
+  f.view()->setIconSize(QSize(64, 64));
   const QPoint empty(viewport->width() - 2, viewport->height() - 2);
   QDragEnterEvent enter(empty, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &enter);
@@ -239,15 +247,15 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
   EXPECT_TRUE(f.starred());
 
   f.fake.answers = {true};
-  deletePicture(*f.window, f.row("res/drawable/old.jpg"));
+  deletePicture(f.page(), f.window->services, f.row("res/drawable/old.jpg"));
   EXPECT_EQ(f.row("res/drawable/old.jpg"), -1);
-  renamePicture(*f.window, f.row("res/drawable-xhdpi/a.png"), "b.png");
+  renamePicture(f.page(), f.window->services, f.row("res/drawable-xhdpi/a.png"), "b.png");
   EXPECT_EQ(f.row("res/drawable-xhdpi/a.png"), -1);
   EXPECT_GE(f.row("res/drawable-xhdpi/b.png"), 0);
   // A rename that would change the kind of file, or take another's name, is refused.
   f.fake.shown.clear();
-  renamePicture(*f.window, f.row("res/drawable-xhdpi/b.png"), "b.jpg");
-  renamePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), "bg.9.png");
+  renamePicture(f.page(), f.window->services, f.row("res/drawable-xhdpi/b.png"), "b.jpg");
+  renamePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"), "bg.9.png");
   EXPECT_EQ(f.fake.shown.size(), 2u);
   EXPECT_EQ(undo.count(), 3);
 
@@ -275,7 +283,8 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
 TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   Fixture f;
   f.fake.answers = {true};
-  replacePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), f.write("b.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+                 f.write("b.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   ASSERT_TRUE(f.page().hasUnsavedEdits());
   f.fake.shown.clear();
 
@@ -299,7 +308,8 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.settle();
   f.fake.answers = {true};
-  replacePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), f.write("c.png", encoded(filled(5, 5, qRgb(0, 0, 9)), "png")));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+                 f.write("c.png", encoded(filled(5, 5, qRgb(0, 0, 9)), "png")));
   f.window->选择夹1()->setCurrentWidget(&f.style());
   f.fake.saveAnswers = {SaveChoice::Discard};
   f.choose("framework-res");
@@ -311,7 +321,8 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.window->选择夹1()->setCurrentWidget(&f.page());
   f.settle();
-  replacePicture(*f.window, f.row("res/drawable-xxhdpi/a.png"), f.write("c.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+                 f.write("c.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   f.fake.shown.clear();
   f.fake.saveAnswers = {SaveChoice::Cancel};
   EXPECT_FALSE(f.window->close());
@@ -325,15 +336,15 @@ TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
   QTableView* list = control<QTableView>(&f.style(), "超级列表框样式条目");
   const int entry = findEntryRowByName(list, "status_bg");
   ASSERT_GE(entry, 0);
-  openPictureOfEntry(*f.window, entry);
+  openPictureOfEntry(f.page(), f.style(), f.window->services, entry);
   EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.page());
   EXPECT_EQ(f.page().selectedRow(), f.row("res/drawable-xxhdpi/bg.9.png"));
   // The densest folder's picture, as the drawable is looked up.
-  openPictureOfEntry(*f.window, findEntryRowByName(list, "icon_a"));
+  openPictureOfEntry(f.page(), f.style(), f.window->services, findEntryRowByName(list, "icon_a"));
   EXPECT_EQ(f.page().selectedRow(), f.row("res/drawable-xxhdpi/a.png"));
   // A colour names no picture: nothing moves.
   f.window->选择夹1()->setCurrentWidget(&f.style());
-  openPictureOfEntry(*f.window, findEntryRowByName(list, "text"));
+  openPictureOfEntry(f.page(), f.style(), f.window->services, findEntryRowByName(list, "text"));
   EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
 
   // A click on the picture beside the value does the same.
@@ -356,9 +367,9 @@ TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
 
   f.window->选择夹1()->setCurrentWidget(&f.page());
   f.page().selectRow(f.row("res/drawable-xxhdpi/bg.9.png"));
-  const QString links = f.page().标签图片条目->text();
+  const QString links = f.entryLinks()->text();
   const int start = links.indexOf("href=\"") + 6;
-  emit f.page().标签图片条目->linkActivated(links.mid(start, links.indexOf('"', start) - start));
+  emit f.entryLinks()->linkActivated(links.mid(start, links.indexOf('"', start) - start));
   EXPECT_EQ(f.window->选择夹1()->currentWidget(), &f.style());
   EXPECT_EQ(selectedEntryRow(list), entry);
 
@@ -369,7 +380,7 @@ TEST(PicturePage, FromAnEntryToItsPictureAndBack) {
   control<QPushButton>(&f.style(), "按钮刷新项目")->click();
   f.choose("com.android.systemui（夜间）");
   ASSERT_EQ(entryRowCount(list), 1);
-  openPictureOfEntry(*f.window, 0);
+  openPictureOfEntry(f.page(), f.style(), f.window->services, 0);
   f.settle();
   EXPECT_EQ(f.tiles().rowCount(), 6);
   EXPECT_EQ(f.page().selectedRow(), f.row("nightmode/res/drawable-xxhdpi/a.png"));
@@ -383,10 +394,10 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
   const std::string dropped = f.write("same.webp", encoded(filled(4, 4, qRgb(0, 250, 0)), "webp"));
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
-  QListView* view = f.page().列表框图片;
+  QListView* view = f.view();
   QApplication::processEvents();
   view->doItemsLayout();
-  const QPoint on = view->visualRect(f.page().shownTiles->mapFromSource(f.tiles().index(a))).center();
+  const QPoint on = view->visualRect(f.shown().mapFromSource(f.tiles().index(a))).center();
   // As a drag does: it enters, then drops (Qt hands a drop only to the widget entered).
   QDragEnterEvent enter(on, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view->viewport(), &enter);
@@ -401,25 +412,103 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
   const fs::path out = f.programDir.path() / "out" / "a.png";
   fs::create_directories(out.parent_path());
   f.fake.chosenFiles = {out.string()};
-  exportPicture(*f.window, a);
+  exportPicture(f.page(), f.window->services, a);
   ASSERT_EQ(f.fake.fileRequests.size(), 1u);
   EXPECT_EQ(f.fake.fileRequests[0].fileName, "a.png");
   EXPECT_EQ(test::readBytes(out), std::string(converted.begin(), converted.end()));
   f.fake.chosenFiles = {(f.programDir.path() / "out" / "night.png").string()};
-  exportPicture(*f.window, f.row("nightmode/res/drawable-xxhdpi/a.png"));
+  exportPicture(f.page(), f.window->services, f.row("nightmode/res/drawable-xxhdpi/a.png"));
   EXPECT_EQ(test::readBytes(f.programDir.path() / "out" / "night.png"),
             test::readBytes(f.component / "nightmode/res/drawable-xxhdpi/a.png"));
   // No tile selected: the buttons say so.
   f.page().selectRow(-1);
-  f.page().按钮导出图片->click();
+  control<QPushButton>(&f.page(), "按钮导出图片")->click();
   ASSERT_FALSE(f.fake.shown.empty());
   EXPECT_EQ(f.fake.shown.back().kind, "warning");
+}
+
+// Each button and key of the page reaches its command: without a tile
+// selected those that need one say so; with one, each asks what it asks.
+TEST(PicturePage, EachButtonAndKeyReachesItsCommand) {
+  Fixture f;
+  auto click = [&](const char* name) { control<QPushButton>(&f.page(), name)->click(); };
+  auto reset = [&] {
+    f.fake.shown.clear();
+    f.fake.fileRequests.clear();
+  };
+  f.page().selectRow(-1);
+  for (const char* name : {"按钮替换图片", "按钮删除图片", "按钮重命名图片", "按钮导出图片"}) {
+    reset();
+    click(name);
+    ASSERT_EQ(f.fake.shown.size(), 1u) << name;
+    EXPECT_EQ(f.fake.shown[0].kind, "warning") << name;
+    EXPECT_TRUE(f.fake.fileRequests.empty()) << name;
+  }
+
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  QListView* view = f.view();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* fileTitle;  // the file box asked for, or nullptr
+    const char* question;   // the question asked, or nullptr
+  };
+  const std::vector<Case> cases = {
+      {"替换", [&] { click("按钮替换图片"); }, "选择替换的图片", nullptr},
+      {"添加", [&] { click("按钮添加图片"); }, "选择要添加的图片", nullptr},
+      {"导出", [&] { click("按钮导出图片"); }, "导出图片", nullptr},
+      {"删除", [&] { click("按钮删除图片"); }, nullptr, "确认要删除图片res/drawable-xxhdpi/a.png吗？"},
+      {"Delete", [&] { QTest::keyClick(view, Qt::Key_Delete); }, nullptr,
+       "确认要删除图片res/drawable-xxhdpi/a.png吗？"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.page().selectRow(a);
+    reset();
+    c.act();  // every box is cancelled: nothing changes
+    ASSERT_EQ(f.fake.fileRequests.size(), c.fileTitle ? 1u : 0u);
+    if (c.fileTitle) {
+      EXPECT_EQ(f.fake.fileRequests[0].title, textFromUtf8(c.fileTitle));
+    }
+    ASSERT_EQ(f.fake.shown.size(), c.question ? 1u : 0u);
+    if (c.question) {
+      EXPECT_EQ(f.fake.shown[0].text, textFromUtf8(c.question));
+    }
+    EXPECT_FALSE(f.page().hasUnsavedEdits());
+  }
+
+  // Enter and a double-click open the picture seen large.
+  f.page().selectRow(a);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_EQ(f.window->findChildren<PictureViewerWindow*>().size(), 1);
+  view->doItemsLayout();
+  const QPoint on = view->visualRect(f.shown().mapFromSource(f.tiles().index(a))).center();
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+  EXPECT_EQ(f.window->findChildren<PictureViewerWindow*>().size(), 2);
+  for (PictureViewerWindow* viewer : f.window->findChildren<PictureViewerWindow*>()) viewer->close();
+
+  // 重命名 edits the tile's name in place; what is typed renames it, and 保存 writes it.
+  f.page().selectRow(a);
+  click("按钮重命名图片");
+  auto* editor = view->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "a.png");
+  editor->setText("c.png");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the view hands the typed name over once back in its loop
+  ASSERT_GE(f.row("res/drawable-xxhdpi/c.png"), 0);
+  reset();
+  click("按钮保存图片");
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].kind, "information");
+  EXPECT_TRUE(fs::exists(f.component / "res/drawable-xxhdpi/c.png"));
+  EXPECT_FALSE(fs::exists(f.component / "res/drawable-xxhdpi/a.png"));
 }
 
 TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   test::DecodeThreads decodes;
   Fixture f;
-  openPictureViewer(*f.window, f.row("res/drawable-xxhdpi/bg.9.png"));
+  openPictureViewer(f.page(), f.row("res/drawable-xxhdpi/bg.9.png"));
   auto* viewer = f.window->findChild<PictureViewerWindow*>();
   ASSERT_NE(viewer, nullptr);
   test::settlePictures(viewer);
@@ -444,7 +533,7 @@ TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   control<QPushButton>(&f.style(), "按钮刷新项目")->click();
   f.choose(kComponent);
   f.window->选择夹1()->setCurrentWidget(&f.page());
-  openPictureViewer(*f.window, f.row("res/drawable-xxhdpi/flat.9.png"));
+  openPictureViewer(f.page(), f.row("res/drawable-xxhdpi/flat.9.png"));
   viewer = f.window->findChild<PictureViewerWindow*>();
   ASSERT_NE(viewer, nullptr);
   test::settlePictures(viewer);

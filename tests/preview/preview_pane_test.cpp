@@ -23,6 +23,7 @@
 #include "app/window_layout_commands.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
+#include "support/controls.h"
 #include "support/fake_dialogs.h"
 #include "support/scratch.h"
 
@@ -221,7 +222,7 @@ class PreviewPane : public ::testing::Test {
   // What refreshing a project does for the pane: load, then lay out.
   void show(const Text& folder) {
     state.projectFolder = folder;
-    loadPreview(*window);
+    loadPreview(*window->分组框预览(), window->services);
     layoutMainWindow(*window);
     settle();
   }
@@ -229,8 +230,8 @@ class PreviewPane : public ::testing::Test {
   // The picture is decoded on a worker; the surface shows it once it is back.
   void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !window->分组框预览()->loading(); }, 10000)); }
 
-  PictureSurface& surface() { return *window->分组框预览()->动画框1; }
-  QScrollBar& bar() { return *window->分组框预览()->纵向滚动条1; }
+  PictureSurface& surface() { return *control<PictureSurface>(window->分组框预览(), "动画框1"); }
+  QScrollBar& bar() { return *control<QScrollBar>(window->分组框预览(), "纵向滚动条1"); }
 
   test::ScratchFolder scratch;
   test::FakeDialogs fake;
@@ -343,10 +344,9 @@ TEST_F(PreviewPane, FittingScalesTheWholeWallpaperToTheVisibleAreaAndBack) {
   // Fitting, the surface is the whole visible area, nothing scrolls, and the
   // picture fills it as far as its shape allows, grey beside it.
   auto checkFitted = [&] {
-    PreviewGroup& group = *window->分组框预览();
     const QSize room = surface().size();
-    EXPECT_EQ(room, group.画板预览区->size());
-    EXPECT_FALSE(group.纵向滚动条1->isVisible());
+    EXPECT_EQ(room, control<QWidget>(window->分组框预览(), "画板预览区")->size());
+    EXPECT_FALSE(bar().isVisible());
     EXPECT_EQ(surface().y(), 0);
     const PictureFit fit = fitPicture(1080, 1920, room.width(), room.height());
     ASSERT_GT(fit.width, 0);
@@ -382,6 +382,27 @@ TEST_F(PreviewPane, FittingScalesTheWholeWallpaperToTheVisibleAreaAndBack) {
   check(grabbed(surface()), {{0, 0, qRgb(0, 0, 120)}, {59, 29, qRgb(0, 0, 120)}, {60, 29, grey()}, {0, 30, grey()}});
 }
 
+// Too narrow for the edit group, the preview shows alone; given room again,
+// both come back.
+TEST_F(PreviewPane, TheWindowsRoomDecidesWhichGroupsShow) {
+  const ByteBlock png = encoded(filled(10, 10, qRgb(255, 0, 0)), "png");
+  show(project("room", &png));
+  struct Case {
+    const char* label;
+    QSize size;
+    bool preview, edit;
+  };
+  for (const Case& c : std::vector<Case>{{"room for both", {1024, 730}, true, true},
+                                        {"narrow", {560, 730}, true, false},
+                                        {"room again", {1024, 730}, true, true}}) {
+    SCOPED_TRACE(c.label);
+    window->resize(c.size);
+    layoutMainWindow(*window);
+    EXPECT_EQ(!window->分组框预览()->isHidden(), c.preview);
+    EXPECT_EQ(!window->分组框编辑()->isHidden(), c.edit);
+  }
+}
+
 TEST_F(PreviewPane, ASecondProjectRemovesTheFirstOnesPicture) {
   const ByteBlock first = encoded(filled(10, 10, qRgb(255, 0, 0)), "png");
   show(project("first", &first));
@@ -405,7 +426,7 @@ TEST_F(PreviewPane, ReopeningReadsTheFileAnewAtTheTop) {
   const Text folder = project("again", &red);
   show(folder);
   ASSERT_TRUE(bar().isEnabled());
-  scrollPreviewByWheel(*window, -2);
+  scrollPreviewByWheel(*window->分组框预览(), -2);
   ASSERT_EQ(surface().y(), -60);
 
   const ByteBlock blue = encoded(filled(10, 10, qRgb(0, 0, 255)), "png");
@@ -427,7 +448,7 @@ TEST_F(PreviewPane, WheelStepsStayWithinTheScrollRange) {
                                          {0, 1, 0}, {180, -5, 180}, {50, 1000000, 0}, {50, -1000000, 180}}) {
     bar().setValue(c.position);
     surface().move(0, 7);  // a stale top, which the step sets right again
-    scrollPreviewByWheel(*window, c.steps);
+    scrollPreviewByWheel(*window->分组框预览(), c.steps);
     EXPECT_EQ(bar().value(), c.expected) << c.position << " by " << c.steps;
     EXPECT_EQ(surface().y(), -c.expected) << c.position << " by " << c.steps;
   }
@@ -435,7 +456,7 @@ TEST_F(PreviewPane, WheelStepsStayWithinTheScrollRange) {
   bar().setValue(40);
   surface().move(0, -40);
   bar().setEnabled(false);
-  scrollPreviewByWheel(*window, 1);
+  scrollPreviewByWheel(*window->分组框预览(), 1);
   EXPECT_EQ(bar().value(), 40);
   EXPECT_EQ(surface().y(), -40);
 }
@@ -533,7 +554,7 @@ TEST_F(PreviewPane, TheSelectorShowsTheLockScreenAndPreviewPictures) {
   write("preview/notes.txt", ByteBlock{'x'});
   write("preview/preview_c.gif", redGif());
   show(folder);
-  QComboBox& selector = *window->分组框预览()->组合框预览图片;
+  QComboBox& selector = *control<QComboBox>(window->分组框预览(), "组合框预览图片");
   QStringList items;
   for (int i = 0; i < selector.count(); ++i) items << selector.itemText(i);
   EXPECT_EQ(items, QStringList({"壁纸", "锁屏壁纸", "preview/PREVIEW_A.PNG", "preview/preview_b.jpg"}));

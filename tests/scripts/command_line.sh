@@ -67,6 +67,12 @@ make_large_package() {  # FOLDER PACKAGE
 stop_by_signal() {
   local signal=$1 until=$2 pid tries=0
   shift 2
+  # The run before left its lines in these files, and the program's own
+  # redirection empties them only once it has started, which under load may
+  # come after the first look: a trigger read there would signal a program
+  # not yet catching signals, and its stale "已取消" would pass for this one's.
+  : > "$work/stdout"
+  : > "$work/stderr"
   QUILLORA_THREADS=1 env --default-signal=INT "$program" "$@" > "$work/stdout" 2> "$work/stderr" &
   pid=$!
   until eval "$until" || ! kill -0 "$pid" 2> /dev/null || ((++tries > 3000)); do sleep 0.01; done

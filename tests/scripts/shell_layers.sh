@@ -5,13 +5,10 @@
 # page cannot reach into the main window or into another page.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../../src" && pwd)
-# Operations that still take the main window, until they take their own page.
-pending=" pictures/picture_commands.cpp preview/preview_pane.cpp "
 found=0
 while IFS= read -r line; do
   relative=${line#"$src"/}
   relative=${relative%%:*}
-  [[ $pending == *" $relative "* ]] && continue
   echo "$relative includes a header of app/: ${line#*:*:}"
   found=1
 done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "app/' "$src" | grep -v -e "^$src/app/" -e "^$src/main.cpp:" || true)
