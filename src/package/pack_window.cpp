@@ -100,56 +100,32 @@ void copyFolderWithProgress(PipelineThread& thread, QWidget* owner, const Text& 
 }
 
 PackWindow::PackWindow(QWidget* owner, const AppState& state, const Text& packagePath)
-    : QDialog(owner), state_(state), packagePath_(packagePath), thread_(*this) {
-  buildPipelineFrame(*this, "Mtz封包"_text, 标签状态, 按钮关闭);
-  进度条状态 = addPipelineProgress(*this);
-  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
-  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
+    : PipelineWindow(owner, "Mtz封包"_text, packPhaseShares()), state_(state), packagePath_(packagePath) {
   wireCommands(*this);
-}
-
-// Going away mid-run stops the work rather than waiting for all of it.
-PackWindow::~PackWindow() { cancelRequested_ = true; }
-
-// Asked as the button asks it, and once.
-void PackWindow::cancelWork(bool thenClose) {
-  if (finished_) return;
-  closeWhenFinished_ = closeWhenFinished_ || thenClose;
-  if (按钮取消->isEnabled()) 按钮取消->click();
 }
 
 void PackWindow::runPack() {
   PackContext context;
-  // Counts come much faster than the window draws: only the latest is shown.
-  context.progress = [this](std::uint64_t done, std::uint64_t total) {
-    // Mapped where it is counted, so no phase's end is lost to a dropped post.
-    const int shown = progress_.report(done, total);
-    thread_.postLatest([this, shown] { showPipelineProgress(进度条状态, shown, RunProgress::kWhole); });
-  };
-  context.setStatus = [this](const Text& status) {
-    // Waited for, so every step stays on the label at least until the next one.
-    thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
-  };
+  reportTo(context);
   // The copy runs on the work's thread; the GUI thread only shows how far it is.
-  context.copyFolder = [this](const Text& from, const Text& to) { copyFolderWithProgress(thread_, this, from, to); };
-  context.cancelRequested = [this] { return cancelRequested_.load(); };
+  context.copyFolder = [&thread = thread(), owner = static_cast<QWidget*>(this)](const Text& from, const Text& to) {
+    copyFolderWithProgress(thread, owner, from, to);
+  };
   // Packing only reads the state; the copy keeps the GUI thread's record its own.
   auto state = std::make_shared<const AppState>(state_);
-  thread_.start([this, context, state] { outcome_ = pipeline(packagePath_, *state, context); },
-                [this] {
-                  finished_ = true;
-                  按钮取消->hide();
-                  if (closeWhenFinished_) {
-                    close();
-                    return;
-                  }
-                  // Where the package went and how large it came out.
-                  if (outcome_.done())
-                    showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
-                  else if (cancelRequested_ && 标签状态->text() == QStringLiteral("正在取消…"))
-                    showPipelineStatus(标签状态, "已取消"_text);  // it ended before it could stop
-                  按钮关闭->show();
-                });
+  auto outcome = std::make_shared<PackOutcome>();
+  startWork([pipeline = pipeline, path = packagePath_, context, state, outcome] {
+              *outcome = pipeline(path, *state, context);
+            },
+            [this, outcome] {
+              if (closedAsAsked()) return;
+              // Where the package went and how large it came out.
+              if (outcome->done())
+                showPipelineStatus(标签状态, finishedPackStatus(packagePath_));
+              else if (cancelRequested() && 标签状态->text() == QStringLiteral("正在取消…"))
+                showPipelineStatus(标签状态, "已取消"_text);  // it ended before it could stop
+              按钮关闭->show();
+            });
 }
 
 }  // namespace quillora

@@ -32,8 +32,6 @@ class FocusWhenShown : public QObject {
   }
 };
 
-}  // namespace
-
 void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, QPushButton*& close) {
   window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   window.setWindowTitle(toQString(caption));
@@ -61,6 +59,8 @@ void buildPipelineFrame(QDialog& window, const Text& caption, QLabel*& status, Q
   }
 }
 
+// The progress bar under the status label: empty and busy-free until the
+// pipeline reports its first count.
 QProgressBar* addPipelineProgress(QDialog& window) {
   auto* bar = new QProgressBar(&window);
   bar->setObjectName(QStringLiteral("进度条状态"));
@@ -71,6 +71,7 @@ QProgressBar* addPipelineProgress(QDialog& window) {
   return bar;
 }
 
+// Shows done of total; a total of 0 is a step with nothing to count.
 void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t total) {
   // The bar counts in int: large byte counts are scaled down to thousandths.
   constexpr int kSteps = 1000;
@@ -83,6 +84,8 @@ void showPipelineProgress(QProgressBar* bar, std::uint64_t done, std::uint64_t t
   bar->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * kSteps / total));
 }
 
+// The 取消 button where 关闭 appears once the work has ended: pressed, it sets
+// the flag the work's cancelRequested reads and says it is stopping.
 QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QLabel* status) {
   auto* cancel = new QPushButton(QStringLiteral("取消"), &window);
   cancel->setObjectName(QStringLiteral("按钮取消"));
@@ -97,8 +100,6 @@ QPushButton* addPipelineCancel(QDialog& window, std::atomic<bool>& requested, QL
   });
   return cancel;
 }
-
-namespace {
 
 class PipelineGuard : public QObject {
  public:
@@ -154,5 +155,53 @@ void guardPipelineWindow(QDialog& window, std::function<void()> startWork,
 }
 
 void showPipelineStatus(QLabel* status, const Text& text) { status->setText(toQString(text)); }
+
+PipelineWindow::PipelineWindow(QWidget* owner, const Text& caption, std::vector<double> phaseShares)
+    : QDialog(owner), progress_(std::move(phaseShares)), thread_(*this) {
+  buildPipelineFrame(*this, caption, 标签状态, 按钮关闭);
+  进度条状态 = addPipelineProgress(*this);
+  按钮取消 = addPipelineCancel(*this, cancelRequested_, 标签状态);
+  connect(按钮关闭, &QPushButton::clicked, this, &QWidget::close);
+}
+
+// Going away mid-run stops the work rather than waiting for all of it.
+PipelineWindow::~PipelineWindow() { cancelRequested_ = true; }
+
+// Asked as the button asks it, and once.
+void PipelineWindow::cancelWork(bool thenClose) {
+  if (finished_) return;
+  closeWhenFinished_ = closeWhenFinished_ || thenClose;
+  if (按钮取消->isEnabled()) 按钮取消->click();
+}
+
+std::function<void(std::uint64_t, std::uint64_t)> PipelineWindow::progressReport() {
+  // Counts come much faster than the window draws: only the latest is shown.
+  return [this](std::uint64_t done, std::uint64_t total) {
+    // Mapped where it is counted, so no phase's end is lost to a dropped post.
+    const int shown = progress_.report(done, total);
+    thread_.postLatest([this, shown] { showPipelineProgress(进度条状态, shown, RunProgress::kWhole); });
+  };
+}
+
+std::function<void(const Text&)> PipelineWindow::statusReport() {
+  // Waited for, so every step stays on the label at least until the next one.
+  return [this](const Text& status) {
+    thread_.onGuiThread([this, status] { showPipelineStatus(标签状态, status); });
+  };
+}
+
+void PipelineWindow::startWork(std::function<void()> work, std::function<void()> finished) {
+  thread_.start(std::move(work), [this, finished = std::move(finished)] {
+    finished_ = true;
+    按钮取消->hide();
+    finished();
+  });
+}
+
+bool PipelineWindow::closedAsAsked() {
+  if (!closeWhenFinished_) return false;
+  close();
+  return true;
+}
 
 }  // namespace quillora

@@ -29,42 +29,41 @@ bool UniqueFd::closeChecked() {
   return fd < 0 || ::close(fd) == 0;
 }
 
-bool readAt(int fd, std::uint64_t position, void* data, std::size_t n) {
-  auto* p = static_cast<std::uint8_t*>(data);
-  while (n > 0) {
-    ssize_t got = ::pread(fd, p, n, static_cast<off_t>(position));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    position += static_cast<std::uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
+namespace {
+
+// Calls `step(done)` until all n bytes have gone, where each call moves what it
+// can of the rest and returns the count or -1; EINTR only retries.
+template <typename Step>
+bool transferAll(std::size_t n, Step step) {
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t moved = step(done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) return false;
+    done += static_cast<std::size_t>(moved);
   }
   return true;
+}
+
+}  // namespace
+
+bool readAt(int fd, std::uint64_t position, void* data, std::size_t n) {
+  auto* p = static_cast<std::uint8_t*>(data);
+  return transferAll(n, [&](std::size_t done) {
+    return ::pread(fd, p + done, n - done, static_cast<off_t>(position + done));
+  });
 }
 
 bool writeAll(int fd, const void* data, std::size_t n) {
   const auto* p = static_cast<const std::uint8_t*>(data);
-  while (n > 0) {
-    ssize_t written = ::write(fd, p, n);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    p += written;
-    n -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return transferAll(n, [&](std::size_t done) { return ::write(fd, p + done, n - done); });
 }
 
 bool writeAt(int fd, std::uint64_t position, const void* data, std::size_t n) {
   const auto* p = static_cast<const std::uint8_t*>(data);
-  while (n > 0) {
-    ssize_t written = ::pwrite(fd, p, n, static_cast<off_t>(position));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    p += written;
-    position += static_cast<std::uint64_t>(written);
-    n -= static_cast<std::size_t>(written);
-  }
-  return true;
+  return transferAll(n, [&](std::size_t done) {
+    return ::pwrite(fd, p + done, n - done, static_cast<off_t>(position + done));
+  });
 }
 
 ssize_t readSome(int fd, void* buffer, std::size_t n) {

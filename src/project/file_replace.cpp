@@ -15,6 +15,11 @@
 
 namespace quillora {
 
+bool userMayWrite(const FsPath& path, const struct stat& info) {
+  if (::geteuid() == 0) return (info.st_mode & S_IWUSR) != 0;
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
 FsPath replacementTarget(const FsPath& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
@@ -22,11 +27,6 @@ FsPath replacementTarget(const FsPath& path) {
     if (::realpath(path.c_str(), resolved)) return FsPath(std::string(resolved));
   }
   return path;
-}
-
-bool userMayWrite(const FsPath& path, const struct stat& info) {
-  if (::geteuid() == 0) return (info.st_mode & S_IWUSR) != 0;
-  return ::access(path.c_str(), W_OK) == 0;
 }
 
 namespace {

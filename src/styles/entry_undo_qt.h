@@ -1,8 +1,7 @@
 #pragma once
 // Undo and redo of the entry list. Each change is kept as whole rows and the
 // index they stand at, and applied through the list's own row operations.
-#include <optional>
-
+#include "shell/row_undo_qt.h"
 #include "styles/style_values.h"
 
 class QUndoStack;
@@ -11,11 +10,7 @@ class QTableView;
 namespace quillora {
 
 // One change of one row: before is absent for an added row, after for a deleted one.
-struct EntryChange {
-  int row = -1;
-  std::optional<StyleEntry> before;
-  std::optional<StyleEntry> after;
-};
+using EntryChange = RowChange<StyleEntry>;
 
 // Applies the change to the list and records it on the stack, so that undo
 // restores the row as it was.

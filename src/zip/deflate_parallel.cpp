@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zip/deflate_stream.h"
+#include "zip/deflate_replay.h"
 #include "zip/deflate_symbols.h"
 
 namespace quillora::deflating {
@@ -26,6 +27,8 @@ constexpr std::uint64_t kBlockSymbols = (1u << (8 + 6)) - 1;
 // Input deflated first, in samples, to see whether the whole is worth spreading.
 constexpr std::uint64_t kSample = 64 * 1024;
 constexpr std::uint64_t kSamples = 16;
+// The least a task parses: its overlap with the next is 33 KiB.
+constexpr std::uint64_t kLeastChunk = 128 * 1024;
 // Input past a stretch that its parse needs to be the single stream's to its end.
 constexpr std::uint64_t kMargin = 1024;
 
@@ -100,6 +103,7 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
 // of symbols before `from`, one more for each position after it.
 struct Place {
   std::uint64_t from, to, symbols;
+  Resume resume;  // the start of the block that holds the place
 };
 
 // Calls found(place) for the places of a stream that starts at `start`, in
@@ -115,12 +119,14 @@ std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t sta
   constexpr std::uint64_t kAfter = 258;
   SymbolReader reader(out.data(), out.size());
   std::uint64_t position = start, symbols = 0, runStart = 0, runSymbols = 0;
+  Resume block{start, 0, start}, runBlock = block;
   bool inRun = false;
   auto literals = [&](std::uint64_t n) {
     if (!inRun) {
       inRun = true;
       runStart = position;
       runSymbols = symbols;
+      runBlock = block;
     }
     position += n;
     symbols += n;
@@ -129,7 +135,7 @@ std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t sta
     if (!inRun) return;
     inRun = false;
     const std::uint64_t end = std::min(position, literalsEnd);
-    if (end >= runStart + 1 + kAfter) found(Place{runStart + 1, end - kAfter, runSymbols + 1});
+    if (end >= runStart + 1 + kAfter) found(Place{runStart + 1, end - kAfter, runSymbols + 1, runBlock});
   };
   while (position < stop) {
     const SymbolReader::Step step = reader.next();
@@ -139,8 +145,9 @@ std::uint64_t findPlaces(const std::vector<std::uint8_t>& out, std::uint64_t sta
       endRun();
       position += reader.length();
       ++symbols;
-      found(Place{position, position, symbols});
+      found(Place{position, position, symbols, block});
     } else if (step == SymbolReader::Step::BlockStart) {
+      block = {start, reader.blockStartBit(), position};
       if (reader.blockType() != 0) continue;
       // A stored block hides its symbols, but one that is not the last was
       // cut, like any other, when it reached its count: as many bytes as
@@ -180,6 +187,7 @@ struct Chunk {
 // writes the same blocks from there on.
 struct Restart {
   std::uint64_t position, symbols;
+  Resume resume;
 };
 
 // Literals near the end of a task's input, or of the whole, are parsed with
@@ -188,7 +196,7 @@ std::uint64_t literalsEnd(const Chunk& c) { return c.end - std::min<std::uint64_
 
 void keep(std::vector<Place>& list, const Place& p, std::uint64_t from, std::uint64_t to) {
   const std::uint64_t a = std::max(p.from, from), b = std::min(p.to, to - 1);
-  if (to > from && a <= b) list.push_back({a, b, p.symbols + (a - p.from)});
+  if (to > from && a <= b) list.push_back({a, b, p.symbols + (a - p.from), p.resume});
 }
 
 void parseChunk(const ReadAt& read, Chunk& c, std::uint64_t slack) {
@@ -235,25 +243,21 @@ bool findRestarts(const Chunk& c, std::uint64_t until, std::uint64_t size, std::
         const std::uint64_t rest = static_cast<std::uint64_t>(first) % kBlockSymbols;
         for (std::uint64_t at = p.from + (rest == 0 ? 0 : kBlockSymbols - rest); at <= p.to; at += kBlockSymbols)
           if (at > c.from && at <= until && at < size && at > 0)
-            found.push_back({at, static_cast<std::uint64_t>(first) + (at - p.from)});
+            found.push_back({at, static_cast<std::uint64_t>(first) + (at - p.from), p.resume});
       });
   return reached >= until;
 }
 
-struct Block {
-  std::uint64_t startBit, endBit;
-  std::size_t storedOffset, storedLength;
-  bool stored, last;
-};
-
-// Blocks of the single stream from `start`, encoded again by one task.
+// Blocks of the single stream from `start`, written by one task.
 struct Segment {
   std::uint64_t start = 0, end = 0, blocks = 0;  // blocks: how many to take; the last segment takes all
   bool last = false;
   Made made = Made::Ok;
-  bool consistent = false;
+  bool consistent = false, reparsed = false;
+  std::vector<Parse> parses;  // whose symbols it is written from
+  Resume resume;              // where the first of them is read from
   std::vector<std::uint8_t> out;
-  std::vector<Block> taken;
+  std::vector<LaidBlock> taken;
 };
 
 Segment segment(std::uint64_t start, std::uint64_t end, std::uint64_t blocks, bool last) {
@@ -265,7 +269,19 @@ Segment segment(std::uint64_t start, std::uint64_t end, std::uint64_t blocks, bo
   return s;
 }
 
+// Writes the segment from the parses' symbols; where they are hidden, or the
+// parses fall short, it is deflated again from its start.
 void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
+  const Replayed replayed =
+      replayBlocks(s.parses, s.resume, s.start, s.last ? size : s.end, s.blocks, s.last, read, s.out, s.taken);
+  std::vector<Parse>().swap(s.parses);
+  if (replayed == Replayed::Done || replayed == Replayed::ReadFailed) {
+    s.consistent = replayed == Replayed::Done;
+    if (replayed == Replayed::ReadFailed) s.made = Made::ReadFailed;
+    return;
+  }
+  s.reparsed = true;
+  s.taken.clear();
   std::vector<std::uint8_t> input;
   std::size_t primed = 0;
   s.made = deflateFrom(read, s.start, s.last ? size : std::min(s.end + kMargin, size), input, primed, s.out);
@@ -287,8 +303,8 @@ void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
       ++symbols;
     } else if (step == SymbolReader::Step::BlockEnd) {
       const bool stored = reader.blockType() == 0;
-      const Block b{reader.blockStartBit(), reader.bitPosition(), reader.storedOffset(), reader.storedLength(),
-                    stored, reader.lastBlock()};
+      const LaidBlock b{reader.blockStartBit(), reader.bitPosition(), reader.storedOffset(), reader.storedLength(),
+                        stored, reader.lastBlock()};
       // zlib offers a stored block only while the block's start is in its
       // window, and streams begun at different places slide theirs at
       // different times. A block of 16383 symbols longer than the window
@@ -359,7 +375,7 @@ class BitJoiner {
     from += whole * 8;
     if (from < to) put(data[from >> 3] & ((1u << (to - from)) - 1), static_cast<unsigned>(to - from));
   }
-  void block(const std::uint8_t* data, const Block& b) {
+  void block(const std::uint8_t* data, const LaidBlock& b) {
     if (!b.stored) {
       bits(data, b.startBit, b.endBit);
       return;
@@ -397,21 +413,25 @@ ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelRe
 // below two megabytes), so that a declined input costs little more than one
 // thread's work. Each is long enough to see a repeat from as far back as zlib
 // looks.
-bool worthSpreading(std::uint64_t size, const ReadAt& read) {
+bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads, const Spawn& spawn) {
   const std::uint64_t count = std::clamp<std::uint64_t>(size / (32 * kSample), 1, kSamples);
-  std::uint64_t in = 0, out = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    Chunk probe;
+  const std::uint64_t length = std::min(size, kSample);
+  std::vector<std::size_t> made(count, 0);
+  std::atomic<bool> failed{false};
+  const Spawn inline_ = [](std::function<void()> task) { task(); };
+  forEach(count, spawn ? threads : 1, spawn ? spawn : inline_, [&](std::size_t i) {
     // One at the middle of each of `count` equal stretches.
-    const std::uint64_t length = std::min(size, kSample);
     const std::uint64_t middle = size / (2 * count) * (2 * i + 1);
-    probe.start = std::min(middle - std::min(middle, length / 2), size - length);
-    probe.end = probe.next = probe.start + length;
-    parseChunk(read, probe, 0);
-    if (probe.made != Made::Ok) return false;
-    in += length;
-    out += probe.out.size();
-  }
+    const std::uint64_t start = std::min(middle - std::min(middle, length / 2), size - length);
+    std::vector<std::uint8_t> input, out;
+    std::size_t primed = 0;
+    if (deflateFrom(read, start, start + length, input, primed, out) != Made::Ok) failed = true;
+    made[i] = out.size();
+  });
+  if (failed) return false;
+  std::uint64_t out = 0;
+  for (const std::size_t n : made) out += n;
+  const std::uint64_t in = count * length;
   return out <= in - in / 8;
 }
 
@@ -420,8 +440,10 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
                                ParallelCounts* counts) {
   if (threads == 0) threads = 1;
   const std::uint64_t round = std::max<std::uint64_t>(tuning.round, 1);
-  const std::uint64_t chunk =
-      tuning.chunk > 0 ? tuning.chunk : std::clamp<std::uint64_t>(round / (2 * threads), 256u << 10, 4u << 20);
+  // Two chunks a thread in each round, or in the whole of a smaller input.
+  const std::uint64_t chunk = tuning.chunk > 0 ? tuning.chunk
+                                               : std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads),
+                                                                           kLeastChunk, 4u << 20);
   const std::uint64_t slack = std::min<std::uint64_t>(tuning.slack, chunk / 2);
   const std::uint64_t segmentTarget = tuning.segment > 0 ? tuning.segment : chunk / 2;
   const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
@@ -439,87 +461,123 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
   BitJoiner joiner(write);
   std::uint64_t segmentStart = 0, segmentSymbols = 0;
+  Resume segmentResume;
   std::size_t scanned = 0;
-  // Each batch parses a round of chunks and encodes the segments found in the
-  // round before, so that the threads wait for each other once a round.
+  std::vector<Parse> open;  // parses not yet written from to their ends
   std::vector<Segment> segments;
+  // Chunks [scanned, scanEnd) have joined their neighbours and are read for
+  // their restarts in the next batch.
+  std::size_t scanEnd = 0;
+  auto cut = [&](std::uint64_t end, std::uint64_t blocks, bool isLast) {
+    Segment s = segment(segmentStart, end, blocks, isLast);
+    s.resume = segmentResume;
+    for (const Parse& p : open)
+      if (p.from < end && p.until > segmentStart) s.parses.push_back(p);
+    segments.push_back(std::move(s));
+    segmentStart = end;
+    std::erase_if(open, [&](const Parse& p) { return p.until <= segmentStart; });
+  };
   for (std::size_t first = 0;;) {
     const std::size_t last = std::min(chunkCount, first + perRound);
+    // Each batch parses a round of chunks, reads the round before for its
+    // restarts and writes the segments found in the one before that, so that
+    // the threads wait for each other once a round.
+    enum class Kind { Parse, Scan, Write };
     struct Task {
-      std::uint64_t bytes;
+      std::uint64_t cost;
       std::size_t index;
-      bool segment;
+      Kind kind;
     };
     std::vector<Task> tasks;
-    for (std::size_t k = first; k < last; ++k) tasks.push_back({chunks[k].end - chunks[k].start, k, false});
+    for (std::size_t k = first; k < last; ++k) tasks.push_back({chunks[k].end - chunks[k].start, k, Kind::Parse});
+    for (std::size_t k = scanned; k < scanEnd; ++k) tasks.push_back({(chunks[k].next - chunks[k].start) / 8, k, Kind::Scan});
     for (std::size_t j = 0; j < segments.size(); ++j)
-      tasks.push_back({segments[j].end - segments[j].start, j, true});
-    // The longest first, so that the batch ends on short tasks.
-    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& x, const Task& y) { return x.bytes > y.bytes; });
+      tasks.push_back({(segments[j].end - segments[j].start) / 4, j, Kind::Write});
+    // The costliest first, so that the batch ends on short tasks.
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& x, const Task& y) { return x.cost > y.cost; });
+    std::vector<std::vector<Restart>> found(scanEnd - scanned);
+    std::atomic<bool> consistent{true};
     forEach(tasks.size(), threads, spawn, [&](std::size_t i) {
       const Task& t = tasks[i];
-      if (t.segment) encodeSegment(read, size, segments[t.index]);
-      else parseChunk(read, chunks[t.index], slack);
+      if (t.kind == Kind::Write) {
+        encodeSegment(read, size, segments[t.index]);
+      } else if (t.kind == Kind::Parse) {
+        parseChunk(read, chunks[t.index], slack);
+      } else {
+        const std::size_t k = t.index;
+        const std::uint64_t until = k + 1 < chunkCount ? chunks[k + 1].from : size;
+        if (!findRestarts(chunks[k], until, size, found[k - scanned])) consistent = false;
+      }
     });
     for (Segment& s : segments) {
       if (s.made != Made::Ok || !s.consistent) return failure(s.made);
-      for (const Block& b : s.taken) joiner.block(s.out.data(), b);
+      for (const LaidBlock& b : s.taken) joiner.block(s.out.data(), b);
       std::vector<std::uint8_t>().swap(s.out);
       if (!joiner.flush(false)) return ParallelResult::WriteFailed;
     }
-    if (counts) counts->segments += segments.size();
+    if (counts) {
+      counts->segments += segments.size();
+      for (const Segment& s : segments) counts->reparsed += s.reparsed ? 1 : 0;
+    }
     segments.clear();
-    if (first == chunkCount) break;
+    if (!consistent) return ParallelResult::Declined;
+
+    if (scanEnd > scanned) {
+      // Each chunk's parse is kept until the segments written from it are done.
+      for (std::size_t k = scanned; k < scanEnd; ++k) {
+        Chunk& c = chunks[k];
+        open.push_back({std::make_shared<const std::vector<std::uint8_t>>(std::move(c.out)), c.start, c.from,
+                        k + 1 < chunkCount ? chunks[k + 1].from : size});
+        std::vector<std::uint8_t>().swap(c.out);
+      }
+      for (const std::vector<Restart>& restarts : found)
+        for (const Restart& r : restarts)
+          if (r.position - segmentStart >= segmentTarget) {
+            cut(r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false);
+            segmentSymbols = r.symbols;
+            segmentResume = r.resume;
+          }
+      const bool final = scanEnd == chunkCount;
+      const std::uint64_t frontier = final ? size : chunks[scanEnd].from;
+      // Memory held by one segment is bounded; data with no place to cut for
+      // that long is deflated on one thread.
+      if (frontier - segmentStart > tuning.longestSegment) return ParallelResult::Declined;
+      if (final) cut(size, 0, true);
+      scanned = scanEnd;
+    }
+    if (first == chunkCount) {
+      if (segments.empty()) break;
+      continue;
+    }
 
     for (std::size_t k = first; k < last; ++k) {
       Chunk& c = chunks[k];
       if (c.made != Made::Ok || !c.readable) return failure(c.made);
       crc = static_cast<std::uint32_t>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.next - c.start)));
-      if (k == 0 || join(chunks[k - 1], c)) continue;
-      // Where the neighbours share no place (long matches out of step, as in
-      // runs of one byte), the chunk is parsed again from the last place of
-      // the one before, which is the single stream's.
-      const Chunk& before = chunks[k - 1];
-      if (before.tail.empty()) return ParallelResult::Declined;
-      const Place& last = before.tail.back();
-      const Restart restart{last.to, last.symbols + (last.to - last.from)};
-      const std::uint32_t ownCrc = c.crc;
-      c.start = restart.position;
-      c.head.clear();
-      c.tail.clear();
-      parseChunk(read, c, slack);
-      if (c.made != Made::Ok || !c.readable) return failure(c.made);
-      c.crc = ownCrc;
-      c.from = c.start;
-      c.offset = static_cast<std::int64_t>(restart.symbols) + before.offset;
+      if (k > 0 && !join(chunks[k - 1], c)) {
+        // Where the neighbours share no place (long matches out of step, as in
+        // runs of one byte), the chunk is parsed again from the last place of
+        // the one before, which is the single stream's.
+        const Chunk& before = chunks[k - 1];
+        if (before.tail.empty()) return ParallelResult::Declined;
+        const Place& lastPlace = before.tail.back();
+        const Restart restart{lastPlace.to, lastPlace.symbols + (lastPlace.to - lastPlace.from), {}};
+        const std::uint32_t ownCrc = c.crc;
+        c.start = restart.position;
+        c.head.clear();
+        c.tail.clear();
+        parseChunk(read, c, slack);
+        if (c.made != Made::Ok || !c.readable) return failure(c.made);
+        c.crc = ownCrc;
+        c.from = c.start;
+        c.offset = static_cast<std::int64_t>(restart.symbols) + before.offset;
+      }
+      // Places serve only to join neighbours: memory stays flat however long the input.
+      std::vector<Place>().swap(c.head);
+      if (k > 0) std::vector<Place>().swap(chunks[k - 1].tail);
     }
-
     // A chunk's restarts are known once the one after it has joined.
-    const bool final = last == chunkCount;
-    const std::size_t scanEnd = final ? chunkCount : last - 1;
-    std::vector<std::vector<Restart>> found(scanEnd - scanned);
-    std::atomic<bool> consistent{true};
-    forEach(scanEnd - scanned, threads, spawn, [&](std::size_t i) {
-      const std::size_t k = scanned + i;
-      const std::uint64_t until = k + 1 < chunkCount ? chunks[k + 1].from : size;
-      if (!findRestarts(chunks[k], until, size, found[i])) consistent = false;
-      std::vector<std::uint8_t>().swap(chunks[k].out);
-    });
-    if (!consistent) return ParallelResult::Declined;
-    scanned = scanEnd;
-
-    for (const std::vector<Restart>& restarts : found)
-      for (const Restart& r : restarts)
-        if (r.position - segmentStart >= segmentTarget) {
-          segments.push_back(segment(segmentStart, r.position, (r.symbols - segmentSymbols) / kBlockSymbols, false));
-          segmentStart = r.position;
-          segmentSymbols = r.symbols;
-        }
-    const std::uint64_t frontier = final ? size : chunks[scanEnd].from;
-    // Memory held by one segment is bounded; data with no place to cut for
-    // that long is deflated on one thread.
-    if (frontier - segmentStart > tuning.longestSegment) return ParallelResult::Declined;
-    if (final) segments.push_back(segment(segmentStart, size, 0, true));
+    scanEnd = last == chunkCount ? chunkCount : last - 1;
     first = last;
   }
   return joiner.flush(true) ? ParallelResult::Done : ParallelResult::WriteFailed;

@@ -7,9 +7,10 @@
 // first parsed in overlapping chunks side by side, each primed with the 32 KiB
 // before it; where two neighbours end a match at the same place, the later one
 // goes on exactly as the single stream would. That gives the single stream's
-// symbol count everywhere, hence its block edges; the blocks after an edge
-// that follows a match are encoded again in segments side by side, and their
-// bits are laid end to end.
+// symbols everywhere, hence its block edges; the blocks are then written from
+// those symbols in segments side by side, and their bits laid end to end.
+// Where a parse stored a block and so hid its symbols, that segment is
+// deflated again from the edge before it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,11 +42,13 @@ enum class ParallelResult {
 
 struct ParallelCounts {
   std::size_t chunks = 0, segments = 0;
+  std::size_t reparsed = 0;  // segments whose symbols the parse hid, deflated again
 };
 
 // Whether input of that size, judged by samples across it, is one deflateParallel
-// spreads over threads rather than declines.
-bool worthSpreading(std::uint64_t size, const ReadAt& read);
+// spreads over threads rather than declines; the samples are deflated by up
+// to `threads` tasks at once when `spawn` is given.
+bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads = 1, const Spawn& spawn = {});
 
 // Deflates the `size` bytes that `read` gives into `write`, with up to
 // `threads` tasks at once (the caller's among them), and sets `crc` to their

@@ -125,6 +125,15 @@ SymbolReader::Step SymbolReader::startBlock() {
   return Step::BlockStart;
 }
 
+void SymbolReader::seek(std::uint64_t bit) {
+  next_ = static_cast<std::size_t>(bit / 8);
+  bits_ = 0;
+  have_ = 0;
+  refill();
+  take(static_cast<unsigned>(bit % 8));
+  inBlock_ = last_ = ended_ = done_ = failed_ = false;
+}
+
 SymbolReader::Step SymbolReader::next() {
   if (failed_) return Step::Error;
   if (done_) return Step::End;
@@ -142,6 +151,7 @@ SymbolReader::Step SymbolReader::next() {
     if (symbol < 0) {
       step = Step::Error;
     } else if (symbol < 256) {
+      literal_ = static_cast<unsigned>(symbol);
       length_ = 1;
       distance_ = 0;
       step = Step::Literal;

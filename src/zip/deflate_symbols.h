@@ -2,8 +2,10 @@
 // Reads a raw deflate stream symbol by symbol, without producing its bytes:
 // what the parallel deflate needs to learn where the encoder's matches and
 // blocks fall, and which bits hold each block.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quillora::deflating {
 
@@ -15,8 +17,11 @@ class SymbolReader {
 
   // The next step; after End or Error it stays there.
   Step next();
+  // Goes on from the block that starts at that bit, as if it were the first.
+  void seek(std::uint64_t bit);
 
-  // Of the last Match: its length (3 to 258) and distance.
+  // Of the last Literal: its byte; of the last Match: its length (3 to 258) and distance.
+  unsigned literal() const { return literal_; }
   unsigned length() const { return length_; }
   unsigned distance() const { return distance_; }
   // Of the current block: its type (0 stored, 1 fixed, 2 dynamic), whether it
@@ -34,6 +39,19 @@ class SymbolReader {
   static constexpr unsigned kTableBits = 15;
 
   void refill() {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (next_ + 8 <= size_) {
+        // Bits above the count are the stream's next ones, so reading them
+        // again later changes nothing.
+        std::uint64_t word;
+        std::memcpy(&word, data_ + next_, 8);
+        bits_ |= word << have_;
+        const unsigned bytes = (63 - have_) >> 3;
+        next_ += bytes;
+        have_ += bytes * 8;
+        return;
+      }
+    }
     while (have_ <= 56) {
       const std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
       ++next_;
@@ -61,7 +79,7 @@ class SymbolReader {
   unsigned have_ = 0;
 
   bool inBlock_ = false, last_ = false, ended_ = false, done_ = false, failed_ = false;
-  unsigned type_ = 0, length_ = 0, distance_ = 0;
+  unsigned type_ = 0, literal_ = 0, length_ = 0, distance_ = 0;
   std::uint64_t blockStart_ = 0;
   std::size_t storedOffset_ = 0, storedLength_ = 0;
   // Entries are symbol << 4 | code length; 0 marks a code that is not there.

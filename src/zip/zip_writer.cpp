@@ -479,9 +479,10 @@ void judgeSpreading(MadeEntry& e) {
   const unsigned threads = pool.threads();
   const bool spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
   if (spreading) e.reserved += more;
-  if (spreading && deflating::worthSpreading(size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) {
-        return readAt(fd, at, to, n);
-      })) {
+  if (spreading && deflating::worthSpreading(
+                       size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(fd, at, to, n); },
+                       workThreads(),
+                       [&pool](std::function<void()> task) { pool.submit(std::move(task), WorkPool::joining); })) {
     e.spillFolder = e.spreadSpill;
     return;
   }
@@ -721,7 +722,7 @@ class ParallelFeed {
       e.spillFolder = &spillFolder_;
       room = 2 * bufferSize;
     }
-    // From a couple of megabytes a file may be deflated on every thread, with the
+    // From a megabyte a file may be deflated on every thread, with the
     // more memory that takes, as its task judges when it starts.
     if (e.prepared.record.method == methodDeflated && size >= kSpreadFrom && workThreads() > 1 &&
         kSpreadRoom <= pool_.budget() / 2) {
@@ -751,9 +752,10 @@ class ParallelFeed {
   }
 
   static constexpr std::uint64_t kSpillFrom = 4u << 20;
-  // From here one sample of 64 KiB is at most about 3 % of the file, all a
-  // file that is not worth spreading costs over one thread.
-  static constexpr std::uint64_t kSpreadFrom = 2u << 20;
+  // From here the one sample of 64 KiB is at most about 6 % of the file, all a
+  // file that is not worth spreading costs over one thread; spreading itself
+  // costs about a tenth more work.
+  static constexpr std::uint64_t kSpreadFrom = 1u << 20;
   static constexpr std::uint64_t kSpreadRoom = 32u << 20;
   static constexpr std::uint64_t kStartEarlyFrom = 1u << 20;
   // Files started before the walk reaches them, each holding an open file.

@@ -94,6 +94,23 @@ TEST(WriteFiles, CreatesAndReplacesWhole) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
 }
 
+// Themes often link a shared file into a project: the save goes to the file,
+// and the link stays a link.
+TEST(WriteFiles, ThroughALinkTheFileItNamesIsReplaced) {
+  ScratchFolder dir;
+  std::filesystem::create_directory(dir.path() / "shared");
+  std::filesystem::create_directory(dir.path() / "project");
+  const std::string file = dir / "shared/a.xml";
+  const std::string link = dir / "project/a.xml";
+  writeBytes(file, "first version");
+  std::filesystem::create_symlink(file, link);
+  EXPECT_TRUE(writeWholeFile(link, bytes("saved")));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readBytes(file), "saved");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "project"), {}), 1)
+      << "nothing is written beside the link";
+}
+
 // A writer killed mid-save leaves its new file beside the target; the next save
 // removes it, but never one that a live writer still holds.
 TEST(WriteFiles, NewFilesOfKilledWritersGoWithTheNextSave) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -128,7 +129,48 @@ struct Case {
   Expect expect;  // whether the parallel deflate takes it
   // Incompressible for longer than chunks smaller than this: they cannot meet there.
   std::size_t declinesBelow = 0;
+  // Stretches the parses store, hiding their symbols: deflated again there.
+  bool hidden = false;
 };
+
+// The symbols of a stream, and whether the last is a literal.
+std::pair<std::size_t, bool> symbols(const std::string& stream) {
+  deflating::SymbolReader reader(reinterpret_cast<const std::uint8_t*>(stream.data()), stream.size());
+  std::size_t n = 0;
+  bool literal = false;
+  for (auto step = reader.next(); step != deflating::SymbolReader::Step::End; step = reader.next()) {
+    if (step == deflating::SymbolReader::Step::Error) return {0, false};
+    if (step == deflating::SymbolReader::Step::Literal || step == deflating::SymbolReader::Step::Match) {
+      ++n;
+      literal = step == deflating::SymbolReader::Step::Literal;
+    }
+    if (step == deflating::SymbolReader::Step::BlockStart && reader.blockType() == 0) return {0, false};
+  }
+  return {n, literal};
+}
+
+// Text, then bytes that seldom repeat three in a row, as many as make the
+// stream's symbols fill its blocks exactly, then a copy from near the end when
+// `endOnMatch`: a last symbol that is a literal ends the last block, a match
+// is followed by an empty one.
+std::string fillsItsBlocks(const std::string& text, bool endOnMatch) {
+  std::size_t tail = 100;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    std::string s = text;
+    for (std::size_t i = 0; s.size() < text.size() + tail; ++i) {
+      s += static_cast<char>(i & 255);
+      s += static_cast<char>(1 + (i >> 8));
+    }
+    s.resize(text.size() + tail);
+    if (endOnMatch) s += s.substr(s.size() - 1000, 40);
+    const auto [count, literal] = symbols(oneStream(s));
+    const std::size_t rest = count % 16383;
+    if (count > 0 && rest == 0 && literal != endOnMatch) return s;
+    tail += rest == 0 ? 1 : 16383 - rest;
+  }
+  ADD_FAILURE() << "no length fills the blocks";
+  return text;
+}
 
 std::vector<Case> cases() {
   constexpr std::size_t chunk = 64 * 1024;
@@ -152,15 +194,17 @@ std::vector<Case> cases() {
       {"word text", text, Expect::Done},
       {"xml", xml(800000), Expect::Done},
       {"random bytes", randomBytes(600000, 2), Expect::Declined},
-      {"random with text islands", islands(900000, chunk), Expect::Either},
+      {"random with text islands", islands(900000, chunk), Expect::Either, 0, true},
       {"literals across chunk edges", literalEdges, Expect::Done},
       {"runs of one byte", runs, Expect::Done},
-      {"references beyond 32 KiB", farBack, Expect::Done, 32000},
-      {"references at the farthest distance", atTheLimit, Expect::Done, 32506},
+      {"references beyond 32 KiB", farBack, Expect::Done, 32000, true},
+      {"references at the farthest distance", atTheLimit, Expect::Done, 32506, true},
       {"ends on a chunk edge", text.substr(0, 10 * chunk), Expect::Done},
       {"one byte past a chunk edge", text.substr(0, 10 * chunk + 1), Expect::Done},
       {"one byte short of a chunk edge", text.substr(0, 10 * chunk - 1), Expect::Done},
       {"shorter than a chunk", text.substr(0, chunk - 100), Expect::Done},
+      {"blocks filled, a literal last", fillsItsBlocks(text.substr(0, 300000), false), Expect::Done},
+      {"blocks filled, a match last", fillsItsBlocks(text.substr(0, 300000), true), Expect::Done},
   };
 }
 
@@ -197,6 +241,10 @@ TEST(DeflateParallel, WritesTheBytesOfOneStreamOrDeclines) {
           return i;
         }() << " of " << expected.size();
         EXPECT_EQ(o.crc, crc);
+        // Written from the parses' symbols, unless they hid them.
+        if (!c.hidden) {
+          EXPECT_EQ(o.counts.reparsed, 0u);
+        }
         // Enough blocks, and the input is cut into segments.
         if (blocks(expected).first >= 8) {
           EXPECT_GT(o.counts.segments, 1u);
@@ -254,21 +302,25 @@ TEST(DeflateParallel, JudgesAnInputBySamplesAcrossIt) {
       {"random bytes, then text", {randomBytes(70000, 5) + text, true}},
       {"text, then random bytes", {text.substr(0, 70000) + randomBytes(3u << 20, 6), false}},
   };
-  for (const auto& [name, c] : cases) {
-    const auto& [input, worth] = c;
-    std::size_t read = 0;
-    EXPECT_EQ(deflating::worthSpreading(input.size(),
-                                        [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
-                                          if (at + n > input.size()) return false;
-                                          std::memcpy(to, input.data() + at, n);
-                                          read += n;
-                                          return true;
-                                        }),
-              worth)
-        << name;
-    // Declining costs a small part of deflating it all.
-    EXPECT_LE(read, input.size() / 16) << name;
-  }
+  WorkPool pool(4);
+  for (const auto& [name, c] : cases)
+    for (const unsigned threads : {1u, 4u}) {
+      const auto& [input, worth] = c;
+      std::atomic<std::size_t> read{0};
+      EXPECT_EQ(deflating::worthSpreading(
+                    input.size(),
+                    [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+                      if (at + n > input.size()) return false;
+                      std::memcpy(to, input.data() + at, n);
+                      read += n;
+                      return true;
+                    },
+                    threads, [&](std::function<void()> task) { pool.submit(std::move(task)); }),
+                worth)
+          << name << ", " << threads << " threads";
+      // Declining costs a small part of deflating it all.
+      EXPECT_LE(read, input.size() / 16) << name;
+    }
 }
 
 }  // namespace
