@@ -31,6 +31,7 @@ std::vector<std::size_t> costliestFirst(const std::vector<std::uint64_t>& costs)
 WorkPool::WorkPool(unsigned threads, std::uint64_t budget, unsigned slots)
     : budget_(budget), free_(budget), slots_(slots), allSlots_(slots) {
   if (threads == 0) threads = 1;
+  spareCores_ = threads < std::thread::hardware_concurrency();
   workers_.reserve(threads);
   // Where the system gives fewer threads than asked, the pool makes do with those.
   try {
@@ -114,9 +115,10 @@ void WorkPool::waitUntil(WorkGroup& group, const std::function<bool()>& ready) {
     lock.unlock();
     if (ready()) return;
     lock.lock();
-    // Only a worker need do the group's work itself; any other thread, such as
-    // the one writing a package, answers sooner by waiting.
-    if (workerOf == this && runOne(lock, &group)) continue;
+    // Only a worker need do the group's work itself. Any other thread, such as
+    // the one writing a package, answers sooner by waiting, unless the pool
+    // leaves cores idle that its work would use.
+    if ((workerOf == this || spareCores_) && runOne(lock, &group)) continue;
     changed_.wait(lock, [&] { return changes_ != seen; });
   }
 }

@@ -70,7 +70,8 @@ class WorkPool {
   // Each of these runs the group's queued tasks on the caller meanwhile, so
   // that a caller which is itself a task never waits for a thread to be free;
   // waitUntil does so only on the pool's own threads, so that another caller
-  // (a writer on a thread of its own) is there the moment it is ready.
+  // (a writer on a thread of its own) is there the moment it is ready, unless
+  // the pool has fewer threads than there are cores.
 
   // Takes the bytes and one open-file slot when free.
   bool tryReserve(std::uint64_t bytes);
@@ -114,6 +115,7 @@ class WorkPool {
   std::uint64_t budget_, free_;
   unsigned slots_, allSlots_;
   bool stopping_ = false;
+  bool spareCores_ = false;  // fewer threads than cores
 };
 
 }  // namespace quillora

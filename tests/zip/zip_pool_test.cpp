@@ -138,22 +138,24 @@ TEST(WorkPool, WaitingUntilAConditionRunsTheGroupsTasksOnlyOnThePoolsThreadsAndW
   EXPECT_EQ(done.load(), 5);
   EXPECT_TRUE(pool.wait(outer));
 
-  // A waiter of its own, such as an archive's writer, leaves the work to the
-  // pool's free thread and only looks at its condition.
+  // A waiter of its own, such as an archive's writer, leaves the work to a
+  // pool that has a thread for every core, and only looks at its condition.
+  WorkPool everyCore(std::max(2u, std::thread::hardware_concurrency()));
+  WorkGroup theirs;
   std::mutex mutex;
   std::vector<std::thread::id> ranOn;
   for (int i = 0; i < 5; ++i)
-    pool.submit(mine, [&] {
+    everyCore.submit(theirs, [&] {
       std::lock_guard lock(mutex);
       ranOn.push_back(std::this_thread::get_id());
       return true;
     });
-  pool.waitUntil(mine, [&] {
+  everyCore.waitUntil(theirs, [&] {
     std::lock_guard lock(mutex);
     return ranOn.size() == 5;
   });
   EXPECT_EQ(std::count(ranOn.begin(), ranOn.end(), std::this_thread::get_id()), 0);
-  EXPECT_TRUE(pool.wait(mine));
+  EXPECT_TRUE(everyCore.wait(theirs));
 
   // The bound: memory and open-file slots, and more memory for a slot held.
   EXPECT_TRUE(pool.tryReserve(600));
