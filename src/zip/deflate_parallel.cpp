@@ -98,27 +98,54 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
 
 // Parses [start, end) as deflateFrom's stream would, but writes no block
 // stored, so that every symbol can be read back, incompressible stretches too.
+// It parses a piece at a time, each going on from a point where the parse
+// before it carried nothing over, so that the symbols held stay few.
 Made parseFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& input,
                std::size_t& primed, std::vector<std::uint8_t>& out) {
+  constexpr std::uint64_t kPiece = 128 * 1024, kSearched = 1024;
   primed = static_cast<std::size_t>(std::min(start, kWindow));
   input.resize(static_cast<std::size_t>(end - start) + primed);
   if (!input.empty() && !read(start - primed, input.data(), input.size())) return Made::ReadFailed;
-  ParsedSymbols parsed;
-  if (!parseLazy({input.data(), input.size(), start - primed, end}, start, end, parsed)) return Made::Failed;
+  const ParseInput held{input.data(), input.size(), start - primed, end};
   out.clear();
-  out.reserve(parsed.symbols.size() * 2 + 64);
-  {
-    BitWriter writer(out);
-    const std::size_t count = parsed.symbols.size();
-    std::size_t at = 0;
-    do {
-      const std::size_t n = std::min<std::size_t>(count - at, kBlockSymbols);
-      std::uint64_t span = 0;
-      for (std::size_t i = at; i < at + n; ++i) span += symbolLength(parsed.symbols[i]);
-      writeBlock(parsed.symbols.data() + at, n, static_cast<std::size_t>(span), at + n == count, false, writer);
-      at += n;
-    } while (at < count);
+  out.reserve(static_cast<std::size_t>(end - start) / 2 + 64);
+  BitWriter writer(out);
+  std::vector<Symbol> block;
+  block.reserve(kBlockSymbols);
+  std::uint64_t span = 0;
+  auto take = [&](Symbol symbol) {
+    block.push_back(symbol);
+    span += symbolLength(symbol);
+    if (block.size() < kBlockSymbols) return;
+    writeBlock(block.data(), block.size(), static_cast<std::size_t>(span), false, false, writer);
+    block.clear();
+    span = 0;
+  };
+  ParsedSymbols part;
+  for (std::uint64_t at = start;;) {
+    const std::uint64_t until = std::min(end, at + kPiece);
+    if (!parseLazy(held, at, until, part, until - std::min(until - at, kSearched), end)) return Made::Failed;
+    if (until == end) {
+      for (const Symbol symbol : part.symbols) take(symbol);
+      break;
+    }
+    if (part.clean.empty()) return Made::Failed;
+    const std::uint64_t next = part.clean.back();
+    std::uint64_t position = at;
+    for (std::size_t i = 0; i < part.symbols.size() && position < next; ++i) {
+      take(part.symbols[i]);
+      position += symbolLength(part.symbols[i]);
+    }
+    // The byte before a clean point may still wait to be written as a literal.
+    if (position + 1 == next) {
+      take(literalSymbol(input[static_cast<std::size_t>(position - held.base)]));
+      ++position;
+    }
+    if (position != next) return Made::Failed;
+    at = next;
   }
+  writeBlock(block.data(), block.size(), static_cast<std::size_t>(span), true, false, writer);
+  writer.align();
   out.shrink_to_fit();  // kept until its batch is done: only what it holds
   return Made::Ok;
 }

@@ -159,6 +159,11 @@ TEST(DeflateParallel, WritesTheBytesOfOneStream) {
   tiny.chunk = 24 * 1024;
   tiny.slack = 4 * 1024;
   tiny.segment = 1;  // a segment at every place to cut
+  // Chunks parsed a piece at a time.
+  deflating::ParallelTuning large = small;
+  large.chunk = 400 * 1024;
+  large.slack = 32 * 1024;
+  large.round = 4 << 20;
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const std::string expected = oneStream(c.input);
@@ -167,7 +172,7 @@ TEST(DeflateParallel, WritesTheBytesOfOneStream) {
     const std::uint32_t crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(c.input.data()), static_cast<uInt>(c.input.size())));
     for (unsigned threads : {1u, 3u, 8u})
-      for (const deflating::ParallelTuning& tuning : {small, tiny}) {
+      for (const deflating::ParallelTuning& tuning : {small, tiny, large}) {
         SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " + std::to_string(tuning.chunk));
         const Outcome o = parallel(c.input, threads, tuning);
         ASSERT_EQ(o.result, ParallelResult::Done);
