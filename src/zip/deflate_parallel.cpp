@@ -11,9 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "zip/deflate_parse.h"
-#include "zip/deflate_replay.h"
 #include "zip/deflate_stream.h"
+#include "zip/deflate_replay.h"
 #include "zip/deflate_symbols.h"
 
 namespace quillora::deflating {
@@ -25,6 +24,9 @@ constexpr std::uint64_t kWindow = 32768;
 constexpr std::uint64_t kMaxDistance = kWindow - 262;
 // Symbols in each block but the last, for memory level 8.
 constexpr std::uint64_t kBlockSymbols = (1u << (8 + 6)) - 1;
+// Input deflated first, in samples, to see whether the whole is worth spreading.
+constexpr std::uint64_t kSample = 64 * 1024;
+constexpr std::uint64_t kSamples = 16;
 // The least a task parses: its overlap with the next is 33 KiB.
 constexpr std::uint64_t kLeastChunk = 128 * 1024;
 // Input past a stretch that its parse needs to be the single stream's to its end.
@@ -92,60 +94,6 @@ Made deflateFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std
         return true;
       });
   if (made != DeflateEnd::Done) return Made::Failed;
-  out.shrink_to_fit();  // kept until its batch is done: only what it holds
-  return Made::Ok;
-}
-
-// Parses [start, end) as deflateFrom's stream would, but writes no block
-// stored, so that every symbol can be read back, incompressible stretches too.
-// It parses a piece at a time, each going on from a point where the parse
-// before it carried nothing over, so that the symbols held stay few.
-Made parseFrom(const ReadAt& read, std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& input,
-               std::size_t& primed, std::vector<std::uint8_t>& out) {
-  constexpr std::uint64_t kPiece = 128 * 1024, kSearched = 1024;
-  primed = static_cast<std::size_t>(std::min(start, kWindow));
-  input.resize(static_cast<std::size_t>(end - start) + primed);
-  if (!input.empty() && !read(start - primed, input.data(), input.size())) return Made::ReadFailed;
-  const ParseInput held{input.data(), input.size(), start - primed, end};
-  out.clear();
-  out.reserve(static_cast<std::size_t>(end - start) / 2 + 64);
-  BitWriter writer(out);
-  std::vector<Symbol> block;
-  block.reserve(kBlockSymbols);
-  std::uint64_t span = 0;
-  auto take = [&](Symbol symbol) {
-    block.push_back(symbol);
-    span += symbolLength(symbol);
-    if (block.size() < kBlockSymbols) return;
-    writeBlock(block.data(), block.size(), static_cast<std::size_t>(span), false, false, writer);
-    block.clear();
-    span = 0;
-  };
-  ParsedSymbols part;
-  for (std::uint64_t at = start;;) {
-    const std::uint64_t until = std::min(end, at + kPiece);
-    if (!parseLazy(held, at, until, part, until - std::min(until - at, kSearched), end)) return Made::Failed;
-    if (until == end) {
-      for (const Symbol symbol : part.symbols) take(symbol);
-      break;
-    }
-    if (part.clean.empty()) return Made::Failed;
-    const std::uint64_t next = part.clean.back();
-    std::uint64_t position = at;
-    for (std::size_t i = 0; i < part.symbols.size() && position < next; ++i) {
-      take(part.symbols[i]);
-      position += symbolLength(part.symbols[i]);
-    }
-    // The byte before a clean point may still wait to be written as a literal.
-    if (position + 1 == next) {
-      take(literalSymbol(input[static_cast<std::size_t>(position - held.base)]));
-      ++position;
-    }
-    if (position != next) return Made::Failed;
-    at = next;
-  }
-  writeBlock(block.data(), block.size(), static_cast<std::size_t>(span), true, false, writer);
-  writer.align();
   out.shrink_to_fit();  // kept until its batch is done: only what it holds
   return Made::Ok;
 }
@@ -254,7 +202,7 @@ void keep(std::vector<Place>& list, const Place& p, std::uint64_t from, std::uin
 void parseChunk(const ReadAt& read, Chunk& c, std::uint64_t slack) {
   std::vector<std::uint8_t> input;
   std::size_t primed = 0;
-  c.made = parseFrom(read, c.start, c.end, input, primed, c.out);
+  c.made = deflateFrom(read, c.start, c.end, input, primed, c.out);
   if (c.made != Made::Ok) return;
   c.crc = static_cast<std::uint32_t>(
       crc32_z(crc32(0, Z_NULL, 0), input.data() + primed, static_cast<z_size_t>(c.next - c.start)));
@@ -458,6 +406,35 @@ ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelRe
 
 }  // namespace
 
+// Data that hardly shrinks is stored in blocks that hide where its rare
+// matches fall, so the parses can seldom be joined. Samples across the whole
+// input decide, as the single stream deflates them, before every thread parses
+// it for nothing; together they are about a thirty-second of it (one sample
+// below two megabytes), so that a declined input costs little more than one
+// thread's work. Each is long enough to see a repeat from as far back as zlib
+// looks.
+bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads, const Spawn& spawn) {
+  const std::uint64_t count = std::clamp<std::uint64_t>(size / (32 * kSample), 1, kSamples);
+  const std::uint64_t length = std::min(size, kSample);
+  std::vector<std::size_t> made(count, 0);
+  std::atomic<bool> failed{false};
+  const Spawn inline_ = [](std::function<void()> task) { task(); };
+  forEach(count, spawn ? threads : 1, spawn ? spawn : inline_, [&](std::size_t i) {
+    // One at the middle of each of `count` equal stretches.
+    const std::uint64_t middle = size / (2 * count) * (2 * i + 1);
+    const std::uint64_t start = std::min(middle - std::min(middle, length / 2), size - length);
+    std::vector<std::uint8_t> input, out;
+    std::size_t primed = 0;
+    if (deflateFrom(read, start, start + length, input, primed, out) != Made::Ok) failed = true;
+    made[i] = out.size();
+  });
+  if (failed) return false;
+  std::uint64_t out = 0;
+  for (const std::size_t n : made) out += n;
+  const std::uint64_t in = count * length;
+  return out <= in - in / 8;
+}
+
 ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const WriteOut& write, unsigned threads,
                                const Spawn& spawn, std::uint32_t& crc, const ParallelTuning& tuning,
                                ParallelCounts* counts) {
@@ -472,6 +449,8 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
   const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
   if (counts) *counts = {chunkCount, 0};
+
+  if (tuning.judge && !worthSpreading(size, read)) return ParallelResult::Declined;
 
   std::vector<Chunk> chunks(chunkCount);
   for (std::size_t k = 0; k < chunkCount; ++k) {

@@ -4,14 +4,13 @@
 //
 // zlib's lazy parser forgets everything but the last 32 KiB of input each
 // time a match ends, and cuts a block every 16383 symbols. So the input is
-// first parsed in overlapping chunks side by side by our own copy of that
-// parser, each primed with the 32 KiB before it; where two neighbours end a
-// match at the same place, the later one goes on exactly as the single stream
-// would. That gives the single stream's symbols everywhere, stretches zlib
-// would store included, hence its block edges; the blocks are then written
-// from those symbols in segments side by side, and their bits laid end to end.
-// Where the parses fall short, that segment is deflated again with zlib from
-// the edge before it.
+// first parsed in overlapping chunks side by side, each primed with the 32 KiB
+// before it; where two neighbours end a match at the same place, the later one
+// goes on exactly as the single stream would. That gives the single stream's
+// symbols everywhere, hence its block edges; the blocks are then written from
+// those symbols in segments side by side, and their bits laid end to end.
+// Where a parse stored a block and so hid its symbols, that segment is
+// deflated again from the edge before it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,6 +30,7 @@ struct ParallelTuning {
   std::size_t segment = 0;  // bytes encoded by one task at least; 0 is half a chunk
   std::uint64_t round = 16 << 20;  // input worked on at once, which bounds the memory held
   std::uint64_t longestSegment = 16 << 20;  // past this without a place to cut, it gives up
+  bool judge = true;  // false: the caller found it worthSpreading already
 };
 
 enum class ParallelResult {
@@ -44,6 +44,11 @@ struct ParallelCounts {
   std::size_t chunks = 0, segments = 0;
   std::size_t reparsed = 0;  // segments whose symbols the parse hid, deflated again
 };
+
+// Whether input of that size, judged by samples across it, is one deflateParallel
+// spreads over threads rather than declines; the samples are deflated by up
+// to `threads` tasks at once when `spawn` is given.
+bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads = 1, const Spawn& spawn = {});
 
 // Deflates the `size` bytes that `read` gives into `write`, with up to
 // `threads` tasks at once (the caller's among them), and sets `crc` to their

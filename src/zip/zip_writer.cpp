@@ -376,6 +376,7 @@ Spread spreadDeflate(MadeEntry& e) {
   std::uint32_t crc = 0;
   WorkPool& pool = *e.helpers;
   deflating::ParallelTuning tuning;
+  tuning.judge = false;
   const deflating::ParallelResult result = deflating::deflateParallel(
       size, [in](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(in, at, to, n); },
       [spill, &produced](const std::uint8_t* data, std::size_t n) {
@@ -468,6 +469,7 @@ void spillEntry(MadeEntry& e, z_stream* stream) {
 // only the room and place of an ordinary entry.
 void judgeSpreading(MadeEntry& e) {
   WorkPool& pool = *e.helpers;
+  const int fd = e.in.get();
   const std::uint64_t size = e.prepared.statSize;
   const std::uint64_t ordinary = e.reserved;
   const std::uint64_t more = e.spreadRoom > ordinary ? e.spreadRoom - ordinary : 0;
@@ -476,10 +478,17 @@ void judgeSpreading(MadeEntry& e) {
   // more memory, which it takes only when free.
   const unsigned threads = pool.threads();
   const bool spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
-  if (spreading) {
-    e.reserved += more;
+  if (spreading) e.reserved += more;
+  if (spreading && deflating::worthSpreading(
+                       size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(fd, at, to, n); },
+                       workThreads(),
+                       [&pool](std::function<void()> task) { pool.submit(std::move(task), WorkPool::joining); })) {
     e.spillFolder = e.spreadSpill;
     return;
+  }
+  if (spreading) {
+    pool.giveBack(more);
+    e.reserved = ordinary;
   }
   e.helpers = nullptr;
 }

@@ -67,9 +67,16 @@ std::pair<std::size_t, std::size_t> blocks(const std::string& stream) {
   return {all, stored};
 }
 
+enum class Expect { Done, Declined, Either };
+
 struct Case {
   const char* name;
   std::string input;
+  Expect expect;  // whether the parallel deflate takes it
+  // Incompressible for longer than chunks smaller than this: they cannot meet there.
+  std::size_t declinesBelow = 0;
+  // Stretches the parses store, hiding their symbols: deflated again there.
+  bool hidden = false;
 };
 
 // The symbols of a stream, and whether the last is a literal.
@@ -129,26 +136,25 @@ std::vector<Case> cases() {
   std::string repeated;
   while (repeated.size() < 700000) repeated += "The quick brown fox jumps over the lazy dog. ";
   return {
-      {"repetitive text", repeated},
-      {"word text", text},
-      {"xml", xml(800000)},
-      {"random bytes", randomBytes(600000, 2)},
-      {"random with text islands", islands(900000, chunk)},
-      {"random and text in short turns", islands(900000, 5000)},
-      {"literals across chunk edges", literalEdges},
-      {"runs of one byte", runs},
-      {"references beyond 32 KiB", farBack},
-      {"references at the farthest distance", atTheLimit},
-      {"ends on a chunk edge", text.substr(0, 10 * chunk)},
-      {"one byte past a chunk edge", text.substr(0, 10 * chunk + 1)},
-      {"one byte short of a chunk edge", text.substr(0, 10 * chunk - 1)},
-      {"shorter than a chunk", text.substr(0, chunk - 100)},
-      {"blocks filled, a literal last", fillsItsBlocks(text.substr(0, 300000), false)},
-      {"blocks filled, a match last", fillsItsBlocks(text.substr(0, 300000), true)},
+      {"repetitive text", repeated, Expect::Done},
+      {"word text", text, Expect::Done},
+      {"xml", xml(800000), Expect::Done},
+      {"random bytes", randomBytes(600000, 2), Expect::Declined},
+      {"random with text islands", islands(900000, chunk), Expect::Either, 0, true},
+      {"literals across chunk edges", literalEdges, Expect::Done},
+      {"runs of one byte", runs, Expect::Done},
+      {"references beyond 32 KiB", farBack, Expect::Done, 32000, true},
+      {"references at the farthest distance", atTheLimit, Expect::Done, 32506, true},
+      {"ends on a chunk edge", text.substr(0, 10 * chunk), Expect::Done},
+      {"one byte past a chunk edge", text.substr(0, 10 * chunk + 1), Expect::Done},
+      {"one byte short of a chunk edge", text.substr(0, 10 * chunk - 1), Expect::Done},
+      {"shorter than a chunk", text.substr(0, chunk - 100), Expect::Done},
+      {"blocks filled, a literal last", fillsItsBlocks(text.substr(0, 300000), false), Expect::Done},
+      {"blocks filled, a match last", fillsItsBlocks(text.substr(0, 300000), true), Expect::Done},
   };
 }
 
-TEST(DeflateParallel, WritesTheBytesOfOneStream) {
+TEST(DeflateParallel, WritesTheBytesOfOneStreamOrDeclines) {
   deflating::ParallelTuning small;
   small.chunk = 64 * 1024;
   small.slack = 8 * 1024;
@@ -159,11 +165,6 @@ TEST(DeflateParallel, WritesTheBytesOfOneStream) {
   tiny.chunk = 24 * 1024;
   tiny.slack = 4 * 1024;
   tiny.segment = 1;  // a segment at every place to cut
-  // Chunks parsed a piece at a time.
-  deflating::ParallelTuning large = small;
-  large.chunk = 400 * 1024;
-  large.slack = 32 * 1024;
-  large.round = 4 << 20;
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     const std::string expected = oneStream(c.input);
@@ -172,18 +173,24 @@ TEST(DeflateParallel, WritesTheBytesOfOneStream) {
     const std::uint32_t crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(c.input.data()), static_cast<uInt>(c.input.size())));
     for (unsigned threads : {1u, 3u, 8u})
-      for (const deflating::ParallelTuning& tuning : {small, tiny, large}) {
+      for (const deflating::ParallelTuning& tuning : {small, tiny}) {
         SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " + std::to_string(tuning.chunk));
         const Outcome o = parallel(c.input, threads, tuning);
-        ASSERT_EQ(o.result, ParallelResult::Done);
+        const Expect expect = tuning.chunk < c.declinesBelow ? Expect::Declined : c.expect;
+        if (expect != Expect::Either) {
+          EXPECT_EQ(o.result, expect == Expect::Done ? ParallelResult::Done : ParallelResult::Declined);
+        }
+        if (o.result != ParallelResult::Done) continue;
         EXPECT_TRUE(o.bytes == expected) << "differs from byte " << [&] {
           std::size_t i = 0;
           while (i < o.bytes.size() && i < expected.size() && o.bytes[i] == expected[i]) ++i;
           return i;
         }() << " of " << expected.size();
         EXPECT_EQ(o.crc, crc);
-        // Written from the parses' symbols, stored stretches too.
-        EXPECT_EQ(o.counts.reparsed, 0u);
+        // Written from the parses' symbols, unless they hid them.
+        if (!c.hidden) {
+          EXPECT_EQ(o.counts.reparsed, 0u);
+        }
         // Enough blocks, and the input is cut into segments.
         if (blocks(expected).first >= 8) {
           EXPECT_GT(o.counts.segments, 1u);
@@ -230,6 +237,36 @@ TEST(DeflateParallel, DeclinesWhatItCannotCutAndReportsFailures) {
   EXPECT_EQ(deflating::deflateParallel(text.size(), read, [](const std::uint8_t*, std::size_t) { return false; }, 4,
                                      spawn, crc, tuning),
             ParallelResult::WriteFailed);
+}
+
+TEST(DeflateParallel, JudgesAnInputBySamplesAcrossIt) {
+  const std::string text = words(3u << 20, 4);
+  const std::pair<const char*, std::pair<std::string, bool>> cases[] = {
+      {"text", {text, true}},
+      {"random bytes", {randomBytes(3u << 20, 3), false}},
+      // A start that does not shrink says little of what follows.
+      {"random bytes, then text", {randomBytes(70000, 5) + text, true}},
+      {"text, then random bytes", {text.substr(0, 70000) + randomBytes(3u << 20, 6), false}},
+  };
+  WorkPool pool(4);
+  for (const auto& [name, c] : cases)
+    for (const unsigned threads : {1u, 4u}) {
+      const auto& [input, worth] = c;
+      std::atomic<std::size_t> read{0};
+      EXPECT_EQ(deflating::worthSpreading(
+                    input.size(),
+                    [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
+                      if (at + n > input.size()) return false;
+                      std::memcpy(to, input.data() + at, n);
+                      read += n;
+                      return true;
+                    },
+                    threads, [&](std::function<void()> task) { pool.submit(std::move(task)); }),
+                worth)
+          << name << ", " << threads << " threads";
+      // Declining costs a small part of deflating it all.
+      EXPECT_LE(read, input.size() / 16) << name;
+    }
 }
 
 }  // namespace
