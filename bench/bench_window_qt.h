@@ -14,7 +14,7 @@ inline std::unique_ptr<MainWindow> quietMainWindow(AppState& state, const std::s
   MainWindowSetup setup;
   setup.programFolder = std::filesystem::path(project).parent_path().string();
   setup.dialogs.warning = setup.dialogs.information = setup.dialogs.error = [](const Text&, const Text&) {};
-  setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+  setup.startProcess = [](const FsPath&, const std::vector<FsPath>&) {};
   auto window = std::make_unique<MainWindow>(state, std::move(setup));
   window->resize(1280, 800);
   window->show();

@@ -104,7 +104,7 @@ int scroll(int argc, char** argv, const std::string& project) {
   const long peak = peakKiB();
 
   // The same pages made in place, each value once as the list keeps them.
-  const std::vector<FsPath> folders{project + "/" + kComponent};
+  const std::vector<FsPath> folders{FsPath(project + "/" + kComponent)};
   std::set<std::string> made;
   double worstInPlace = 0;
   clock.start();

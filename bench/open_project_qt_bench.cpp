@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
   // The same file, read and parsed alone, then filled into the list alone.
   clock.restart();
-  const std::vector<StyleEntry> entries = readStyleValuesFile(project + "/com.example.big/theme_values.xml");
+  const std::vector<StyleEntry> entries = readStyleValuesFile(FsPath(project + "/com.example.big/theme_values.xml"));
   const double parseSeconds = clock.nsecsElapsed() / 1e9;
   clock.restart();
   replaceEntryRows(control<QTableView>(window.页样式编辑(), "超级列表框样式条目"), entries);

@@ -55,7 +55,7 @@ int main() {
   const Text text = makeFile();
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("style-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const FsPath file = (folder / "theme_values.xml").string();
+  const FsPath file((folder / "theme_values.xml").string());
   writeWholeFile(file, utf8FileBytes(text));
 
   std::size_t rows = 0, bytes = 0, brackets = 0;

@@ -26,9 +26,10 @@ std::string sandbox;
 // so such trees skip the second trip.
 void snapshot(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& tree,
               bool* roundTrip) {
-  for (const quillora::ListedEntry& entry : quillora::listFolder(folder)) {
-    std::string path = folder + "/" + entry.name, name = prefix + entry.name;
-    if (!quillora::isValidUtf8(entry.name) || entry.name.find('\\') != std::string::npos ||
+  for (const quillora::ListedEntry& entry : quillora::listFolder(quillora::FsPath(folder))) {
+    const std::string& listed = entry.name.bytes();
+    std::string path = folder + "/" + listed, name = prefix + listed;
+    if (!quillora::isValidUtf8(listed) || listed.find('\\') != std::string::npos ||
         (name.size() >= 2 && name[1] == ':'))
       *roundTrip = false;
     switch (entry.kind) {
@@ -55,9 +56,9 @@ void snapshot(const std::string& folder, const std::string& prefix, std::map<std
 }
 
 void expectOnly(const std::string& folder, std::initializer_list<const char*> names) {
-  for (const quillora::ListedEntry& entry : quillora::listFolder(folder)) {
+  for (const quillora::ListedEntry& entry : quillora::listFolder(quillora::FsPath(folder))) {
     bool allowed = false;
-    for (const char* name : names) allowed = allowed || entry.name == name;
+    for (const char* name : names) allowed = allowed || entry.name.bytes() == name;
     if (!allowed) {
       std::fprintf(stderr, "written outside the target: %s/%s\n", folder.c_str(), entry.name.c_str());
       std::abort();
@@ -72,14 +73,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::string pattern = std::string(base) + "/quillora-zip-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) std::abort();
   sandbox = pattern;
-  std::atexit([] { quillora::removeTree(sandbox); });
+  std::atexit([] { quillora::removeTree(quillora::FsPath(sandbox)); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string archive = sandbox + "/in.zip", box = sandbox + "/box", target = box + "/target";
-  quillora::removeTree(box);
-  quillora::makeFolder(box);
+  quillora::removeTree(quillora::FsPath(box));
+  quillora::makeFolder(quillora::FsPath(box));
   if (FILE* f = std::fopen(archive.c_str(), "wb")) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
@@ -99,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::map<std::string, std::string> second;
     snapshot(copy, "", second, &roundTrip);
     if (first != second) std::abort();
-    quillora::removeFile(again);
+    quillora::removeFile(quillora::FsPath(again));
   }
-  quillora::removeTree(box);
+  quillora::removeTree(quillora::FsPath(box));
   return 0;
 }

@@ -69,7 +69,7 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const std::vector<st
     const std::size_t equals = body.find('=');
     const std::string name = body.substr(0, equals);
     const CommandOption* option = findOption(syntax, name);
-    const Text shown = fromFsName(word.substr(0, word.size() - body.size() + name.size()));
+    const Text shown = fromFsName(FsPath(word.substr(0, word.size() - body.size() + name.size())));
     if (!option) {
       parsed.problem = "未知选项 "_text + shown;
       return parsed;
@@ -100,7 +100,7 @@ ParsedArguments parseArguments(const CommandSyntax& syntax, const std::vector<st
   } else if (given > syntax.arguments.size()) {
     Text extra;
     for (std::size_t i = syntax.arguments.size(); i < given; ++i)
-      extra += (extra.empty() ? "" : " ") + fromFsName(parsed.arguments[i]);
+      extra += (extra.empty() ? "" : " ") + fromFsName(FsPath(parsed.arguments[i]));
     parsed.problem = "多余的参数 "_text + extra;
   }
   return parsed;

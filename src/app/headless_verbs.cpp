@@ -69,7 +69,7 @@ Text unreadable(const Text& path) {
 // Links are followed here: a project or package may be reached through one.
 bool leadsTo(const Text& path, bool folder) {
   std::error_code error;
-  const std::filesystem::path fs(toFsPath(path));
+  const std::filesystem::path fs(toFsPath(path).bytes());
   return folder ? std::filesystem::is_directory(fs, error) : std::filesystem::is_regular_file(fs, error);
 }
 

@@ -29,7 +29,7 @@ std::optional<OpenedPath> droppedPath(const QMimeData* data) {
   if (!url.isLocalFile()) return std::nullopt;
   // The URL's path bytes, exactly as the file system names the file.
   const QByteArray bytes = QByteArray::fromPercentEncoding(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
-  OpenedPath opened = classifyOpenedPath(absolutePath(fromFsName(bytes.toStdString())));
+  OpenedPath opened = classifyOpenedPath(absolutePath(fromFsName(FsPath(bytes.toStdString()))));
   if (opened.kind != OpenedKind::Package && opened.kind != OpenedKind::Project) return std::nullopt;
   return opened;
 }

@@ -9,7 +9,7 @@ namespace quillora {
 OpenedPath classifyOpenedPath(const Text& path) {
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::file_status status = fs::status(toFsPath(path), error);
+  const fs::file_status status = fs::status(toFsPath(path).bytes(), error);
   if (fs::is_directory(status)) return {OpenedKind::Project, joinPath(path, "description.xml")};
   if (!fs::exists(status)) return {OpenedKind::Missing, path};
   const int slash = textFindLast(path, "/");
@@ -25,9 +25,9 @@ OpenedPath classifyOpenedPath(const Text& path) {
 Text absolutePath(const Text& path) {
   namespace fs = std::filesystem;
   std::error_code error;
-  FsPath normal = fs::absolute(fs::path(toFsPath(path)), error).lexically_normal().string();
+  std::string normal = fs::absolute(fs::path(toFsPath(path).bytes()), error).lexically_normal().string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-  return fromFsName(normal);
+  return fromFsName(FsPath(std::move(normal)));
 }
 
 }  // namespace quillora

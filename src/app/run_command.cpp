@@ -48,7 +48,7 @@ int answerEarly(const CommandSyntax& syntax, const ParsedArguments& parsed, cons
   return -1;
 }
 
-Text pathArgument(const std::string& raw) { return absolutePath(fromFsName(raw)); }
+Text pathArgument(const std::string& raw) { return absolutePath(fromFsName(FsPath(raw))); }
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);

@@ -17,24 +17,23 @@ Text currentProgramFolder() {
   char buffer[PATH_MAX];
   ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return ".";
-  FsPath exe(buffer, static_cast<std::size_t>(length));
-  std::size_t slash = exe.rfind('/');
-  return fromFsName(slash == 0 ? FsPath("/") : exe.substr(0, slash));
+  const FsPath exe(std::string(buffer, static_cast<std::size_t>(length)));
+  return fromFsName(exe.parent());
 }
 
 Text programDataFolder(const Text& programFolder) {
   const FsPath own = toFsPath(programFolder);
-  if (::access(own.c_str(), W_OK) == 0 && !entryExists(joinFsPath(own, kSharedProgramFolderMark))) return programFolder;
+  if (::access(own.c_str(), W_OK) == 0 && !entryExists(own / kSharedProgramFolderMark)) return programFolder;
   FsPath data;
   const char* xdgData = std::getenv("XDG_DATA_HOME");
   if (xdgData && xdgData[0] == '/') {
-    data = xdgData;
+    data = FsPath(std::string(xdgData));
   } else {
     const char* home = std::getenv("HOME");
     const passwd* user = home && home[0] == '/' ? nullptr : ::getpwuid(::getuid());
-    data = joinFsPath(home && home[0] == '/' ? FsPath(home) : FsPath(user ? user->pw_dir : "/tmp"), ".local/share");
+    data = FsPath(std::string(home && home[0] == '/' ? home : user ? user->pw_dir : "/tmp")) / ".local/share";
   }
-  const FsPath folder = joinFsPath(data, "quillora");
+  const FsPath folder = data / "quillora";
   makeFolders(folder);
   return fromFsName(folder);
 }

@@ -41,13 +41,13 @@ namespace {
 
 }  // namespace
 
-ToolEnd extractWithTool(const Text& archive, const Text& targetFolder, const Text& programFolder) {
-  FsPath tool = toFsPath(extractorToolPath(programFolder));
-  FsPath archivePath = toFsPath(archive);
-  FsPath folderPath = toFsPath(targetFolder);
+ToolEnd extractWithTool(const FsPath& archive, const FsPath& targetFolder, const Text& programFolder) {
+  std::string tool = toFsPath(extractorToolPath(programFolder)).bytes();
+  std::string archivePath = archive.bytes();
+  std::string folderPath = targetFolder.bytes();
 
   struct stat info {};
-  if (::stat(archivePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ToolEnd::Failed;
+  if (::stat(archive.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return ToolEnd::Failed;
   // Without a directory the tool's output cannot be bounded in advance, so it does not run.
   std::optional<ArchivePlan> plan = planArchive(archive);
   if (!plan) return ToolEnd::Failed;
@@ -64,7 +64,7 @@ ToolEnd extractWithTool(const Text& archive, const Text& targetFolder, const Tex
   }
   // The tool creates the links and modes an archive asks for; a project holds
   // neither links nor files its owner cannot read and write.
-  settleExtractedTree(folderPath);
+  settleExtractedTree(targetFolder);
   if (!leavesRoom(targetFolder, 0, 0)) return ToolEnd::NoRoom;
   // 0 is success and 1 success with warnings (a stub before the archive, say);
   // anything else left entries out.

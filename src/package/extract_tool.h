@@ -1,4 +1,5 @@
 #pragma once
+#include "project/paths.h"
 #include "project/text.h"
 
 namespace quillora {
@@ -19,6 +20,6 @@ enum class ToolEnd {
 // anything that is not a file or folder are removed and every file and folder
 // gets ordinary owner permissions. On anything but Done the caller drops what
 // it wrote.
-ToolEnd extractWithTool(const Text& archive, const Text& targetFolder, const Text& programFolder);
+ToolEnd extractWithTool(const FsPath& archive, const FsPath& targetFolder, const Text& programFolder);
 
 }  // namespace quillora

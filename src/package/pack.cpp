@@ -61,8 +61,8 @@ bool startsWithPath(const std::filesystem::path& path, const std::filesystem::pa
 bool liesInProject(const FsPath& package, const FsPath& project) {
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::path packagePath = fs::absolute(package, error).lexically_normal();
-  const fs::path projectPath = fs::absolute(project, error).lexically_normal();
+  const fs::path packagePath = fs::absolute(package.bytes(), error).lexically_normal();
+  const fs::path projectPath = fs::absolute(project.bytes(), error).lexically_normal();
   if (startsWithPath(packagePath, projectPath)) return true;
   const fs::path realPackage = fs::weakly_canonical(packagePath, error);
   if (error) return false;
@@ -85,7 +85,7 @@ class ComponentArchives {
       : pool_(pool), fileAdded_(std::move(fileAdded)) {}
   ~ComponentArchives() { waitAll(); }
 
-  void start(std::size_t index, const Text& source, const Text& target, std::uint64_t cost) {
+  void start(std::size_t index, const FsPath& source, const FsPath& target, std::uint64_t cost) {
     if (!pool_) {
       if (compressPathOn(source, target, nullptr, fileAdded_) != zipSuccess) failed(index);
       return;
@@ -185,7 +185,7 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
   std::vector<TreeWeight> weights;
   std::uint64_t projectBytes = 0, packageEntries = 0;
   for (const PackagePart& part : root.parts) {
-    TreeWeight weight = weighTree(joinFsPath(fsProject, part.listedName));
+    TreeWeight weight = weighTree(fsProject / part.listedName);
     if (!weight.tooLarge.empty()) return run.fail(PackEnd::TooLarge, fromFsName(weight.tooLarge), kOverZipSize);
     if (part.kind == PartKind::Component && weight.entries > zip::maxEntries)
       return run.fail(PackEnd::TooLarge, pathOf(part), kOverZipEntries);
@@ -214,8 +214,8 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
     const PackagePart& part = root.parts[i];
     if (part.kind != PartKind::File) continue;
     if (run.cancelled()) return run.end(PackEnd::Cancelled, kCancelled);
-    const FsPath source = joinFsPath(fsProject, part.listedName);
-    if (!copyFile(source, joinFsPath(work.path(), part.packedName)))
+    const FsPath source = fsProject / part.listedName;
+    if (!copyFile(source, work.path() / part.packedName))
       return partFailed(run, source, weights[i].bytes, work, packagePath, kCannotCopy);
     building.add(weights[i].bytes);
   }
@@ -248,14 +248,14 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
       if (failedAt < i || archives.firstFailure() < i) continue;
       if ((cancelled = run.cancelled())) break;
       const Text shown = fromFsName(part.packedName);
-      const Text source = pathOf(part);
-      const Text target = joinPath(workText, shown);
+      const FsPath source = fsProject / part.listedName;
+      const FsPath target = work.path() / part.packedName;
       if (part.kind == PartKind::Folder) {
         run.report("复制"_text + shown);
         bool copied = true;  // the window's copy reports nothing: what arrived tells
-        if (context.copyFolder) context.copyFolder(source, target);
-        else copied = copyTree(toFsPath(source), toFsPath(target));
-        if (!copied || !firstNotCopied(toFsPath(source), toFsPath(target)).empty()) failedAt = std::min(failedAt, i);
+        if (context.copyFolder) context.copyFolder(pathOf(part), joinPath(workText, shown));
+        else copied = copyTree(source, target);
+        if (!copied || !firstNotCopied(source, target).empty()) failedAt = std::min(failedAt, i);
         else building.add(weights[i].bytes);
       } else {
         run.report("压缩"_text + shown);
@@ -265,11 +265,11 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
     failedAt = std::min(failedAt, archives.waitAll());
     if (failedAt < root.parts.size()) {
       const PackagePart& part = root.parts[failedAt];
-      const FsPath source = joinFsPath(fsProject, part.listedName);
+      const FsPath source = fsProject / part.listedName;
       if (part.kind == PartKind::Component)
         return partFailed(run, source, weights[failedAt].bytes, work, packagePath, kCannotZip);
       // The first file that did not arrive tells more than its folder.
-      const FsPath missing = firstNotCopied(source, toFsPath(joinPath(workText, fromFsName(part.packedName))));
+      const FsPath missing = firstNotCopied(source, work.path() / part.packedName);
       return partFailed(run, missing.empty() ? source : missing, weights[failedAt].bytes, work, packagePath,
                         kCannotCopy);
     }
@@ -284,7 +284,7 @@ PackOutcome packProjectExplained(const Text& packagePath, const AppState& state,
   // Asked before each entry; remembered, so a stop is told from a failure without asking again.
   bool stopped = false;
   auto stopRequested = [&] { return stopped = run.cancelled(); };
-  if (compressPathOn(workText, packagePath, workers, [&](std::uint64_t bytes) { writing.add(bytes); },
+  if (compressPathOn(work.path(), fsPackage, workers, [&](std::uint64_t bytes) { writing.add(bytes); },
                      stopRequested) != zipSuccess) {
     if (stopped) return run.end(PackEnd::Cancelled, kCancelled);
     if (lacksRoom(work.parent(), workBytes)) return run.fail(PackEnd::NoRoom, packagePath, kNoRoom);

@@ -15,7 +15,7 @@ namespace {
 
 void weighInto(const FsPath& folder, TreeWeight& weight) {
   for (const ListedEntry& entry : listFolder(folder)) {
-    const FsPath path = joinFsPath(folder, entry.name);
+    const FsPath path = folder / entry.name;
     if (entry.kind == EntryKind::Folder) {
       ++weight.entries;
       weighInto(path, weight);
@@ -63,7 +63,7 @@ FsPath firstUnreadable(const FsPath& path) {
   if (!canListFolder(path)) return path;
   for (const ListedEntry& entry : listFolder(path)) {
     if (entry.kind != EntryKind::File && entry.kind != EntryKind::Folder) continue;
-    FsPath found = firstUnreadable(joinFsPath(path, entry.name));
+    FsPath found = firstUnreadable(path / entry.name);
     if (!found.empty()) return found;
   }
   return FsPath();
@@ -78,8 +78,8 @@ bool lacksRoom(const FsPath& folder, std::uint64_t bytes) {
 FsPath firstNotCopied(const FsPath& from, const FsPath& to) {
   if (!isFolder(to)) return from;
   for (const ListedEntry& entry : listFolder(from)) {
-    const FsPath source = joinFsPath(from, entry.name);
-    const FsPath target = joinFsPath(to, entry.name);
+    const FsPath source = from / entry.name;
+    const FsPath target = to / entry.name;
     if (entry.kind == EntryKind::Folder) {
       FsPath missing = firstNotCopied(source, target);
       if (!missing.empty()) return missing;

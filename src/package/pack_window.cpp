@@ -25,7 +25,7 @@ int countFiles(const FsPath& folder) {
   int count = 0;
   for (const ListedEntry& entry : listFolder(folder)) {
     if (entry.kind == EntryKind::File) ++count;
-    else if (entry.kind == EntryKind::Folder) count += countFiles(joinFsPath(folder, entry.name));
+    else if (entry.kind == EntryKind::Folder) count += countFiles(folder / entry.name);
   }
   return count;
 }
@@ -34,8 +34,8 @@ int countFiles(const FsPath& folder) {
 void copyCounting(const FsPath& from, const FsPath& to, int& count, const std::function<void(int)>& copied) {
   if (!makeFolder(to) && !isFolder(to)) return;
   for (const ListedEntry& entry : listFolder(from)) {
-    const FsPath source = joinFsPath(from, entry.name);
-    const FsPath target = joinFsPath(to, entry.name);
+    const FsPath source = from / entry.name;
+    const FsPath target = to / entry.name;
     if (entry.kind == EntryKind::Folder) {
       copyCounting(source, target, count, copied);
     } else if (entry.kind == EntryKind::File) {

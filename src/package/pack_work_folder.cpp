@@ -7,9 +7,8 @@
 namespace quillora {
 
 PackWorkFolder::PackWorkFolder(const FsPath& packagePath) {
-  const std::size_t slash = packagePath.rfind('/');
-  parent_ = slash == FsPath::npos ? FsPath(".") : slash == 0 ? FsPath("/") : packagePath.substr(0, slash);
-  const FsPath prefix = workNamePrefix(slash == FsPath::npos ? packagePath : packagePath.substr(slash + 1), kPackingMark);
+  parent_ = packagePath.parentFolder();
+  const FsPath prefix = workNamePrefix(packagePath.name(), kPackingMark);
   removeAbandonedFolders(parent_, prefix);
   LockedFolder made = makeLockedFolder(parent_, prefix);
   path_ = std::move(made.path);

@@ -13,9 +13,10 @@ namespace quillora {
 
 namespace {
 
-bool endsWithPackageSuffix(const FsPath& name) {
+bool endsWithPackageSuffix(const FsPath& path) {
+  const std::string& name = path.bytes();
   const std::size_t dot = name.rfind('.');
-  if (dot == FsPath::npos) return false;
+  if (dot == std::string::npos) return false;
   const Text suffix = textLower(name.substr(dot));
   return suffix == ".mtz" || suffix == ".mrc" || suffix == ".zip";
 }
@@ -29,7 +30,7 @@ Files filesBelow(const FsPath& folder);
 Files filesAmong(const FsPath& folder, const std::vector<ListedEntry>& entries) {
   Files found = Files::None;
   for (const ListedEntry& entry : entries) {
-    const FsPath path = joinFsPath(folder, entry.name);
+    const FsPath path = folder / entry.name;
     if (entry.kind == EntryKind::File) {
       if (!isPackageFile(path)) return Files::Loose;
       found = Files::PackagesOnly;
@@ -51,8 +52,7 @@ Files filesBelow(const FsPath& folder) {
 }  // namespace
 
 bool isPackageFile(const FsPath& path) {
-  const std::size_t slash = path.rfind('/');
-  if (endsWithPackageSuffix(slash == FsPath::npos ? path : path.substr(slash + 1))) return true;
+  if (endsWithPackageSuffix(path.name())) return true;
   // An archive without entries is still one.
   return startsAsZipArchive(path);
 }
@@ -61,7 +61,8 @@ bool holdsStyleComponent(const FsPath& folder) {
   if (!canListFolder(folder)) return true;
   const std::vector<ListedEntry> entries = listFolder(folder);
   for (const ListedEntry& entry : entries) {
-    const Text name = textLower(fromFsName(entry.name));
+    // The names sought are ASCII, the same bytes on disk as in a text.
+    const FsPath name = entry.name.asciiLower();
     if (entry.kind == EntryKind::File && name == kStyleValuesFileName) return true;
     if (entry.kind == EntryKind::Folder && (name == "res" || name == kNightFolderName)) return true;
   }
@@ -69,7 +70,7 @@ bool holdsStyleComponent(const FsPath& folder) {
 }
 
 bool packsAsComponent(const FsPath& projectFolder, const FsPath& listedName) {
-  return isStyleComponentName(fromFsName(listedName)) && holdsStyleComponent(joinFsPath(projectFolder, listedName));
+  return isStyleComponentName(fromFsName(listedName)) && holdsStyleComponent(projectFolder / listedName);
 }
 
 PackageRoot planPackageRoot(const FsPath& projectFolder) {

@@ -32,7 +32,7 @@ enum class PartKind {
 
 struct PackagePart {
   FsPath listedName;  // reaches it in the project, whatever its letter case
-  Text packedName;    // its name in the package: files as they are, folders lower-cased
+  FsPath packedName;  // its name in the package: files as they are, folders lower-cased
   PartKind kind;
 };
 

@@ -102,7 +102,7 @@ ThemesLock::~ThemesLock() { ::flock(folder_, LOCK_UN); }
 
 std::optional<StagingFolder> makeStagingFolder(int themes, const FsPath& prefix) {
   for (int n = 0; n < 10000; ++n) {
-    const FsPath name = prefix + (n == 0 ? FsPath() : std::to_string(n));
+    const FsPath name = prefix + (n == 0 ? FsPath() : FsPath(std::to_string(n)));
     if (::mkdirat(themes, name.c_str(), 0777) != 0) {
       if (errno == EEXIST) continue;
       return std::nullopt;

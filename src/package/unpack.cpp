@@ -44,8 +44,8 @@ const Text kCannotMakeFolder = "无法创建目录："_text;
 const Text kFailed = "解包失败："_text;
 const Text kToolFailed = "解压工具无法解出"_text;
 
-const FsPath kStagingPrefix = ".unpacking";
-const FsPath kSetAsidePrefix = ".replaced-";
+const FsPath kStagingPrefix(".unpacking");
+const FsPath kSetAsidePrefix(".replaced-");
 
 // More would be a package made to keep the tool busy.
 constexpr int kToolRunLimit = 64;
@@ -60,8 +60,8 @@ bool cancelled(const UnpackContext& context) { return context.cancelRequested &&
 // folder yet; empty when none is free.
 FsPath freeName(const FsPath& folder, const FsPath& base, const FsPath& suffix) {
   for (int n = 0; n < 10000; ++n) {
-    FsPath name = base + (n == 0 ? FsPath() : std::to_string(n)) + suffix;
-    if (!entryExists(joinFsPath(folder, name))) return name;
+    FsPath name = base + (n == 0 ? FsPath() : FsPath(std::to_string(n))) + suffix;
+    if (!entryExists(folder / name)) return name;
   }
   return FsPath();
 }
@@ -85,7 +85,7 @@ struct ToolBudget {
 };
 
 void emptyFolder(const FsPath& folder) {
-  for (const ListedEntry& entry : listFolder(folder)) removeTree(joinFsPath(folder, entry.name));
+  for (const ListedEntry& entry : listFolder(folder)) removeTree(folder / entry.name);
 }
 
 // Component archives that the package's extraction handed over in memory and
@@ -116,8 +116,9 @@ Ended endedAs(const ExtractOutcome& outcome, const Text& component) {
 // The built-in reader first; the tool only for what that reader does not
 // handle, never after it refused something for safety. `component` is empty
 // for the package itself.
-Ended extractWithFallback(const Text& archive, const Text& folder, const Text& component, const UnpackContext& context,
-                          ToolBudget& budget, ExtractOptions options, HandedOver* handed = nullptr) {
+Ended extractWithFallback(const FsPath& archive, const FsPath& folder, const Text& component,
+                          const UnpackContext& context, ToolBudget& budget, ExtractOptions options,
+                          HandedOver* handed = nullptr) {
   options.cancelRequested = context.cancelRequested;
   if (handed) options.handover = &handed->options;
   const ExtractOutcome outcome = extractArchiveWith(archive, folder, options);
@@ -127,7 +128,7 @@ Ended extractWithFallback(const Text& archive, const Text& folder, const Text& c
                    "需要解压工具的组件超过"_text + std::to_string(kToolRunLimit) + "个"_text};
   if (cancelled(context)) return Failure{UnpackOutcome::Cancelled, {}, {}};
   // The tool starts from an empty folder, so no name is left in two readings.
-  emptyFolder(toFsPath(folder));
+  emptyFolder(folder);
   if (handed) handed->ended.clear();
   switch (extractWithTool(archive, folder, context.programFolder)) {
     case ToolEnd::Done: return std::nullopt;
@@ -140,7 +141,7 @@ Ended extractWithFallback(const Text& archive, const Text& folder, const Text& c
 // Expands a component archive handed over in memory into the folder made for
 // it, on the extraction thread that read it. What this reader cannot read is
 // declined: it is then written as a file and takes the file path to the tool.
-bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Text& staging, const FsPath& name,
+bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const FsPath& staging, const FsPath& name,
                       const std::vector<std::uint8_t>& bytes) {
   // A large component late in the package would otherwise be expanded on its
   // one thread while the others have run out of work.
@@ -150,17 +151,17 @@ bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Te
   }
   extra = std::min(extra, wanted);
   const Text component = fromFsName(name);
-  const Text target = joinPath(staging, component);
+  const FsPath target = staging / name;
   ExtractOptions options;
   options.threads = 1 + extra;
   options.pool = handed.pool;
   options.cancelRequested = context.cancelRequested;
   options.inMemory = std::span<const std::uint8_t>(bytes);
-  const ExtractOutcome outcome = extractArchiveWith(component, target, options);
+  const ExtractOutcome outcome = extractArchiveWith(name, target, options);
   handed.extraThreads += extra;
   // What packing would not zip back stays an archive file: declined, it is written as one.
-  if (toolMayTakeOver(outcome.end) || (outcome.end == ExtractEnd::Done && !packsAsComponent(toFsPath(staging), name))) {
-    emptyFolder(toFsPath(target));
+  if (toolMayTakeOver(outcome.end) || (outcome.end == ExtractEnd::Done && !packsAsComponent(staging, name))) {
+    emptyFolder(target);
     return false;
   }
   std::lock_guard lock(handed.mutex);
@@ -175,9 +176,8 @@ bool expandHandedOver(HandedOver& handed, const UnpackContext& context, const Te
 // come in listing order, from this thread. An archive handed over in memory is
 // listed as its folder, where its file would have been, and already expanded.
 // The first root file in listing order that did not come out whole ends it.
-Ended expandComponentArchives(const Text& folder, const UnpackContext& context, ToolBudget& budget,
+Ended expandComponentArchives(const FsPath& fsFolder, const UnpackContext& context, ToolBudget& budget,
                               const HandedOver& handed, WorkPool* pool) {
-  const FsPath fsFolder = toFsPath(folder);
   struct Root {
     Text name;
     FsPath fsName;
@@ -194,7 +194,7 @@ Ended expandComponentArchives(const Text& folder, const UnpackContext& context, 
       continue;
     }
     if (entry.kind != EntryKind::File) continue;
-    const bool archive = startsWithLocalHeader(joinFsPath(fsFolder, entry.name));
+    const bool archive = startsWithLocalHeader(fsFolder / entry.name);
     roots.push_back({name, entry.name, archive, std::nullopt});
     archives += archive ? 1 : 0;
   }
@@ -225,14 +225,14 @@ Ended expandComponentArchives(const Text& folder, const UnpackContext& context, 
       continue;
     }
     // A root file may already carry the usual temporary name; it is never overwritten.
-    FsPath temporary = freeName(fsFolder, root.fsName + "tmp", ".zip");
-    if (temporary.empty() || !renameEntry(joinFsPath(fsFolder, root.fsName), joinFsPath(fsFolder, temporary)) ||
-        !makeFolder(joinFsPath(fsFolder, root.fsName))) {
+    FsPath temporary = freeName(fsFolder, root.fsName + "tmp", FsPath(".zip"));
+    if (temporary.empty() || !renameEntry(fsFolder / root.fsName, fsFolder / temporary) ||
+        !makeFolder(fsFolder / root.fsName)) {
       ends[i] = Failure{UnpackOutcome::EntryFailed, root.name, extractEndReason(ExtractEnd::CannotWrite)};
       break;
     }
-    const Text archive = joinPath(folder, fromFsName(temporary));
-    const Text target = joinPath(folder, root.name);
+    const FsPath archive = fsFolder / temporary;
+    const FsPath target = fsFolder / root.fsName;
     auto expand = [&, i, archive, target, temporary, fsName = root.fsName] {
       ExtractOptions options;
       options.threads = share;
@@ -240,10 +240,10 @@ Ended expandComponentArchives(const Text& folder, const UnpackContext& context, 
       ends[i] = extractWithFallback(archive, target, roots[i].name, context, budget, options);
       if (ends[i]) stop = true;
       // What packing would not zip back stays the archive it was.
-      if (!ends[i] && !packsAsComponent(fsFolder, fsName) && removeTree(joinFsPath(fsFolder, fsName)))
-        renameEntry(joinFsPath(fsFolder, temporary), joinFsPath(fsFolder, fsName));
+      if (!ends[i] && !packsAsComponent(fsFolder, fsName) && removeTree(fsFolder / fsName))
+        renameEntry(fsFolder / temporary, fsFolder / fsName);
       else
-        removeFile(joinFsPath(fsFolder, temporary));
+        removeFile(fsFolder / temporary);
       expanded.add(1);
     };
     if (alongside == 1) {
@@ -267,13 +267,12 @@ Ended expandComponentArchives(const Text& folder, const UnpackContext& context, 
 // A root folder or component archive that would merge with another once names
 // are lower-cased as packing does:
 // its name as listed, or nothing when every name is sound.
-std::optional<Text> clashingComponent(const Text& folder) {
-  const FsPath fsFolder = toFsPath(folder);
+std::optional<Text> clashingComponent(const FsPath& fsFolder) {
   std::set<Text> seen;
   for (const ListedEntry& entry : listFolder(fsFolder)) {
     const Text name = fromFsName(entry.name);
     const bool component = entry.kind == EntryKind::Folder ||
-                           (entry.kind == EntryKind::File && startsWithLocalHeader(joinFsPath(fsFolder, entry.name)));
+                           (entry.kind == EntryKind::File && startsWithLocalHeader(fsFolder / entry.name));
     if (!component) continue;
     const Text lower = textLower(name);
     if (!seen.insert(lower).second) return name;
@@ -284,17 +283,18 @@ std::optional<Text> clashingComponent(const Text& folder) {
 // With the themes folder's lock held.
 void removeLeftoversLocked(int themes, const FsPath& fsThemes) {
   for (const ListedEntry& entry : listFolder(fsThemes)) {
-    const FsPath path = joinFsPath(fsThemes, entry.name);
-    if (entry.kind == EntryKind::Folder && entry.name.rfind(kStagingPrefix, 0) == 0) {
+    const FsPath path = fsThemes / entry.name;
+    const std::string& name = entry.name.bytes();
+    if (entry.kind == EntryKind::Folder && name.starts_with(kStagingPrefix.bytes())) {
       // The tool may have left it without owner permissions; it must open to be locked.
       struct stat info {};
       if (::fstatat(themes, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && (info.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmodat(themes, entry.name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0);
       if (UniqueFd held = lockFolderAt(themes, entry.name)) removeTree(path);  // in use by a running unpack otherwise
-    } else if (entry.name.rfind(kSetAsidePrefix, 0) == 0 && entry.name.size() > kSetAsidePrefix.size()) {
+    } else if (name.starts_with(kSetAsidePrefix.bytes()) && name.size() > kSetAsidePrefix.bytes().size()) {
       // An unpack ended between setting the old project aside and putting the new
       // one in place: where no project took its place, the old one goes back.
-      const FsPath project = joinFsPath(fsThemes, entry.name.substr(kSetAsidePrefix.size()));
+      const FsPath project = fsThemes / FsPath(name.substr(kSetAsidePrefix.bytes().size()));
       if (!entryExists(project)) renameEntry(path, project);
       else removeTree(path);
     }
@@ -330,8 +330,8 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
   // These names would make the themes folder, or the folder above it, the
   // project, or give it the name of a folder that clean-up removes.
   const FsPath fsName = toFsPath(name);
-  if (name.empty() || name == "." || name == ".." || fsName.rfind(kStagingPrefix, 0) == 0 ||
-      fsName.rfind(kSetAsidePrefix, 0) == 0)
+  if (name.empty() || name == "." || name == ".." || fsName.bytes().starts_with(kStagingPrefix.bytes()) ||
+      fsName.bytes().starts_with(kSetAsidePrefix.bytes()))
     return end(UnpackOutcome::InvalidName, kInvalidName, packagePath);
 
   const Text themes = context.themesFolder.empty() ? themesFolder(context.programFolder) : context.themesFolder;
@@ -360,8 +360,7 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
     stagingFolder = makeStagingFolder(themesFd.get(), kStagingPrefix);
   }
   if (!stagingFolder) return end(UnpackOutcome::CannotMakeFolder, kCannotMakeFolder + themes, themes);
-  const FsPath fsStaging = joinFsPath(fsThemes, stagingFolder->name);
-  const Text staging = joinPath(themes, fromFsName(stagingFolder->name));
+  const FsPath fsStaging = fsThemes / stagingFolder->name;
   auto fail = [&](UnpackOutcome outcome, const Text& message, const Text& concerns = Text()) {
     removeTree(fsStaging);
     return end(outcome, message, concerns);
@@ -390,8 +389,8 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
   handed.extraThreads = workThreads() - 1;
   handed.pool = workers;
   handed.options.mayTake = [](const FsPath& root) { return root != kDescriptionFileName; };
-  handed.options.take = [&handed, &context, &staging](const FsPath& root, const std::vector<std::uint8_t>& bytes) {
-    return expandHandedOver(handed, context, staging, root, bytes);
+  handed.options.take = [&handed, &context, &fsStaging](const FsPath& root, const std::vector<std::uint8_t>& bytes) {
+    return expandHandedOver(handed, context, fsStaging, root, bytes);
   };
   {
     // Counted as the built-in reader writes the entries (from its threads, one
@@ -405,7 +404,8 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
         total = entriesInAll;
         context.progress(done, total);
       };
-    if (Ended failure = extractWithFallback(packagePath, staging, Text(), context, budget, options, &handed)) {
+    if (Ended failure =
+            extractWithFallback(toFsPath(packagePath), fsStaging, Text(), context, budget, options, &handed)) {
       // A file that is no package at all is told as such, not as a damaged entry.
       if (failure->outcome == UnpackOutcome::EntryFailed && !isFile(descriptionFsPath(fsStaging)) &&
           failure->reason == kToolFailed)
@@ -415,9 +415,9 @@ UnpackResult unpackPackageResult(const Text& packagePath, AppState& state, const
     if (context.progress && done != total) context.progress(total, total);
   }
   if (!isFile(descriptionFsPath(fsStaging))) return fail(UnpackOutcome::NoDescription, kNoDescription);
-  if (std::optional<Text> clash = clashingComponent(staging))
+  if (std::optional<Text> clash = clashingComponent(fsStaging))
     return fail(UnpackOutcome::BadComponent, kBadComponent + *clash, *clash);
-  if (Ended failure = expandComponentArchives(staging, context, budget, handed, workers)) return failWith(*failure);
+  if (Ended failure = expandComponentArchives(fsStaging, context, budget, handed, workers)) return failWith(*failure);
   // A description.xml that was itself an archive is now a folder: no package.
   if (!isFile(descriptionFsPath(fsStaging))) return fail(UnpackOutcome::NoDescription, kNoDescription);
   if (cancelled(context)) return fail(UnpackOutcome::Cancelled, kCancelled);

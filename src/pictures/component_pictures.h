@@ -22,9 +22,6 @@ std::vector<ComponentPicture> listComponentPictures(const FsPath& componentFolde
 // "nightmode/res/drawable-xxhdpi" as "nightmode/xxhdpi", "res/drawable" as
 // "drawable"; any other folder as its relative path, "/" for the component's own.
 Text pictureFolderLabel(const FsPath& relativeFolder);
-// The folder of a relative path ("" for none) and its last part.
-FsPath parentOf(const FsPath& relativePath);
-FsPath nameOf(const FsPath& relativePath);
 // The relative folder a shown label stands for, the reverse of pictureFolderLabel
 // for densities: "xxhdpi" gives "res/drawable-xxhdpi", "nightmode/hdpi" gives
 // "nightmode/res/drawable-hdpi", "drawable" gives "res/drawable".

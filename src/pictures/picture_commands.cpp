@@ -34,7 +34,7 @@ std::optional<LoadedComponent> loadedComponent(const StylePage* style, const Win
   if (!style) return std::nullopt;
   const std::optional<ComponentItem> item = style->loadedComponent();
   if (!item || (item->kind != ComponentItemKind::Folder && item->kind != ComponentItemKind::Night)) return std::nullopt;
-  const Text& project = shell.state.projectFolder;
+  const FsPath project = toFsPath(shell.state.projectFolder);
   return LoadedComponent{componentPath(project, *item), item->shownName, componentPictureFolders(project, *item)};
 }
 
@@ -61,7 +61,7 @@ bool checkRow(const PicturePage& page, WindowServices& shell, int row, const Tex
 
 Text sizeText(QSize size) { return std::to_string(size.width()) + "×"_text + std::to_string(size.height()); }
 
-Text shownName(const PictureItem& item) { return fromFsName(nameOf(item.path)); }
+Text shownName(const PictureItem& item) { return fromFsName(item.path.name()); }
 
 ByteBlock currentBytes(const PicturePage& page, int row) {
   return currentPictureBytes(page.pictures(), page.pictureAt(row));
@@ -126,7 +126,7 @@ void addPicture(PicturePage& page, WindowServices& shell, const Text& chosenFile
     shell.dialogs.warning(caption, "请先在“样式编辑”页选择项目！"_text);
     return;
   }
-  const FsPath name = nameOf(toFsPath(chosenFile));
+  const FsPath name = toFsPath(chosenFile).name();
   const FsPath relative = drawableFolderFor(folderLabel) + "/" + name;
   // A picture of that name in that folder is replaced instead, with its questions.
   if (const int existing = page.rowOfPath(relative); existing >= 0) {
@@ -172,22 +172,21 @@ void renamePicture(PicturePage& page, WindowServices& shell, int row, const Text
   if (!checkRow(page, shell, row, caption, "重命名"_text)) return;
   const PictureItem item = page.pictureAt(row);
   const FsPath name = toFsPath(newName);
-  if (name == nameOf(item.path)) return;
+  if (name == item.path.name()) return;
   auto extensionOf = [](const FsPath& n) {
-    FsPath lower = n;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (lower.ends_with(".9.png")) return FsPath(".9.png");
+    const std::string lower = n.asciiLower().bytes();
+    if (lower.ends_with(".9.png")) return std::string(".9.png");
     const std::size_t dot = lower.rfind('.');
-    return dot == FsPath::npos ? FsPath() : lower.substr(dot);
+    return dot == std::string::npos ? std::string() : lower.substr(dot);
   };
   Text problem;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != FsPath::npos || name.front() == '.')
+  const std::string& bytes = name.bytes();
+  if (bytes.empty() || bytes == "." || bytes == ".." || bytes.find('/') != std::string::npos || bytes.front() == '.')
     problem = "图片名不能为空，也不能含有“/”或以“.”开头"_text;
-  else if (extensionOf(name) != extensionOf(nameOf(item.path)))
+  else if (extensionOf(name) != extensionOf(item.path.name()))
     problem = "重命名不能改变图片的扩展名"_text;
-  const FsPath folder = parentOf(item.path);
-  const FsPath relative = folder.empty() ? name : folder + "/" + name;
+  const FsPath folder = item.path.parent();
+  const FsPath relative = folder / name;
   if (problem.empty() && hasPicturePath(page.pictures(), relative, row))
     problem = "该目录中已有名为"_text + newName + "的图片"_text;
   if (!problem.empty()) {
@@ -251,10 +250,11 @@ void openPictureOfEntry(PicturePage& page, const StylePage& style, WindowService
   const FsPath& folder = page.componentFolder();
   const std::vector<FsPath> folders = component ? component->pictureFolders : std::vector<FsPath>{folder};
   if (const std::optional<FsPath> file = findDrawablePicture(folders, entry.value))
-    if (file->starts_with(folder + "/")) row = page.rowOfPath(file->substr(folder.size() + 1));
+    if (const std::string inside = (folder + "/").bytes(); file->bytes().starts_with(inside))
+      row = page.rowOfPath(FsPath(file->bytes().substr(inside.size())));
   const Text wanted = entry.value.substr(kDrawablePrefix.size());
   for (int i = 0; row < 0 && i < page.pictureCount(); ++i)
-    if (drawableNameOf(nameOf(page.pictureAt(i).path)) == wanted) row = i;
+    if (drawableNameOf(page.pictureAt(i).path.name()) == wanted) row = i;
   page.showTile(row);
 }
 

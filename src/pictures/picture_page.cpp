@@ -169,7 +169,7 @@ void PicturePage::showPictures(const FsPath& folder, const Text& name, PictureSe
 void PicturePage::dropPictures() {
   undoStack->clear();
   tiles_->load(PictureSet{});
-  componentFolder_.clear();
+  componentFolder_ = FsPath();
   stale_ = true;
   emit unsavedChanged();
 }

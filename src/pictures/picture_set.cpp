@@ -24,7 +24,7 @@ PictureSet loadPictureSet(const FsPath& componentFolder) {
 }
 
 FsPath pictureSourcePath(const PictureSet& set, const PictureItem& item) {
-  return joinFsPath(set.componentFolder, item.original.empty() ? item.path : item.original);
+  return set.componentFolder / (item.original.empty() ? item.path : item.original);
 }
 
 bool hasPictureEdits(const PictureSet& set) {
@@ -70,8 +70,8 @@ bool replaceFileAtomically(const FsPath& target, const ByteBlock& bytes) {
 namespace {
 
 bool makeParent(const FsPath& root, const FsPath& relative) {
-  const FsPath parent = parentOf(relative);
-  return parent.empty() || makeFolders(joinFsPath(root, parent));
+  const FsPath parent = relative.parent();
+  return parent.empty() || makeFolders(root / parent);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ PictureSaveOutcome savePictureSet(PictureSet& set) {
   // 1. What was deleted.
   std::vector<FsPath> notDeleted;
   for (const FsPath& original : set.loaded) {
-    const FsPath file = joinFsPath(root, original);
+    const FsPath file = root / original;
     if (!stillThere(original) && entryExists(file) && !removeFile(file)) {
       fail(original);
       notDeleted.push_back(original);
@@ -99,19 +99,17 @@ PictureSaveOutcome savePictureSet(PictureSet& set) {
   for (std::size_t i = 0; i < set.items.size(); ++i) {
     PictureItem& item = set.items[i];
     if (item.original.empty() || item.original == item.path) continue;
-    const FsPath aside = parentOf(item.original).empty()
-                             ? ".renaming-" + std::to_string(i)
-                             : parentOf(item.original) + "/.renaming-" + std::to_string(i);
-    if (renameEntry(joinFsPath(root, item.original), joinFsPath(root, aside))) moving.push_back({i, aside});
+    const FsPath aside = item.original.parent() / FsPath(".renaming-" + std::to_string(i));
+    if (renameEntry(root / item.original, root / aside)) moving.push_back({i, aside});
     else fail(item.original);
   }
   for (const auto& [i, aside] : moving) {
     PictureItem& item = set.items[i];
-    if (makeParent(root, item.path) && renameEntry(joinFsPath(root, aside), joinFsPath(root, item.path))) {
+    if (makeParent(root, item.path) && renameEntry(root / aside, root / item.path)) {
       item.original = item.path;
     } else {
       // Back where it was, so that nothing is lost.
-      renameEntry(joinFsPath(root, aside), joinFsPath(root, item.original));
+      renameEntry(root / aside, root / item.original);
       fail(item.path);
     }
   }
@@ -121,7 +119,7 @@ PictureSaveOutcome savePictureSet(PictureSet& set) {
   // 3. New content, for replaced and added pictures.
   for (PictureItem& item : set.items) {
     if (!item.content || (!item.original.empty() && item.original != item.path)) continue;
-    if (!makeParent(root, item.path) || !replaceFileAtomically(joinFsPath(root, item.path), *item.content)) {
+    if (!makeParent(root, item.path) || !replaceFileAtomically(root / item.path, *item.content)) {
       fail(item.path);
       continue;
     }

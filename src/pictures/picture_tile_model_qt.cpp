@@ -78,7 +78,7 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const {
     case NameRole: return tile.name;
     case FolderRole: return tile.folder;
     case FileSizeRole: return QVariant::fromValue<qulonglong>(shownFileSize(item));
-    case PathRole: return QByteArray::fromStdString(item.path);
+    case PathRole: return QByteArray::fromStdString(item.path.bytes());
     case PixelSizeRole: return tile.pixelSize;
     case NamedRole: return !entriesNaming(row).empty();
     default: return {};
@@ -132,8 +132,8 @@ void PictureTileModel::setItem(int row, const PictureItem& item) {
 }
 
 PictureTileModel::Tile PictureTileModel::tileFor(const PictureItem& item) {
-  return Tile{newKey(), QSize(), false, toQString(fromFsName(nameOf(item.path))),
-              toQString(pictureFolderLabel(parentOf(item.path)))};
+  return Tile{newKey(), QSize(), false, toQString(fromFsName(item.path.name())),
+              toQString(pictureFolderLabel(item.path.parent()))};
 }
 
 int PictureTileModel::rowOfPath(const FsPath& relativePath) const {
@@ -149,7 +149,7 @@ void PictureTileModel::setNamingEntries(std::map<Text, std::vector<Text>> naming
 
 std::vector<Text> PictureTileModel::entriesNaming(int row) const {
   if (naming_.empty()) return {};
-  auto found = naming_.find(drawableNameOf(nameOf(set_.items[row].path)));
+  auto found = naming_.find(drawableNameOf(set_.items[row].path.name()));
   return found == naming_.end() ? std::vector<Text>{} : found->second;
 }
 
@@ -170,7 +170,7 @@ void PictureTileModel::request(int row, int priority) const {
   asked->second = priority;
   const PictureItem& item = set_.items[row];
   const FsPath file = pictureSourcePath(set_, item);
-  const bool ninePatch = isNinePatchName(fromFsName(nameOf(item.path)));
+  const bool ninePatch = isNinePatchName(fromFsName(item.path.name()));
   auto* self = const_cast<PictureTileModel*>(this);
   loader_->run([file, content = item.content, ninePatch] { return readTileThumbnail(file, content, ninePatch); },
                [self, key, generation = generation_](PictureFileRead read) {

@@ -24,7 +24,7 @@ FsPath replacementTarget(const FsPath& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
+    if (::realpath(path.c_str(), resolved)) return FsPath(std::string(resolved));
   }
   return path;
 }
@@ -40,7 +40,8 @@ void removeAbandonedTemporaries(const FsPath& folder, const FsPath& prefix) {
   const int dirFd = ::dirfd(dir);
   while (const dirent* entry = ::readdir(dir)) {
     const std::size_t length = std::strlen(entry->d_name);
-    if (length != prefix.size() + kWorkUniqueLength || prefix.compare(0, prefix.size(), entry->d_name, prefix.size()) != 0)
+    const std::string& start = prefix.bytes();
+    if (length != start.size() + kWorkUniqueLength || start.compare(0, start.size(), entry->d_name, start.size()) != 0)
       continue;
     UniqueFd fd(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
@@ -55,24 +56,24 @@ void removeAbandonedTemporaries(const FsPath& folder, const FsPath& prefix) {
 // gone (or about to be), and another is made.
 UniqueFd makeLockedTemporary(const FsPath& folder, const FsPath& prefix, FsPath& temporary) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    temporary = joinFsPath(folder, prefix + "XXXXXX");
-    UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string pattern = (folder / (prefix + "XXXXXX")).bytes();
+    UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    temporary = FsPath(std::move(pattern));
     if (!fd) return fd;
     struct stat info {};
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &info) == 0 && info.st_nlink > 0) return fd;
     // Whoever holds it removes it; one already unlinked is simply let go.
   }
   errno = EAGAIN;
-  temporary.clear();
+  temporary = FsPath();
   return UniqueFd();
 }
 
 }  // namespace
 
 bool beginReplacement(const FsPath& target, const struct stat* existing, Replacement& out) {
-  std::size_t slash = target.rfind('/');
-  FsPath folder = slash == FsPath::npos ? FsPath(".") : (slash == 0 ? FsPath("/") : target.substr(0, slash));
-  FsPath name = slash == FsPath::npos ? target : target.substr(slash + 1);
+  const FsPath folder = target.parentFolder();
+  const FsPath name = target.name();
   if (name.empty()) return false;
   const FsPath prefix = workNamePrefix(name, kReplacementMark);
   removeAbandonedTemporaries(folder, prefix);
@@ -121,7 +122,7 @@ bool putReplacementInPlace(Replacement& replacement) {
 void abandonReplacement(Replacement& replacement) {
   replacement.fd = UniqueFd();
   if (!replacement.temporary.empty()) ::unlink(replacement.temporary.c_str());
-  replacement.temporary.clear();
+  replacement.temporary = FsPath();
 }
 
 }  // namespace quillora

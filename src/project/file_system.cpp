@@ -41,17 +41,18 @@ std::vector<ListedEntry> listFolder(const FsPath& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return entries;
   while (dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    const char* listed = entry->d_name;
+    if (std::strcmp(listed, ".") == 0 || std::strcmp(listed, "..") == 0) continue;
+    FsPath name(std::string{listed});
     EntryKind kind;
     switch (entry->d_type) {
       case DT_REG: kind = EntryKind::File; break;
       case DT_DIR: kind = EntryKind::Folder; break;
       case DT_LNK: kind = EntryKind::Link; break;
-      case DT_UNKNOWN: kind = entryKind(joinFsPath(folder, name)); break;
+      case DT_UNKNOWN: kind = entryKind(folder / name); break;
       default: kind = EntryKind::Other; break;
     }
-    entries.push_back({name, kind});
+    entries.push_back({std::move(name), kind});
   }
   ::closedir(dir);
   return entries;
@@ -88,11 +89,8 @@ bool makeFolder(const FsPath& path) { return !path.empty() && ::mkdir(path.c_str
 bool makeFolders(const FsPath& path) {
   if (path.empty()) return false;
   if (isFolder(path)) return true;
-  std::size_t slash = path.find_last_of('/');
-  if (slash != FsPath::npos && slash > 0) {
-    FsPath parent = path.substr(0, slash);
-    if (!isFolder(parent) && !makeFolders(parent)) return false;
-  }
+  const FsPath parent = path.parent();
+  if (!parent.empty() && parent != FsPath("/") && !isFolder(parent) && !makeFolders(parent)) return false;
   return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && isFolder(path));
 }
 
@@ -129,8 +127,8 @@ bool copyTree(const FsPath& from, const FsPath& to) {
   if (!makeFolder(to) && !isFolder(to)) return false;
   bool ok = true;
   for (const ListedEntry& entry : listFolder(from)) {
-    FsPath source = joinFsPath(from, entry.name);
-    FsPath target = joinFsPath(to, entry.name);
+    FsPath source = from / entry.name;
+    FsPath target = to / entry.name;
     if (entry.kind == EntryKind::File) ok = copyFile(source, target) && ok;
     else if (entry.kind == EntryKind::Folder) ok = copyTree(source, target) && ok;
   }
@@ -180,16 +178,15 @@ bool walkFolders(const FsPath& root, bool makeAccessible, const EntryVisit& visi
         struct stat info {};
         if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0) kind = kindOfMode(info.st_mode);
       }
-      if (kind == EntryKind::Folder) folders.emplace_back(name);
+      if (kind == EntryKind::Folder) folders.emplace_back(std::string(name));
       else if (visit) visit(at, name, kind);
     }
     ::closedir(dir);
     return true;
   };
 
-  std::size_t slash = root.find_last_of('/');
-  FsPath parentPath = slash == FsPath::npos ? FsPath(".") : (slash == 0 ? FsPath("/") : root.substr(0, slash));
-  FsPath rootName = slash == FsPath::npos ? root : root.substr(slash + 1);
+  const FsPath parentPath = root.parentFolder();
+  const FsPath rootName = root.name();
   UniqueFd current;
   if (!rootName.empty()) {
     UniqueFd parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -62,11 +62,13 @@ bool fileHasUtf8Bom(const Text& path) {
   return start.size() == 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF;
 }
 
-ByteBlock readWholeFile(const Text& path) { return readWholeFile(path, kXmlReadLimit); }
+ByteBlock readWholeFile(const Text& path) { return readWholeFile(toFsPath(path), kXmlReadLimit); }
 
-ByteBlock readWholeFile(const Text& path, std::size_t limit) {
+ByteBlock readWholeFile(const Text& path, std::size_t limit) { return readWholeFile(toFsPath(path), limit); }
+
+ByteBlock readWholeFile(const FsPath& path, std::size_t limit) {
   if (path.empty()) return ByteBlock();
-  return readUpTo(toFsPath(path), limit, true);
+  return readUpTo(path, limit, true);
 }
 
 namespace {
@@ -87,9 +89,11 @@ bool writeInPlace(const FsPath& target, const ByteBlock& bytes) {
 
 }  // namespace
 
-bool writeWholeFile(const Text& path, const ByteBlock& bytes) {
+bool writeWholeFile(const Text& path, const ByteBlock& bytes) { return writeWholeFile(toFsPath(path), bytes); }
+
+bool writeWholeFile(const FsPath& path, const ByteBlock& bytes) {
   if (path.empty()) return false;
-  const FsPath target = replacementTarget(toFsPath(path));
+  const FsPath target = replacementTarget(path);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && (!S_ISREG(existing.st_mode) || !userMayWrite(target, existing))) return false;

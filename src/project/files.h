@@ -1,9 +1,11 @@
 #pragma once
-// Whole-file access on system-code-page paths. Reads never fail (an unreadable
-// file reads as empty); a write either replaces the file whole or changes nothing.
-// Anything but a regular file is unreadable, and so is a whole file beyond its limit.
+// Whole-file access, on system-code-page paths or on paths already converted.
+// Reads never fail (an unreadable file reads as empty); a write either replaces
+// the file whole or changes nothing. Anything but a regular file is unreadable,
+// and so is a whole file beyond its limit.
 #include <cstddef>
 
+#include "project/paths.h"
 #include "project/text.h"
 
 namespace quillora {
@@ -16,6 +18,9 @@ bool fileHasUtf8Bom(const Text& path);
 ByteBlock readWholeFile(const Text& path);  // an XML file: at most kXmlReadLimit
 ByteBlock readWholeFile(const Text& path, std::size_t limit);
 bool writeWholeFile(const Text& path, const ByteBlock& bytes);
+
+ByteBlock readWholeFile(const FsPath& path, std::size_t limit = kXmlReadLimit);
+bool writeWholeFile(const FsPath& path, const ByteBlock& bytes);
 
 }  // namespace quillora
 

@@ -26,11 +26,12 @@ LockedFolder makeLockedFolder(const FsPath& parent, const FsPath& prefix) {
   // Another run's clean-up may take a folder in the moment before it is
   // locked: then it is gone, and another is made.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    FsPath made = joinFsPath(parent, prefix + "XXXXXX");
-    if (!::mkdtemp(made.data())) {
+    std::string pattern = (parent / (prefix + "XXXXXX")).bytes();
+    if (!::mkdtemp(pattern.data())) {
       folder.error = errno;
       return folder;
     }
+    const FsPath made(std::move(pattern));
     UniqueFd held = lockFolder(made);
     struct stat info {};
     // Locked, it can no longer be taken; it must still be the folder just made.
@@ -47,10 +48,11 @@ LockedFolder makeLockedFolder(const FsPath& parent, const FsPath& prefix) {
 
 void removeAbandonedFolders(const FsPath& parent, const FsPath& prefix) {
   for (const ListedEntry& entry : listFolder(parent)) {
-    if (entry.kind != EntryKind::Folder || entry.name.size() != prefix.size() + kWorkUniqueLength ||
-        entry.name.compare(0, prefix.size(), prefix) != 0)
+    const std::string& name = entry.name.bytes();
+    if (entry.kind != EntryKind::Folder || name.size() != prefix.bytes().size() + kWorkUniqueLength ||
+        !name.starts_with(prefix.bytes()))
       continue;
-    const FsPath path = joinFsPath(parent, entry.name);
+    const FsPath path = parent / entry.name;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || info.st_uid != ::geteuid()) continue;
     if (UniqueFd held = lockFolder(path)) removeTree(path);

@@ -1,13 +1,10 @@
 #pragma once
 // The one place where a text becomes a file-system path and a listed name
 // becomes a text. Names on disk are UTF-8; texts are GB18030.
-#include <string>
-
+#include "project/fs_path.h"
 #include "project/text.h"
 
 namespace quillora {
-
-using FsPath = std::string;  // bytes exactly as the file system takes them
 
 // GB18030 to UTF-8. Bytes that do not form GB18030 characters are passed on
 // unchanged, so a name kept as listed reaches its entry again.
@@ -17,6 +14,5 @@ Text fromFsName(const FsPath& name);
 
 // "a" + "/" + "b", without doubling a separator already there.
 Text joinPath(const Text& folder, const Text& name);
-FsPath joinFsPath(const FsPath& folder, const FsPath& name);
 
 }  // namespace quillora

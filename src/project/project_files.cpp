@@ -3,7 +3,7 @@
 namespace quillora {
 Text descriptionPath(const Text& projectFolder) { return projectFolder + "/" + kDescriptionFileName; }
 
-FsPath descriptionFsPath(const FsPath& projectFolder) { return joinFsPath(projectFolder, kDescriptionFileName); }
+FsPath descriptionFsPath(const FsPath& projectFolder) { return projectFolder / kDescriptionFileName; }
 
 Text wallpaperPath(const Text& projectFolder) {
   return projectFolder + "/wallpaper/default_wallpaper.jpg";
@@ -14,16 +14,16 @@ Text styleValuesPath(const Text& projectFolder, const Text& shownName) {
   return joinPath(joinPath(projectFolder, shownName), kStyleValuesFileName);
 }
 
-FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
-  return joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kStyleValuesFileName);
+FsPath styleValuesFsPath(const FsPath& projectFolder, const FsPath& listedName) {
+  return projectFolder / listedName / kStyleValuesFileName;
 }
 
 Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName) {
   return joinPath(joinPath(joinPath(projectFolder, shownName), kNightFolderName), kStyleValuesFileName);
 }
 
-FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName) {
-  return joinFsPath(joinFsPath(joinFsPath(toFsPath(projectFolder), listedName), kNightFolderName), kStyleValuesFileName);
+FsPath nightStyleValuesFsPath(const FsPath& projectFolder, const FsPath& listedName) {
+  return projectFolder / listedName / kNightFolderName / kStyleValuesFileName;
 }
 
 }  // namespace quillora

@@ -18,9 +18,9 @@ Text wallpaperPath(const Text& projectFolder);
 // A component's theme_values.xml as the user sees it: the shown (lower-cased) name.
 Text styleValuesPath(const Text& projectFolder, const Text& shownName);
 // The same file as it is reached, built from the name as the folder was listed.
-FsPath styleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
+FsPath styleValuesFsPath(const FsPath& projectFolder, const FsPath& listedName);
 // The component's nightmode/theme_values.xml, shown and as it is reached.
 Text nightStyleValuesPath(const Text& projectFolder, const Text& shownName);
-FsPath nightStyleValuesFsPath(const Text& projectFolder, const FsPath& listedName);
+FsPath nightStyleValuesFsPath(const FsPath& projectFolder, const FsPath& listedName);
 
 }  // namespace quillora

@@ -9,7 +9,7 @@ namespace {
 // A name of 255 bytes leaves no room for the marks around it.
 constexpr std::size_t kLongestStem = 200;
 
-bool uniqueEnd(const FsPath& name) {
+bool uniqueEnd(const std::string& name) {
   if (name.size() < kWorkUniqueLength) return false;
   for (std::size_t i = name.size() - kWorkUniqueLength; i < name.size(); ++i) {
     const char c = name[i];
@@ -18,21 +18,21 @@ bool uniqueEnd(const FsPath& name) {
   return true;
 }
 
-bool endsWith(const FsPath& text, const char* end) {
+bool endsWith(const std::string& text, const char* end) {
   const std::size_t n = std::strlen(end);
   return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
 }
 
 }  // namespace
 
-FsPath workNamePrefix(FsPath name, const char* mark) {
-  if (name.size() > kLongestStem) name.resize(kLongestStem);
-  return "." + name + mark;
+FsPath workNamePrefix(const FsPath& name, const char* mark) {
+  return FsPath("." + name.bytes().substr(0, kLongestStem) + mark);
 }
 
-bool isOwnWorkName(const FsPath& listedName) {
+bool isOwnWorkName(const FsPath& listed) {
+  const std::string& listedName = listed.bytes();
   if (listedName.empty() || listedName[0] != '.' || !uniqueEnd(listedName)) return false;
-  const FsPath start = listedName.substr(0, listedName.size() - kWorkUniqueLength);
+  const std::string start = listedName.substr(0, listedName.size() - kWorkUniqueLength);
   if (start == kExpandingPrefix) return true;
   // Something of the target's name stands between the dot and the mark.
   for (const char* mark : {kReplacementMark, kPackingMark})

@@ -20,7 +20,7 @@ constexpr const char* kExpandingPrefix = ".expanding-";
 
 // "." + name + mark, the start of such a name; a long name is cut so that the
 // whole stays within what a folder can hold.
-FsPath workNamePrefix(FsPath name, const char* mark);
+FsPath workNamePrefix(const FsPath& name, const char* mark);
 
 // Whether a name listed in a folder is one of the above.
 bool isOwnWorkName(const FsPath& listedName);

@@ -117,7 +117,7 @@ XmlFileText readXmlFile(const FsPath& file, Fallback fallback) {
   const bool tooLarge = ::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > kXmlReadLimit;
   ::close(fd);
   if (tooLarge) return {Text(), ReadFault::TooLarge};
-  const ByteBlock bytes = readWholeFile(fromFsName(file));
+  const ByteBlock bytes = readWholeFile(file);
   // Empty although it was not: it grew past the limit since, or could not be read.
   if (bytes.empty() && info.st_size > 0) return {Text(), ReadFault::TooLarge};
   return decodeXmlFileBytes(bytes, fallback);

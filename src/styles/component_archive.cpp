@@ -20,8 +20,8 @@ namespace {
 // locked while the expansion runs. Folders that killed expansions left are
 // removed first.
 LockedFolder makeStagingFolder(const FsPath& project) {
-  removeAbandonedFolders(project, kExpandingPrefix);
-  LockedFolder made = makeLockedFolder(project, kExpandingPrefix);
+  removeAbandonedFolders(project, FsPath(kExpandingPrefix));
+  LockedFolder made = makeLockedFolder(project, FsPath(kExpandingPrefix));
   if (made.held) ::fchmod(made.held.get(), 0777 & ~currentUmask());
   return made;
 }
@@ -42,12 +42,12 @@ bool putInPlace(const FsPath& staging, const FsPath& archive, const FsPath& asid
 
 ExpandOutcome expandComponentArchive(const Text& projectFolder, const FsPath& listedName) {
   const FsPath project = toFsPath(projectFolder);
-  const FsPath archive = joinFsPath(project, listedName);
+  const FsPath archive = project / listedName;
   if (!isFile(archive) || !startsWithLocalHeader(archive)) return {ExpandEnd::NotArchive, {}};
   const LockedFolder held = makeStagingFolder(project);
   const FsPath& staging = held.path;
   if (staging.empty()) return {ExpandEnd::CannotStage, {}};
-  const ExtractOutcome read = extractArchiveWith(fromFsName(archive), fromFsName(staging), {});
+  const ExtractOutcome read = extractArchiveWith(archive, staging, {});
   if (read.end != ExtractEnd::Done) {
     removeTree(staging);
     return {ExpandEnd::Refused, read};

@@ -29,14 +29,15 @@ void makeNightValues(StylePage& page, WindowServices& shell) {
   const std::optional<ComponentItem> item = page.selectedComponent();
   if (!item || item->kind != ComponentItemKind::Folder) return;
   const Text& project = shell.state.projectFolder;
-  if (!hasNightValues(project, *item)) {
+  const FsPath fsProject = toFsPath(project);
+  if (!hasNightValues(fsProject, *item)) {
     if (!shell.settleUnsavedEdits("创建夜间值"_text, EditedPages::Style)) return;
-    const FsPath component = componentPath(project, *item);
-    const FsPath night = joinFsPath(component, kNightFolderName);
+    const FsPath component = componentPath(fsProject, *item);
+    const FsPath night = component / kNightFolderName;
     const ComponentItem nightItem{ComponentItemKind::Night, item->listedName, item->shownName};
-    const FsPath nightFile = nightStyleValuesFsPath(project, item->listedName);
+    const FsPath nightFile = nightStyleValuesFsPath(fsProject, item->listedName);
     const bool made = (isFolder(night) || makeFolder(night)) &&
-                      copyFile(styleValuesFsPath(project, item->listedName), nightFile);
+                      copyFile(styleValuesFsPath(fsProject, item->listedName), nightFile);
     if (!made) {
       removeFile(nightFile);  // nothing half-copied is taken for night values
       shell.dialogs.error("创建夜间值"_text, "无法创建"_text + componentValuesShownPath(project, nightItem) + "！"_text);

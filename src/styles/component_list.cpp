@@ -41,7 +41,7 @@ std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder) {
       // Packing's rule: a folder of widget packages (gadgets/, maml/) is no component.
       if (!packsAsComponent(projectFolder, entry.name)) continue;
     } else if (entry.kind == EntryKind::File && mayBeComponentArchive(listed) &&
-               startsWithLocalHeader(joinFsPath(projectFolder, entry.name))) {
+               startsWithLocalHeader(projectFolder / entry.name)) {
       item.kind = ComponentItemKind::Archive;
     } else {
       continue;
@@ -61,7 +61,7 @@ std::vector<ComponentItem> listComponentItems(const FsPath& projectFolder) {
       continue;
     }
     items.push_back(item);
-    if (item.kind == ComponentItemKind::Folder && isFile(nightStyleValuesFsPath(fromFsName(projectFolder), entry.name)))
+    if (item.kind == ComponentItemKind::Folder && isFile(nightStyleValuesFsPath(projectFolder, entry.name)))
       items.push_back({ComponentItemKind::Night, entry.name, item.shownName});
   }
   return items;
@@ -79,7 +79,7 @@ std::vector<ComponentItem> sortedByName(std::vector<ComponentItem> items) {
   return items;
 }
 
-std::optional<FsPath> componentValuesFile(const Text& projectFolder, const ComponentItem& item) {
+std::optional<FsPath> componentValuesFile(const FsPath& projectFolder, const ComponentItem& item) {
   switch (item.kind) {
     case ComponentItemKind::Folder: return styleValuesFsPath(projectFolder, item.listedName);
     case ComponentItemKind::Night: return nightStyleValuesFsPath(projectFolder, item.listedName);
@@ -94,20 +94,20 @@ Text componentValuesShownPath(const Text& projectFolder, const ComponentItem& it
   return joinPath(projectFolder, listed);
 }
 
-FsPath componentPath(const Text& projectFolder, const ComponentItem& item) {
-  return joinFsPath(toFsPath(projectFolder), item.listedName);
+FsPath componentPath(const FsPath& projectFolder, const ComponentItem& item) {
+  return projectFolder / item.listedName;
 }
 
-std::vector<FsPath> componentPictureFolders(const Text& projectFolder, const ComponentItem& item) {
+std::vector<FsPath> componentPictureFolders(const FsPath& projectFolder, const ComponentItem& item) {
   const FsPath component = componentPath(projectFolder, item);
   switch (item.kind) {
     case ComponentItemKind::Folder: return {component};
-    case ComponentItemKind::Night: return {joinFsPath(component, kNightFolderName), component};
+    case ComponentItemKind::Night: return {component / kNightFolderName, component};
     default: return {};
   }
 }
 
-bool hasNightValues(const Text& projectFolder, const ComponentItem& item) {
+bool hasNightValues(const FsPath& projectFolder, const ComponentItem& item) {
   return isFile(nightStyleValuesFsPath(projectFolder, item.listedName));
 }
 

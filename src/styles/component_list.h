@@ -35,15 +35,15 @@ std::vector<ComponentItem> sortedByName(std::vector<ComponentItem> items);
 
 // The values file the item edits: the day file of a folder, the night file of
 // a night item; nothing for an archive or a clash.
-std::optional<FsPath> componentValuesFile(const Text& projectFolder, const ComponentItem& item);
+std::optional<FsPath> componentValuesFile(const FsPath& projectFolder, const ComponentItem& item);
 // The same path as the user sees it (the shown name).
 Text componentValuesShownPath(const Text& projectFolder, const ComponentItem& item);
 // The component's folder or archive as it is reached.
-FsPath componentPath(const Text& projectFolder, const ComponentItem& item);
+FsPath componentPath(const FsPath& projectFolder, const ComponentItem& item);
 // The folders whose res/ hold the pictures the file's drawables name, in the
 // order they are looked in: a night file's nightmode/ before its component.
-std::vector<FsPath> componentPictureFolders(const Text& projectFolder, const ComponentItem& item);
+std::vector<FsPath> componentPictureFolders(const FsPath& projectFolder, const ComponentItem& item);
 // Whether a folder item's component has night values already.
-bool hasNightValues(const Text& projectFolder, const ComponentItem& item);
+bool hasNightValues(const FsPath& projectFolder, const ComponentItem& item);
 
 }  // namespace quillora

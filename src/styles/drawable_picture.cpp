@@ -18,12 +18,6 @@ bool isNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '.';
 }
 
-FsPath asciiLower(FsPath name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
-}
-
 // The density a qualifier names in dots per inch; 0 for nodpi, anydpi and
 // anything that is no density.
 int densityOf(std::string_view qualifier) {
@@ -54,8 +48,8 @@ struct DrawableFolder {
 
 // "drawable" or "drawable-<qualifiers>", in any letter case.
 std::optional<DrawableFolder> asDrawableFolder(const FsPath& listed) {
-  const FsPath lower = asciiLower(listed);
-  std::string_view rest = lower;
+  const FsPath lower = listed.asciiLower();
+  std::string_view rest = lower.bytes();
   if (!rest.starts_with("drawable")) return std::nullopt;
   rest.remove_prefix(8);
   if (!rest.empty() && rest.front() != '-') return std::nullopt;
@@ -74,9 +68,9 @@ std::optional<DrawableFolder> asDrawableFolder(const FsPath& listed) {
 // case, an exact match before the others.
 std::optional<FsPath> findListed(const std::vector<ListedEntry>& entries, const FsPath& name, EntryKind kind) {
   std::optional<FsPath> found;
-  const FsPath lower = asciiLower(name);
+  const FsPath lower = name.asciiLower();
   for (const ListedEntry& entry : entries) {
-    if (entry.kind != kind || asciiLower(entry.name) != lower) continue;
+    if (entry.kind != kind || entry.name.asciiLower() != lower) continue;
     if (entry.name == name) return entry.name;
     if (!found || entry.name < *found) found = entry.name;
   }
@@ -86,7 +80,7 @@ std::optional<FsPath> findListed(const std::vector<ListedEntry>& entries, const 
 std::optional<FsPath> findPictureIn(const FsPath& folder, const FsPath& name) {
   const std::vector<ListedEntry> entries = listFolder(folder);
   for (std::string_view extension : kExtensions)
-    if (auto file = findListed(entries, name + FsPath(extension), EntryKind::File)) return joinFsPath(folder, *file);
+    if (auto file = findListed(entries, name + FsPath(std::string(extension)), EntryKind::File)) return folder / *file;
   return std::nullopt;
 }
 
@@ -100,11 +94,12 @@ bool mayNameDrawablePicture(const Text& value) {
 
 std::optional<FsPath> findDrawablePicture(const FsPath& componentFolder, const Text& value) {
   if (!mayNameDrawablePicture(value)) return std::nullopt;
-  const FsPath name = value.substr(kPrefix.size());
+  // Only ASCII name characters pass, the same bytes in either encoding.
+  const FsPath name(value.substr(kPrefix.size()));
 
-  const std::optional<FsPath> res = findListed(listFolder(componentFolder), "res", EntryKind::Folder);
+  const std::optional<FsPath> res = findListed(listFolder(componentFolder), FsPath("res"), EntryKind::Folder);
   if (!res) return std::nullopt;
-  const FsPath resFolder = joinFsPath(componentFolder, *res);
+  const FsPath resFolder = componentFolder / *res;
 
   std::vector<DrawableFolder> folders;
   for (const ListedEntry& entry : listFolder(resFolder))
@@ -114,7 +109,7 @@ std::optional<FsPath> findDrawablePicture(const FsPath& componentFolder, const T
     return std::tuple(-a.density, a.otherQualifiers, a.name) < std::tuple(-b.density, b.otherQualifiers, b.name);
   });
   for (const DrawableFolder& folder : folders)
-    if (auto picture = findPictureIn(joinFsPath(resFolder, folder.name), name)) return picture;
+    if (auto picture = findPictureIn(resFolder / folder.name, name)) return picture;
   return std::nullopt;
 }
 

@@ -22,7 +22,7 @@ QImage readDrawablePicture(const FsPath& componentFolder, const Text& value) {
 QImage readDrawablePicture(const std::vector<FsPath>& folders, const Text& value) {
   const std::optional<FsPath> file = findDrawablePicture(folders, value);
   if (!file) return {};
-  const ByteBlock bytes = readWholeFile(fromFsName(*file), kDrawableReadLimit);
+  const ByteBlock bytes = readWholeFile(*file, kDrawableReadLimit);
   const QImage image = decodeDrawablePicture(bytes);
   // The whole path ends as its name does.
   return isNinePatchName(fromFsName(*file)) ? withoutNinePatchBorder(image) : image;

@@ -201,7 +201,7 @@ void StylePage::showComponents(const std::vector<ComponentItem>& items) {
   selector->clear();
   for (const ComponentItem& item : items) {
     const FsPath& listed = item.listedName;
-    selector->addItem(toQString(componentItemText(item)), QByteArray(listed.data(), static_cast<qsizetype>(listed.size())));
+    selector->addItem(toQString(componentItemText(item)), QByteArray::fromStdString(listed.bytes()));
     selector->setItemData(selector->count() - 1, static_cast<int>(item.kind), ComponentKindRole);
   }
   // A combo box selects its first item by itself; the user has chosen nothing yet.
@@ -219,7 +219,7 @@ std::optional<ComponentItem> StylePage::componentAt(int index) const {
     item.shownName = shown;
     return item;
   }
-  item.listedName = listed.toStdString();
+  item.listedName = FsPath(listed.toStdString());
   item.shownName = textLower(fromFsName(item.listedName));
   const QVariant kind = selector->itemData(index, ComponentKindRole);
   if (kind.isValid()) item.kind = static_cast<ComponentItemKind>(kind.toInt());
@@ -308,14 +308,15 @@ std::optional<SelectedFile> selectedStyleFile(const StylePage& page, const Windo
   const std::optional<ComponentItem> item = page.selectedComponent();
   if (!item) return std::nullopt;
   const Text& project = shell.state.projectFolder;
-  std::optional<FsPath> file = componentValuesFile(project, *item);
+  const FsPath fsProject = toFsPath(project);
+  std::optional<FsPath> file = componentValuesFile(fsProject, *item);
   if (!file) return std::nullopt;
   return SelectedFile{componentValuesShownPath(project, *item), std::move(*file),
-                      componentPictureFolders(project, *item)};
+                      componentPictureFolders(fsProject, *item)};
 }
 
 // Only the button that acts on the item shown.
-void showItemActions(StylePage& page, const Text& project, const std::optional<ComponentItem>& item) {
+void showItemActions(StylePage& page, const FsPath& project, const std::optional<ComponentItem>& item) {
   const bool archive = item && item->kind == ComponentItemKind::Archive;
   const bool dayOnly = item && item->kind == ComponentItemKind::Folder && !hasNightValues(project, *item);
   page.showItemActions(archive, dayOnly, dayOnly && styleValuesFileExists(*componentValuesFile(project, *item)));
@@ -335,8 +336,9 @@ void listStyleComponents(StylePage& page, WindowServices& shell) {
   page.markSelectedLoaded();
   clearInvalidValuesStatus(shell);
   page.loadedStyleValues = StyleValuesDocument{};
-  page.showComponents(sortedByName(listComponentItems(toFsPath(project))));
-  showItemActions(page, project, std::nullopt);
+  const FsPath fsProject = toFsPath(project);
+  page.showComponents(sortedByName(listComponentItems(fsProject)));
+  showItemActions(page, fsProject, std::nullopt);
 }
 
 void loadStyleValues(StylePage& page, WindowServices& shell) {
@@ -351,7 +353,7 @@ void loadStyleValues(StylePage& page, WindowServices& shell) {
     page.setStyleFileText(item->shownName + " 既有目录又有同名压缩包，无法编辑：请删除或改名其一后刷新项目"_text);
   else
     page.setStyleFileText("样式文件："_text + shownPath);
-  showItemActions(page, project, item);
+  showItemActions(page, toFsPath(project), item);
   page.setPictureFolders(file ? file->pictureFolders : std::vector<FsPath>());
   page.clearEntries();
   page.undoStack->clear();

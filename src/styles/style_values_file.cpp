@@ -6,13 +6,6 @@
 #include "project/files.h"
 
 namespace quillora {
-namespace {
-
-// The file functions take system-code-page paths; this is the text that leads
-// back to the listed bytes.
-Text filePathText(const FsPath& file) { return fromFsName(file); }
-
-}  // namespace
 
 bool styleValuesFileExists(const FsPath& file) { return entryExists(file); }
 
@@ -24,13 +17,13 @@ StyleValuesDocument readStyleValuesDocument(const FsPath& file) {
 }
 
 bool writeStyleValuesDocument(const FsPath& file, const StyleValuesDocument& document) {
-  return writeWholeFile(filePathText(file), utf8FileBytes(formatStyleValuesDocument(document)));
+  return writeWholeFile(file, utf8FileBytes(formatStyleValuesDocument(document)));
 }
 
 std::vector<StyleEntry> readStyleValuesFile(const FsPath& file) { return readStyleValuesDocument(file).entries; }
 
 bool writeStyleValuesFile(const FsPath& file, const std::vector<StyleEntry>& entries) {
-  return writeWholeFile(filePathText(file), utf8FileBytes(formatStyleValues(entries)));
+  return writeWholeFile(file, utf8FileBytes(formatStyleValues(entries)));
 }
 
 }  // namespace quillora

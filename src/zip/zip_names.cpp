@@ -23,9 +23,11 @@ std::optional<EntryPath> entryPath(const Text& name, bool utf8) {
   std::vector<FsPath>& components = path.components;
   auto take = [&](const Text& part) {
     if (part.empty() || part == ".") return true;
-    FsPath onDisk = utf8 ? part : toFsPath(part);
-    if (onDisk.empty() || onDisk == "." || onDisk == ".." || onDisk.find('/') != FsPath::npos ||
-        onDisk.find('\0') != FsPath::npos)
+    // A UTF-8 name is file-system bytes already.
+    FsPath onDisk = utf8 ? FsPath(part) : toFsPath(part);
+    const std::string& bytes = onDisk.bytes();
+    if (bytes.empty() || bytes == "." || bytes == ".." || bytes.find('/') != std::string::npos ||
+        bytes.find('\0') != std::string::npos)
       return false;
     components.push_back(std::move(onDisk));
     return true;

@@ -97,7 +97,14 @@ std::optional<Text> unicodePath(const std::uint8_t* extra, std::size_t length, c
 }
 
 // The entry's name as a text, for telling the user which entry it was.
-Text entryText(const Entry& entry) { return entry.utf8 ? fromFsName(entry.name) : entry.name; }
+Text entryText(const Entry& entry) { return entry.utf8 ? fromFsName(FsPath(entry.name)) : entry.name; }
+
+// The first `count` components as one path below the target folder.
+FsPath joinedComponents(const std::vector<FsPath>& components, std::size_t count) {
+  FsPath path;
+  for (std::size_t i = 0; i < count; ++i) path = path / components[i];
+  return path;
+}
 
 struct Directory {
   std::uint64_t start = 0, end = 0;
@@ -158,7 +165,7 @@ class EntryReader {
 
   // The next entry; nothing when its headers cannot be read or disagree.
   std::optional<Entry> next() {
-    lastName_.clear();
+    last_ = Entry();
     const std::uint8_t* c = view(position_, centralHeaderSize);
     if (!c || get32(c) != centralSignature) return std::nullopt;
     std::size_t nameLength = get16(c + 28);
@@ -189,7 +196,8 @@ class EntryReader {
       entry.name = std::move(*unicode);
       entry.utf8 = true;
     }
-    lastName_ = entryText(entry);
+    last_.name = entry.name;
+    last_.utf8 = entry.utf8;
     if (!readLocal_) {
       position_ = following;
       return entry;
@@ -229,7 +237,7 @@ class EntryReader {
   // Whether the last entry that could not be read named a method we lack.
   bool metUnsupported() const { return unsupported_; }
   // The name of the last entry whose central header could be read.
-  const Text& lastName() const { return lastName_; }
+  Text lastName() const { return entryText(last_); }
 
  private:
   // The directory bytes [at, at + n), read anew when they are not in the window.
@@ -250,7 +258,7 @@ class EntryReader {
   std::uint64_t fileSize_, end_, position_;
   bool readLocal_;
   bool unsupported_ = false;
-  Text lastName_;
+  Entry last_;  // just its name, converted only when a failure names it
   std::vector<std::uint8_t> window_, local_;
   std::uint64_t windowStart_ = 0;
 };
@@ -342,7 +350,7 @@ class EntryWriter {
       if (create && ::mkdirat(current.get(), name, 0777) != 0) {
         if (errno != EEXIST) return -1;
       } else if (create && made_) {
-        made_->push_back({madeFor_, joinedPrefix(components, i + 1)});
+        made_->push_back({madeFor_, joinedComponents(components, i + 1)});
       }
       current = UniqueFd(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
@@ -356,7 +364,7 @@ class EntryWriter {
   void writeLargeEntriesWith(Helpers& helpers) { ringHelpers_ = &helpers; }
 
   // Folders made from now on are noted with the entry they were made for.
-  void noteMadeFolders(std::vector<std::pair<std::size_t, Text>>* made) { made_ = made; }
+  void noteMadeFolders(std::vector<std::pair<std::size_t, FsPath>>* made) { made_ = made; }
   void makingFor(std::size_t index) { madeFor_ = index; }
 
   ExtractEnd writeFile(int root, const std::vector<FsPath>& components, const Entry& entry, bool* created = nullptr) {
@@ -557,15 +565,9 @@ class EntryWriter {
   dev_t archiveDevice_;
   ino_t archiveInode_;
   mode_t ordinaryMode_;
-  static Text joinedPrefix(const std::vector<FsPath>& components, std::size_t count) {
-    Text path;
-    for (std::size_t i = 0; i < count; ++i) path += (i ? "/" : "") + components[i];
-    return path;
-  }
-
   UniqueFd folder_;
   std::vector<FsPath> folderPath_;
-  std::vector<std::pair<std::size_t, Text>>* made_ = nullptr;
+  std::vector<std::pair<std::size_t, FsPath>>* made_ = nullptr;
   std::size_t madeFor_ = 0;
   z_stream stream_{};
   bool inflating_ = false;
@@ -648,15 +650,14 @@ bool leavesRoomAt(int folder, std::uint64_t bytes, std::uint64_t entries) {
   return true;
 }
 
-bool leavesRoom(const Text& folder, std::uint64_t bytes, std::uint64_t entries) {
+bool leavesRoom(const FsPath& folder, std::uint64_t bytes, std::uint64_t entries) {
   // A folder not made yet lands on the file system of its nearest existing parent.
-  FsPath path = toFsPath(folder);
+  FsPath path = folder;
   for (;;) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid()) return leavesRoomAt(fd.get(), bytes, entries);
-    std::size_t slash = path.find_last_of('/');
-    if (slash == FsPath::npos || path.size() <= 1) return true;
-    path = slash == 0 ? FsPath("/") : path.substr(0, slash);
+    if (path.parent().empty() || path.bytes().size() <= 1) return true;
+    path = path.parent();
   }
 }
 
@@ -706,9 +707,9 @@ UniqueFd openArchive(const FsPath& path, struct stat& info) {
 
 }  // namespace
 
-std::optional<ArchivePlan> planArchive(const Text& archive) {
+std::optional<ArchivePlan> planArchive(const FsPath& archive) {
   struct stat info {};
-  UniqueFd source = openArchive(toFsPath(archive), info);
+  UniqueFd source = openArchive(archive, info);
   if (!source.valid()) return std::nullopt;
   std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
   const ArchiveSource from{source.get(), nullptr, archiveSize};
@@ -727,16 +728,10 @@ struct PlannedEntry {
   bool folder = false;
 };
 
-Text joinedComponents(const std::vector<FsPath>& components, std::size_t count) {
-  Text key;
-  for (std::size_t i = 0; i < count; ++i) key += (i ? "/" : "") + components[i];
-  return key;
-}
-
 // Whether two entries would meet at one path (a name twice, a file where a
 // folder goes): then only the order of writing decides, and it stays one thread's.
 bool pathsMeet(const std::vector<PlannedEntry>& entries) {
-  std::unordered_set<Text> files, folders;
+  std::unordered_set<FsPath> files, folders;
   for (const PlannedEntry& p : entries) {
     const std::size_t n = p.components.size();
     if (p.folder) {
@@ -746,7 +741,7 @@ bool pathsMeet(const std::vector<PlannedEntry>& entries) {
     if (!files.insert(joinedComponents(p.components, n)).second) return true;
     for (std::size_t i = 1; i < n; ++i) folders.insert(joinedComponents(p.components, i));
   }
-  for (const Text& file : files)
+  for (const FsPath& file : files)
     if (folders.count(file)) return true;
   return false;
 }
@@ -779,7 +774,7 @@ ExtractEnd placeEntry(const Run& run, const Entry& entry, std::optional<EntryPat
   path = entryPath(entry.name, entry.utf8);
   if (!path) return ExtractEnd::CannotWrite;
   for (const FsPath& component : path->components)
-    if (component.size() > run.nameMax) return ExtractEnd::NameTooLong;
+    if (component.bytes().size() > run.nameMax) return ExtractEnd::NameTooLong;
   if (entry.dataStart + entry.compressedSize > roomEnd(run.survey, entry.localStart, run.directory.start))
     return ExtractEnd::Overlap;
   return ExtractEnd::Done;
@@ -834,7 +829,7 @@ std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads
   std::uint64_t entriesLeft = run.survey.plan.inodesNeeded();
   std::uint64_t bytesSinceCheck = 0, entriesSinceCheck = 0;
   std::mutex madeMutex, countMutex;
-  std::vector<std::pair<std::size_t, Text>> made;
+  std::vector<std::pair<std::size_t, FsPath>> made;
   std::uint64_t entriesDone = 0;
   auto countOne = [&] {
     if (!entryDone) return;
@@ -872,7 +867,7 @@ std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads
   std::mutex roomMutex;
   WorkPool& pool = helpers.pool();
   auto work = [&] {
-    std::vector<std::pair<std::size_t, Text>> madeHere;
+    std::vector<std::pair<std::size_t, FsPath>> madeHere;
     EntryWriter writer(archive, run.info, run.localOffset);
     writer.writeLargeEntriesWith(helpers);
     writer.noteMadeFolders(&madeHere);
@@ -945,14 +940,15 @@ std::optional<ExtractOutcome> extractInParallel(const Run& run, unsigned threads
     if (created[i] == kNotMade) continue;
     const std::vector<FsPath>& c = planned[i].components;
     if (created[i] == kHandedOver) {
-      removeTree(joinFsPath(run.rootPath, c.front()));
+      removeTree(run.rootPath / c.front());
       continue;
     }
     int parent = folders.openFolder(root, c, c.size() - 1, false);
     if (parent >= 0) ::unlinkat(parent, c.back().c_str(), 0);
   }
   // Then the folders made only for what came after, deepest first, where empty.
-  std::sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+  std::sort(made.begin(), made.end(),
+            [](const auto& a, const auto& b) { return a.second.bytes().size() > b.second.bytes().size(); });
   for (const auto& [index, path] : made)
     if (index > ended) ::unlinkat(root, path.c_str(), AT_REMOVEDIR);
   if (ended == limit) return folderFailure;
@@ -1027,22 +1023,23 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
     if (run.cancelled()) return {End::Cancelled, {}};
     std::optional<Entry> entry = reader.next();
     if (!entry) return unreadable(reader);
-    const Text name = entryText(*entry);
+    // The entry's name becomes a text only when it names a failure.
+    auto failed = [&entry](End end) { return ExtractOutcome{end, entryText(*entry)}; };
     std::optional<EntryPath> path;
-    if (const End placed = placeEntry(run, *entry, path); placed != End::Done) return {placed, name};
+    if (const End placed = placeEntry(run, *entry, path); placed != End::Done) return failed(placed);
     // Others may fill the disk meanwhile: the room is looked at again as we go.
     if (bytesSinceCheck >= kRoomCheckBytes || entriesSinceCheck >= kRoomCheckEntries) {
-      if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return {End::NoRoom, name};
+      if (!leavesRoomAt(root, declaredLeft, entriesLeft)) return failed(End::NoRoom);
       bytesSinceCheck = entriesSinceCheck = 0;
     }
     const std::vector<FsPath>& components = path->components;
     if (isFolderEntry(entry->attributes)) {
-      if (writer.openFolder(root, components, components.size(), true) < 0) return {End::CannotWrite, name};
+      if (writer.openFolder(root, components, components.size(), true) < 0) return failed(End::CannotWrite);
     } else if (!path->endsInName) {
-      return {End::Unsupported, name};  // a file entry named like a folder ("a/") cannot be created as a file
+      return failed(End::Unsupported);  // a file entry named like a folder ("a/") cannot be created as a file
     } else if (!handing || !writer.handOver(root, components, *entry, *handing)) {
       End written = writer.writeFile(root, components, *entry);
-      if (written != End::Done) return {written, name};
+      if (written != End::Done) return failed(written);
     }
     declaredLeft -= std::min(declaredLeft, entry->size + blockOverhead(1));
     entriesLeft -= std::min<std::uint64_t>(entriesLeft, 1);
@@ -1055,15 +1052,13 @@ ExtractOutcome extractFrom(const ArchiveSource& source, const struct stat& info,
 
 }  // namespace
 
-ExtractOutcome extractArchiveWith(const Text& archive, const Text& targetFolder, const ExtractOptions& options) {
+ExtractOutcome extractArchiveWith(const FsPath& archivePath, const FsPath& targetPath, const ExtractOptions& options) {
   using End = ExtractEnd;
-  if (targetFolder.empty() || (!options.inMemory && archive.empty())) return {End::BadArgument, {}};
+  if (targetPath.empty() || (!options.inMemory && archivePath.empty())) return {End::BadArgument, {}};
   struct stat info {};
   UniqueFd file;
   if (!options.inMemory) {
-    const FsPath archivePath = toFsPath(archive);
     if (::stat(archivePath.c_str(), &info) != 0) return {End::BadArgument, {}};
-    const FsPath targetPath = toFsPath(targetFolder);
     UniqueFd root;
     if (openTarget(targetPath, root) < 0) return {End::NoTarget, {}};
     file = openArchive(archivePath, info);
@@ -1071,7 +1066,6 @@ ExtractOutcome extractArchiveWith(const Text& archive, const Text& targetFolder,
     return extractFrom({file.get(), nullptr, static_cast<std::uint64_t>(info.st_size)}, info, root.get(), targetPath,
                        options);
   }
-  const FsPath targetPath = toFsPath(targetFolder);
   UniqueFd root;
   if (openTarget(targetPath, root) < 0) return {End::NoTarget, {}};
   // No file of its own: device and inode 0 name no file that could be replaced.
@@ -1082,7 +1076,7 @@ ExtractOutcome extractArchiveWith(const Text& archive, const Text& targetFolder,
 }
 
 int extractArchive(const Text& archive, const Text& targetFolder) {
-  return extractResultCode(extractArchiveWith(archive, targetFolder, {}).end);
+  return extractResultCode(extractArchiveWith(toFsPath(archive), toFsPath(targetFolder), {}).end);
 }
 
 }  // namespace quillora

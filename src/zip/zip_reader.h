@@ -72,7 +72,7 @@ struct ExtractOptions {
   std::optional<std::span<const std::uint8_t>> inMemory;
 };
 
-ExtractOutcome extractArchiveWith(const Text& archive, const Text& targetFolder, const ExtractOptions& options);
+ExtractOutcome extractArchiveWith(const FsPath& archive, const FsPath& targetFolder, const ExtractOptions& options);
 
 int extractResultCode(ExtractEnd end);
 // Only what this reader does not handle goes to the extractor tool, never what
@@ -90,11 +90,11 @@ struct ArchivePlan {
   std::uint64_t bytesNeeded() const { return totalSize + (entries + folders) * 4096; }
   std::uint64_t inodesNeeded() const { return entries + folders; }
 };
-std::optional<ArchivePlan> planArchive(const Text& archive);
+std::optional<ArchivePlan> planArchive(const FsPath& archive);
 
 // True when writing `bytes` in `entries` new files below the folder leaves its
 // file system a margin of free space and inodes (5 %, at most 64 MiB and 64 Ki inodes).
-bool leavesRoom(const Text& folder, std::uint64_t bytes, std::uint64_t entries);
+bool leavesRoom(const FsPath& folder, std::uint64_t bytes, std::uint64_t entries);
 bool leavesRoomAt(int folder, std::uint64_t bytes, std::uint64_t entries);
 
 }  // namespace quillora

@@ -47,8 +47,8 @@ bool listAt(int folderFd, Listing& listing) {
       if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone already
       type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
     }
-    if (type == DT_REG) listing.files.emplace_back(name);
-    else if (type == DT_DIR) listing.folders.emplace_back(name);
+    if (type == DT_REG) listing.files.emplace_back(std::string(name));
+    else if (type == DT_DIR) listing.folders.emplace_back(std::string(name));
   }
   ::closedir(dir);
   return ok;

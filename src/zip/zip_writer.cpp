@@ -558,7 +558,7 @@ class ParallelFeed {
         std::pop_heap(found.begin(), found.end(), cheaper);
         found.pop_back();
       }
-      found.push_back({cost, f.entryName, f.fsName[0] == '.', std::move(in)});
+      found.push_back({cost, f.entryName, f.fsName.bytes()[0] == '.', std::move(in)});
       std::push_heap(found.begin(), found.end(), cheaper);
       return true;
     };
@@ -819,18 +819,18 @@ TreeWalk stoppable(TreeWalk walk, const std::function<bool()>& cancelRequested) 
 int compressPath(const Text& source, const Text& archive) { return compressPath(source, archive, {}); }
 
 int compressPath(const Text& source, const Text& archive, const std::function<void(std::uint64_t bytes)>& fileAdded) {
-  const unsigned threads = workThreads();
-  if (threads <= 1) return compressPathOn(source, archive, nullptr, fileAdded);
-  WorkPool pool(threads);
-  return compressPathOn(source, archive, &pool, fileAdded);
-}
-
-int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
-                   const std::function<void(std::uint64_t bytes)>& fileAdded,
-                   const std::function<bool()>& cancelRequested) {
-  if (source.empty() || archive.empty()) return zipBadArgument;
   const FsPath sourcePath = toFsPath(source);
   const FsPath archivePath = toFsPath(archive);
+  const unsigned threads = workThreads();
+  if (threads <= 1) return compressPathOn(sourcePath, archivePath, nullptr, fileAdded);
+  WorkPool pool(threads);
+  return compressPathOn(sourcePath, archivePath, &pool, fileAdded);
+}
+
+int compressPathOn(const FsPath& sourcePath, const FsPath& archivePath, WorkPool* pool,
+                   const std::function<void(std::uint64_t bytes)>& fileAdded,
+                   const std::function<bool()>& cancelRequested) {
+  if (sourcePath.empty() || archivePath.empty()) return zipBadArgument;
   const EntryKind kind = entryKind(sourcePath);
   if (kind != EntryKind::Folder && kind != EntryKind::File) return zipBadArgument;
 
@@ -840,19 +840,16 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
       if (!pool) {
         walk.file = [&writer, &fileAdded](const WalkedFile& f) {
           const std::uint64_t before = writer.bytesRead();
-          const Added added = writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
+          const Added added = writer.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName.bytes()[0] == '.');
           if (added == Added::Yes && fileAdded) fileAdded(writer.bytesRead() - before);
           return added != Added::Failed;
         };
         walk.folder = [&writer](const Text& name) { return writer.addFolder(name); };
         return walkFolderTree(sourcePath, stoppable(std::move(walk), cancelRequested));
       }
-      const FsPath target = replacementTarget(archivePath);
-      const std::size_t slash = target.rfind('/');
-      ParallelFeed feed(writer, *pool, slash == FsPath::npos ? FsPath(".") : slash == 0 ? FsPath("/") : target.substr(0, slash),
-                        fileAdded);
+      ParallelFeed feed(writer, *pool, replacementTarget(archivePath).parentFolder(), fileAdded);
       walk.file = [&feed](const WalkedFile& f) {
-        return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName[0] == '.');
+        return feed.addFileAt(f.folderFd, f.fsName, f.entryName, f.fsName.bytes()[0] == '.');
       };
       walk.folder = [&feed](const Text& name) { return feed.addFolder(name); };
       feed.startLargest(sourcePath);
@@ -863,8 +860,7 @@ int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
 
   // The archive would take the place of the very file it is meant to hold.
   if (sameFile(sourcePath, archivePath)) return zipFailure;
-  std::size_t slash = source.rfind('/');
-  const Text name = slash == Text::npos ? source : source.substr(slash + 1);
+  const Text name = fromFsName(sourcePath.name());
   return writeArchive(archivePath, [&](ArchiveWriter& writer) {
     const bool added = writer.addFileAt(AT_FDCWD, sourcePath, name, !name.empty() && name[0] == '.') == Added::Yes;
     if (added && fileAdded) fileAdded(writer.bytesRead());

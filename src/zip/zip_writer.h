@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "project/paths.h"
 #include "project/text.h"
 
 namespace quillora {
@@ -22,7 +23,7 @@ class WorkPool;
 // The same on the given pool's threads, shared with other work; none is one thread.
 // `cancelRequested` is asked before each entry; true stops the writing as a
 // failure, leaving no archive and an earlier one as it was.
-int compressPathOn(const Text& source, const Text& archive, WorkPool* pool,
+int compressPathOn(const FsPath& source, const FsPath& archive, WorkPool* pool,
                    const std::function<void(std::uint64_t bytes)>& fileAdded = {},
                    const std::function<bool()>& cancelRequested = {});
 

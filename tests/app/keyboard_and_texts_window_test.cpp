@@ -31,6 +31,7 @@
 #include "styles/entry_list_qt.h"
 #include "styles/entry_window.h"
 #include "styles/style_page.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/test_window.h"
 
@@ -277,7 +278,7 @@ TEST(PlainTexts, NamesAreShownAsTheyAreAndTheEditorGetsTheRealBytes) {
   EXPECT_EQ(entryRowCount(f.list()), 2);
   QTest::mouseDClick(control<DoubleClickLabel>(&f.style(), "标签样式文件"), Qt::LeftButton);
   ASSERT_EQ(f.started.size(), 1u);
-  EXPECT_EQ(f.started[0].arguments, std::vector<Text>{(f.project / oddFolder / "theme_values.xml").string()})
+  EXPECT_EQ(f.started[0].arguments, std::vector<FsPath>{test::fsPath(f.project / oddFolder / "theme_values.xml")})
       << "the folder's own bytes, not a stand-in";
 }
 
@@ -337,10 +338,10 @@ TEST(PlainTexts, TheProgramsOwnStarterPassesTheBytesUnchanged) {
   setup.dialogs = fake.dialogs();
   AppState state;
   MainWindow window(state, std::move(setup));
-  const FsPath odd = (dir.path() / "Bad\xFF/theme_values.xml").string();
+  const FsPath odd = test::fsPath(dir.path() / "Bad\xFF/theme_values.xml");
   openInEditor(window, odd);
   ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(got) && !test::readBytes(got).empty(); }, 5000));
-  EXPECT_EQ(test::readBytes(got), odd);
+  EXPECT_EQ(test::readBytes(got), odd.bytes());
 }
 
 TEST(TypingLimits, PastesAreCutAndCharactersAreCodePoints) {

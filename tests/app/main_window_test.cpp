@@ -218,8 +218,8 @@ TEST(MainWindowCommands, LabelDoubleClickStartsTheEditorOnlyWithEditorAndProject
   openProject(*f.window, project / "description.xml");
   QTest::mouseDClick(control<DoubleClickLabel>(f.window->页基本信息(), "标签基本信息"), Qt::LeftButton);
   ASSERT_EQ(f.started.size(), 1u);
-  EXPECT_EQ(f.started[0].program, f.programDir / "editor");
-  EXPECT_EQ(f.started[0].arguments, std::vector<Text>{project / "description.xml"});
+  EXPECT_EQ(f.started[0].program, FsPath(f.programDir / "editor"));
+  EXPECT_EQ(f.started[0].arguments, std::vector<FsPath>{FsPath(project / "description.xml")});
 
   QTest::mouseDClick(control<DoubleClickLabel>(f.window->页样式编辑(), "标签样式文件"), Qt::LeftButton);
   EXPECT_EQ(f.started.size(), 1u) << "no component selected";

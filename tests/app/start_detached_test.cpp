@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/start_detached.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -27,17 +28,18 @@ std::string awaitBytes(const fs::path& file, std::size_t size) {
 
 TEST(StartDetached, PassesArgumentsThatAreNoUtf8Unchanged) {
   test::ScratchFolder folder;
-  const FsPath out = (folder.path() / "out").string();
-  const FsPath name = "\xD6\xF7\xCC\xE2 a\xFF.xml";  // GB18030 bytes and a space
-  startDetached("/bin/sh", {"-c", "printf %s \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh", name, out});
+  const fs::path out = folder.path() / "out";
+  const std::string name = "\xD6\xF7\xCC\xE2 a\xFF.xml";  // GB18030 bytes and a space
+  startDetached(FsPath("/bin/sh"), {FsPath("-c"), FsPath("printf %s \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\""),
+                                    FsPath("sh"), FsPath(name), test::fsPath(out)});
   EXPECT_EQ(awaitBytes(out, name.size()), name);
 }
 
 TEST(StartDetached, AProgramThatIsMissingReturnsAndLeavesTheCallerRunning) {
   test::ScratchFolder folder;
-  startDetached((folder.path() / "no-such-editor").string(), {"file.xml"});
-  const FsPath out = (folder.path() / "after").string();
-  startDetached("/bin/sh", {"-c", "printf done > \"$1\"", "sh", out});
+  startDetached(test::fsPath(folder.path() / "no-such-editor"), {FsPath("file.xml")});
+  const fs::path out = folder.path() / "after";
+  startDetached(FsPath("/bin/sh"), {FsPath("-c"), FsPath("printf done > \"$1\""), FsPath("sh"), test::fsPath(out)});
   EXPECT_EQ(awaitBytes(out, 4), "done");
 }
 

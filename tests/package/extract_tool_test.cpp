@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "support/small_mount.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
@@ -62,12 +63,12 @@ TEST_F(ExtractToolTest, TheToolLivesInTheProgramFolder) {
 TEST_F(ExtractToolTest, PathsReachTheToolUntrimmedAsSingleArgumentsWithoutAShell) {
   fakeTool();
   // Spaces at either end, quotes and shell syntax are plain characters of one
-  // argument; the system-code-page text arrives as the UTF-8 name on disk.
+  // argument; the system-code-page text, converted, arrives as the UTF-8 name on disk.
   std::string archive = (scratch.path() / " my theme's $(touch pwned) ;x.mtz ").string();
   writeBytes(archive, smallArchive());
   std::string folderText = (scratch.path() / "").string() + " 主题 `touch pwned2`\u3000 "_text;
   std::string folderOnDisk = (scratch.path() / "").string() + utf8(u8" 主题 `touch pwned2`\u3000 ");
-  EXPECT_EQ(extractWithTool(archive, folderText, program.string()), ToolEnd::Done);
+  EXPECT_EQ(extractWithTool(FsPath(archive), toFsPath(folderText), program.string()), ToolEnd::Done);
   EXPECT_EQ(recordedArguments(), (std::vector<std::string>{"-o", "-qq", archive, "-d", folderOnDisk}));
   EXPECT_EQ(readBytes(program / "record.stdout"), "/dev/null\n");
   EXPECT_EQ(readBytes(program / "record.stderr"), "/dev/null\n");
@@ -85,7 +86,7 @@ TEST_F(ExtractToolTest, TheToolRunsWithoutATerminalAndWithAFileSizeLimit) {
            "grep 'Max file size' /proc/$$/limits | awk '{print $4}' > \"$record.limit\"\n");
   std::string archive = scratch / "any.zip";
   writeBytes(archive, smallArchive());
-  EXPECT_EQ(extractWithTool(archive, (scratch / "target"), program.string()), ToolEnd::Done);
+  EXPECT_EQ(extractWithTool(FsPath(archive), FsPath(scratch / "target"), program.string()), ToolEnd::Done);
   EXPECT_EQ(readBytes(program / "record.session"), readBytes(program / "record.pid")) << "a session leader";
   EXPECT_EQ(readBytes(program / "record.tty"), "no\n");
   EXPECT_EQ(readBytes(program / "record.limit"), "5000\n") << "the largest declared size";
@@ -108,7 +109,7 @@ TEST_F(ExtractToolTest, WhatTheToolLeavesIsMadeOrdinary) {
   fs::path target = scratch.path() / "target";
   std::string archive = scratch / "any.zip";
   writeBytes(archive, smallArchive());
-  extractWithTool(archive, target.string(), program.string());
+  extractWithTool(FsPath(archive), test::fsPath(target), program.string());
   EXPECT_EQ(treeOf(target), (std::map<std::string, std::string>{
                                       {"d/", ""}, {"d/e/", ""}, {"d/file.txt", "kept\n"}, {"d/e/locked.txt", "locked\n"}}));
   auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::owner_all; };
@@ -121,13 +122,13 @@ TEST_F(ExtractToolTest, WhatTheToolLeavesIsMadeOrdinary) {
 
 TEST_F(ExtractToolTest, AMissingToolOrArchiveDoesNothingAndFails) {
   fs::path target = scratch.path() / "target";
-  EXPECT_EQ(extractWithTool(scratch / "any.zip", target.string(), program.string()), ToolEnd::Failed);
+  EXPECT_EQ(extractWithTool(FsPath(scratch / "any.zip"), test::fsPath(target), program.string()), ToolEnd::Failed);
   writeBytes(scratch / "any.zip", smallArchive());
-  EXPECT_EQ(extractWithTool(scratch / "any.zip", target.string(), program.string()), ToolEnd::Failed);
+  EXPECT_EQ(extractWithTool(FsPath(scratch / "any.zip"), test::fsPath(target), program.string()), ToolEnd::Failed);
   EXPECT_FALSE(fs::exists(target));
   fakeTool();
   ASSERT_EQ(::mkfifo((scratch / "fifo.zip").c_str(), 0600), 0);
-  EXPECT_EQ(extractWithTool(scratch / "fifo.zip", target.string(), program.string()), ToolEnd::Failed);
+  EXPECT_EQ(extractWithTool(FsPath(scratch / "fifo.zip"), test::fsPath(target), program.string()), ToolEnd::Failed);
   EXPECT_FALSE(fs::exists(program / "record.args")) << "the tool never runs on what is not a file";
 }
 
@@ -144,7 +145,7 @@ TEST_F(ExtractToolTest, TheToolNeverFillsTheDisk) {
   declared.method = 8;
   std::string tooBig = scratch / "big.zip";
   writeBytes(tooBig, buildArchive({declared}));
-  EXPECT_EQ(extractWithTool(tooBig, (disk / "t1").string(), program.string()), ToolEnd::NoRoom);
+  EXPECT_EQ(extractWithTool(FsPath(tooBig), test::fsPath(disk / "t1"), program.string()), ToolEnd::NoRoom);
   EXPECT_FALSE(fs::exists(program / "record.args")) << "not started";
 
   // A lying archive: small declared sizes, and a tool that writes far more,
@@ -153,12 +154,12 @@ TEST_F(ExtractToolTest, TheToolNeverFillsTheDisk) {
   writeBytes(lying, smallArchive());
   fakeTool("head -c 120000 /dev/zero > \"$5/one\"\n");
   fs::create_directories(disk / "t2");
-  EXPECT_EQ(extractWithTool(lying, (disk / "t2").string(), program.string()), ToolEnd::Done);
+  EXPECT_EQ(extractWithTool(FsPath(lying), test::fsPath(disk / "t2"), program.string()), ToolEnd::Done);
   EXPECT_LE(fs::file_size(disk / "t2/one"), 5000u);
   fs::remove_all(disk / "t2");
   fakeTool("i=0; while [ $i -lt 300 ]; do head -c 4000 /dev/zero > \"$5/p$i\" 2>/dev/null; i=$((i+1)); done\n");
   fs::create_directories(disk / "t2");
-  EXPECT_EQ(extractWithTool(lying, (disk / "t2").string(), program.string()), ToolEnd::NoRoom);
+  EXPECT_EQ(extractWithTool(FsPath(lying), test::fsPath(disk / "t2"), program.string()), ToolEnd::NoRoom);
 }
 
 // An archive of another tool in a method our reader lacks, with an encrypted
@@ -176,10 +177,11 @@ TEST_F(ExtractToolTest, TheRealToolTakesOverWhatTheBuiltInReaderDoesNotSupport) 
                                   "zip -q -P pw " + shellQuoted(archive) + " secret.txt");
   ASSERT_EQ(made.exitCode, 0) << made.output;
   fs::path target = scratch.path() / "target";
-  const ExtractOutcome outcome = extractArchiveWith(archive, target.string(), {});
+  const ExtractOutcome outcome = extractArchiveWith(FsPath(archive), test::fsPath(target), {});
   ASSERT_TRUE(toolMayTakeOver(outcome.end)) << static_cast<int>(outcome.end);
 
-  EXPECT_EQ(extractWithTool(archive, target.string(), program.string()), ToolEnd::Failed) << "the encrypted entry stays out";
+  EXPECT_EQ(extractWithTool(FsPath(archive), test::fsPath(target), program.string()), ToolEnd::Failed)
+      << "the encrypted entry stays out";
   std::map<std::string, std::string> tree = treeOf(target);
   tree.erase("secret.txt");  // skipped without its password, or left empty
   EXPECT_EQ(tree, (std::map<std::string, std::string>{{"description.xml", "<theme/>"},

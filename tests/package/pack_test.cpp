@@ -202,12 +202,12 @@ TEST(PackProject, WhatKilledRunsLeftIsNeverPacked) {
                         {".gitignore", "*.mtz\n"},
                         {"com.android.systemui/theme_values.xml", "<MIUI_Theme_Values/>"}});
   Replacement save;
-  ASSERT_TRUE(beginReplacement((p.project / "description.xml").string(), nullptr, save));
+  ASSERT_TRUE(beginReplacement(test::fsPath(p.project / "description.xml"), nullptr, save));
   ASSERT_TRUE(writeAll(save.fd.get(), "<theme>half", 11));
   save.fd = UniqueFd();  // killed: the lock goes with the process, the file stays
-  LockedFolder expansion = makeLockedFolder(p.project.string(), kExpandingPrefix);
+  LockedFolder expansion = makeLockedFolder(test::fsPath(p.project), FsPath(kExpandingPrefix));
   ASSERT_TRUE(expansion.held);
-  writeTree(expansion.path, {{"theme_values.xml", "<MIUI_Theme_Values/>"}, {"res/a.png", "\x89PNG a"}});
+  writeTree(test::diskPath(expansion.path), {{"theme_values.xml", "<MIUI_Theme_Values/>"}, {"res/a.png", "\x89PNG a"}});
   expansion.held = UniqueFd();
 
   const fs::path package = p.dir.path() / "Red.mtz";

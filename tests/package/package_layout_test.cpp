@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "styles/component_list.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "zip/zip_test_support.h"
 
@@ -32,6 +33,7 @@ TEST(PackageLayout, AFolderIsAComponentUnlessItHoldsPackagesOnly) {
       {"theme values beside widget packages", {{"theme_values.xml", "<v/>"}, {"a.mtz", archive}}, true},
       {"an empty res folder", {{"res/", ""}}, true},
       {"a res folder beside packages", {{"res/", ""}, {"x.mrc", archive}}, true},
+      {"a res folder in other letters beside packages", {{"RES/", ""}, {"x.mrc", archive}}, true},
       {"night values only", {{"nightmode/theme_values.xml", "<v/>"}}, true},
       {"loose files deeper down (a lock screen)", {{"advance/manifest.xml", "<Lockscreen/>"}}, true},
       {"a loose file beside packages", {{"x.mtz", archive}, {"notes.txt", "n"}}, true},
@@ -45,9 +47,9 @@ TEST(PackageLayout, AFolderIsAComponentUnlessItHoldsPackagesOnly) {
     SCOPED_TRACE(c.what);
     test::ScratchFolder project;
     writeTree(project.path() / "folder", c.tree);
-    EXPECT_EQ(holdsStyleComponent(project / "folder"), c.component);
-    EXPECT_EQ(packsAsComponent(project.text(), "folder"), c.component);
-    const std::vector<ComponentItem> items = listComponentItems(project.text());
+    EXPECT_EQ(holdsStyleComponent(FsPath(project / "folder")), c.component);
+    EXPECT_EQ(packsAsComponent(test::fsPath(project.path()), FsPath("folder")), c.component);
+    const std::vector<ComponentItem> items = listComponentItems(test::fsPath(project.path()));
     EXPECT_EQ(std::count_if(items.begin(), items.end(),
                             [](const ComponentItem& item) { return item.kind == ComponentItemKind::Folder; }),
               c.component ? 1 : 0)
@@ -66,11 +68,11 @@ TEST(PackageLayout, RootPartsKeepFileNamesAndLowerFolderNames) {
                              {"Wallpaper.zip/b.png", "a folder that only looks like an archive"},
                              {".Git/config", "c"}});
   fs::create_symlink("/etc/hostname", project.path() / "linked.txt");
-  const PackageRoot root = planPackageRoot(project.text());
+  const PackageRoot root = planPackageRoot(test::fsPath(project.path()));
   ASSERT_TRUE(root.listed);
   EXPECT_TRUE(root.clashing.empty());
   std::map<std::string, std::pair<std::string, PartKind>> parts;
-  for (const PackagePart& part : root.parts) parts[part.listedName] = {part.packedName, part.kind};
+  for (const PackagePart& part : root.parts) parts[part.listedName.bytes()] = {part.packedName.bytes(), part.kind};
   EXPECT_EQ(parts, (std::map<std::string, std::pair<std::string, PartKind>>{
                        {"description.xml", {"description.xml", PartKind::File}},
                        {"Plugin_Config.xml", {"Plugin_Config.xml", PartKind::File}},
@@ -80,7 +82,7 @@ TEST(PackageLayout, RootPartsKeepFileNamesAndLowerFolderNames) {
                        {"Com.Android.Contacts", {"com.android.contacts", PartKind::Component}},
                        {"Wallpaper.zip", {"wallpaper.zip", PartKind::Component}},
                    }));
-  EXPECT_FALSE(planPackageRoot(project / "gone").listed);
+  EXPECT_FALSE(planPackageRoot(FsPath(project / "gone")).listed);
 }
 
 }  // namespace

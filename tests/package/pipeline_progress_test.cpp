@@ -145,7 +145,7 @@ TEST(PipelineProgress, UnpackCountsThePackagesEntriesThenItsRootFiles) {
   ASSERT_EQ(compressPath(text(dir.path() / "contacts"), text(root / "com.android.contacts")), zipSuccess);
   const fs::path package = dir.path() / "Red.mtz";
   ASSERT_EQ(compressPath(text(root), text(package)), zipSuccess);
-  const std::optional<ArchivePlan> plan = planArchive(text(package));
+  const std::optional<ArchivePlan> plan = planArchive(test::fsPath(package));
   ASSERT_TRUE(plan);
 
   Report report;
@@ -185,12 +185,12 @@ TEST(PipelineProgress, TheZipCallsCountEveryFileAndEntry) {
   for (std::uint64_t s : sizes) sum += s;
   EXPECT_EQ(sum, fileBytes(dir.path() / "src"));
 
-  const std::optional<ArchivePlan> plan = planArchive(text(dir.path() / "a.zip"));
+  const std::optional<ArchivePlan> plan = planArchive(test::fsPath(dir.path() / "a.zip"));
   ASSERT_TRUE(plan);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
   ExtractOptions counting;
   counting.entryDone = [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
-  ASSERT_EQ(extractArchiveWith(text(dir.path() / "a.zip"), text(dir.path() / "out"), counting)
+  ASSERT_EQ(extractArchiveWith(test::fsPath(dir.path() / "a.zip"), test::fsPath(dir.path() / "out"), counting)
                 .end,
             ExtractEnd::Done);
   ASSERT_EQ(calls.size(), plan->entries + 1);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "pictures/component_pictures.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -28,14 +29,15 @@ TEST(ComponentPictures, EveryPictureBelowTheComponentSortedByPath) {
   std::filesystem::create_symlink(scratch.path() / "outside/far.png", c / "res/drawable-xxhdpi/link.png");
 
   std::vector<std::pair<std::string, std::uint64_t>> listed;
-  for (const ComponentPicture& p : listComponentPictures(c.string())) listed.push_back({p.relativePath, p.fileSize});
+  for (const ComponentPicture& p : listComponentPictures(test::fsPath(c)))
+    listed.push_back({p.relativePath.bytes(), p.fileSize});
   EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::uint64_t>>{{"advance/lock.jpeg", 1},
                                                                         {"nightmode/res/drawable-xxhdpi/b.png", 4},
                                                                         {"res/drawable-xhdpi/icon.webp", 2},
                                                                         {"res/drawable-xxhdpi/a.9.PNG", 1},
                                                                         {"res/drawable-xxhdpi/b.png", 5},
                                                                         {"res/drawable/old.jpg", 3}}));
-  EXPECT_TRUE(listComponentPictures((scratch.path() / "missing").string()).empty());
+  EXPECT_TRUE(listComponentPictures(test::fsPath(scratch.path() / "missing")).empty());
 }
 
 TEST(ComponentPictures, FolderLabelsAndBack) {
@@ -53,22 +55,22 @@ TEST(ComponentPictures, FolderLabelsAndBack) {
                                          {"res/drawablefoo", "res/drawablefoo"},
                                          {"advance", "advance"},
                                          {"", "/"}}) {
-    EXPECT_EQ(pictureFolderLabel(c.folder), c.label) << c.folder;
+    EXPECT_EQ(pictureFolderLabel(FsPath(std::string(c.folder))), c.label) << c.folder;
   }
-  EXPECT_EQ(drawableFolderFor("xxhdpi"), "res/drawable-xxhdpi");
-  EXPECT_EQ(drawableFolderFor("nightmode/hdpi"), "nightmode/res/drawable-hdpi");
-  EXPECT_EQ(drawableFolderFor("drawable"), "res/drawable");
-  EXPECT_EQ(pictureFolderLabel(drawableFolderFor("nightmode/xxhdpi")), "nightmode/xxhdpi");
+  EXPECT_EQ(drawableFolderFor("xxhdpi"), FsPath("res/drawable-xxhdpi"));
+  EXPECT_EQ(drawableFolderFor("nightmode/hdpi"), FsPath("nightmode/res/drawable-hdpi"));
+  EXPECT_EQ(drawableFolderFor("drawable"), FsPath("res/drawable"));
+  EXPECT_EQ(pictureFolderLabel(FsPath(drawableFolderFor("nightmode/xxhdpi"))), "nightmode/xxhdpi");
 }
 
 TEST(ComponentPictures, DrawableNamesAndPathParts) {
-  EXPECT_EQ(drawableNameOf("bg.9.png"), "bg");
-  EXPECT_EQ(drawableNameOf("BG.9.PNG"), "BG");
-  EXPECT_EQ(drawableNameOf("icon.webp"), "icon");
-  EXPECT_EQ(drawableNameOf("a.b.png"), "a.b");
-  EXPECT_EQ(parentOf("res/drawable-xxhdpi/a.png"), "res/drawable-xxhdpi");
-  EXPECT_EQ(parentOf("a.png"), "");
-  EXPECT_EQ(nameOf("res/drawable-xxhdpi/a.png"), "a.png");
+  EXPECT_EQ(drawableNameOf(FsPath("bg.9.png")), "bg");
+  EXPECT_EQ(drawableNameOf(FsPath("BG.9.PNG")), "BG");
+  EXPECT_EQ(drawableNameOf(FsPath("icon.webp")), "icon");
+  EXPECT_EQ(drawableNameOf(FsPath("a.b.png")), "a.b");
+  EXPECT_EQ(FsPath("res/drawable-xxhdpi/a.png").parent(), FsPath("res/drawable-xxhdpi"));
+  EXPECT_EQ(FsPath("a.png").parent(), FsPath());
+  EXPECT_EQ(FsPath("res/drawable-xxhdpi/a.png").name(), FsPath("a.png"));
 }
 
 }  // namespace

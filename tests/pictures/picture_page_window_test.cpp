@@ -116,10 +116,10 @@ struct Fixture : test::TestWindow {
     emit selector->activated(index);
   }
   void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return tiles().thumbnailsPending() == 0; }, 10000)); }
-  int row(const std::string& relative) { return tiles().rowOfPath(relative); }
+  int row(const std::string& relative) { return tiles().rowOfPath(FsPath(relative)); }
   std::set<std::string> paths() {
     std::set<std::string> all;
-    for (const PictureItem& item : tiles().pictures().items) all.insert(item.path);
+    for (const PictureItem& item : tiles().pictures().items) all.insert(item.path.bytes());
     return all;
   }
   std::string write(const std::string& name, const std::string& bytes) {

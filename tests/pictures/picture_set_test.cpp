@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pictures/picture_set.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -40,19 +41,20 @@ TEST(PictureSetSave, DeletesRenamesSwapsReplacesAndAdds) {
   test::writeBytes(c / "res/drawable-xxhdpi/gone.png", "G");
   test::writeBytes(c / "res/drawable-xxhdpi/old.png", "O");
   test::writeBytes(c / "res/drawable-xhdpi/kept.png", "K");
-  PictureSet set = loadPictureSet(c.string());
+  PictureSet set = loadPictureSet(test::fsPath(c));
   ASSERT_EQ(set.items.size(), 5u);
 
   // a and b swap names; old is renamed and replaced; gone is deleted; one is
   // added into a night folder that does not exist yet.
-  const int a = indexOf(set, "res/drawable-xxhdpi/a.png"), b = indexOf(set, "res/drawable-xxhdpi/b.png");
-  set.items[a].path = "res/drawable-xxhdpi/b.png";
-  set.items[b].path = "res/drawable-xxhdpi/a.png";
-  PictureItem& old = set.items[indexOf(set, "res/drawable-xxhdpi/old.png")];
-  old.path = "res/drawable-xxhdpi/new.png";
+  const int a = indexOf(set, FsPath("res/drawable-xxhdpi/a.png"));
+  const int b = indexOf(set, FsPath("res/drawable-xxhdpi/b.png"));
+  set.items[a].path = FsPath("res/drawable-xxhdpi/b.png");
+  set.items[b].path = FsPath("res/drawable-xxhdpi/a.png");
+  PictureItem& old = set.items[indexOf(set, FsPath("res/drawable-xxhdpi/old.png"))];
+  old.path = FsPath("res/drawable-xxhdpi/new.png");
   old.content = content("N");
-  set.items.erase(set.items.begin() + indexOf(set, "res/drawable-xxhdpi/gone.png"));
-  set.items.push_back({"", "nightmode/res/drawable-xxhdpi/added.png", 0, content("D")});
+  set.items.erase(set.items.begin() + indexOf(set, FsPath("res/drawable-xxhdpi/gone.png")));
+  set.items.push_back({FsPath(), FsPath("nightmode/res/drawable-xxhdpi/added.png"), 0, content("D")});
   // Renamed without new content, the old file moves as it is.
   const PictureSaveOutcome outcome = savePictureSet(set);
   ASSERT_TRUE(outcome.ok) << outcome.failed;
@@ -69,9 +71,9 @@ TEST(PictureSetSave, DeletesRenamesSwapsReplacesAndAdds) {
   }
   std::vector<FsPath> loaded = set.loaded;
   std::sort(loaded.begin(), loaded.end());
-  EXPECT_EQ(loaded, (std::vector<FsPath>{"nightmode/res/drawable-xxhdpi/added.png", "res/drawable-xhdpi/kept.png",
-                                         "res/drawable-xxhdpi/a.png", "res/drawable-xxhdpi/b.png",
-                                         "res/drawable-xxhdpi/new.png"}));
+  EXPECT_EQ(loaded, (std::vector<FsPath>{FsPath("nightmode/res/drawable-xxhdpi/added.png"),
+                                         FsPath("res/drawable-xhdpi/kept.png"), FsPath("res/drawable-xxhdpi/a.png"),
+                                         FsPath("res/drawable-xxhdpi/b.png"), FsPath("res/drawable-xxhdpi/new.png")}));
   // A second save has nothing left to do.
   EXPECT_TRUE(savePictureSet(set).ok);
   EXPECT_EQ(filesBelow(c).size(), 5u);
@@ -84,14 +86,14 @@ TEST(PictureSetSave, AnUnwritableFolderFailsAndKeepsTheEdit) {
   test::ScratchFolder scratch;
   const fs::path c = scratch.path() / "comp";
   test::writeBytes(c / "res/drawable-xxhdpi/a.png", "A");
-  PictureSet set = loadPictureSet(c.string());
+  PictureSet set = loadPictureSet(test::fsPath(c));
   set.items[0].content = content("new");
   ::chmod((c / "res/drawable-xxhdpi/a.png").c_str(), 0444);
   if (::geteuid() != 0) ::chmod((c / "res/drawable-xxhdpi").c_str(), 0555);
   const PictureSaveOutcome outcome = savePictureSet(set);
   ::chmod((c / "res/drawable-xxhdpi").c_str(), 0755);
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.failed, "res/drawable-xxhdpi/a.png");
+  EXPECT_EQ(outcome.failed, FsPath("res/drawable-xxhdpi/a.png"));
   EXPECT_EQ(test::readBytes(c / "res/drawable-xxhdpi/a.png"), "A");
   ASSERT_TRUE(set.items[0].content);
   EXPECT_EQ(filesBelow(c), (std::vector<std::string>{"res/drawable-xxhdpi/a.png"})) << "no temporary file is left";

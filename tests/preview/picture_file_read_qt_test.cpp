@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "preview/picture_file_read_qt.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -78,13 +79,13 @@ TEST(PictureFileRead, OutcomesOfEachKindOfFile) {
     else test::writeBytes(file, c.bytes);
     PictureReadOptions options;
     options.acceptWebp = c.webp;
-    const PictureFileRead read = readPictureFile(file.string(), options);
+    const PictureFileRead read = readPictureFile(test::fsPath(file), options);
     EXPECT_EQ(read.result, c.result);
     EXPECT_EQ(read.detail.size(), c.size);
     EXPECT_EQ(read.overview.size(), c.size);
   }
-  EXPECT_EQ(readPictureFile(scratch / "none.png").result, PictureReadResult::Missing);
-  EXPECT_EQ(readPictureFile(scratch / "e.txt/below.png").result, PictureReadResult::Missing);
+  EXPECT_EQ(readPictureFile(FsPath(scratch / "none.png")).result, PictureReadResult::Missing);
+  EXPECT_EQ(readPictureFile(FsPath(scratch / "e.txt/below.png")).result, PictureReadResult::Missing);
 }
 
 TEST(PictureFileRead, AlphaIsKeptOnlyWhenAsked) {
@@ -92,12 +93,12 @@ TEST(PictureFileRead, AlphaIsKeptOnlyWhenAsked) {
   QImage translucent(3, 3, QImage::Format_ARGB32);
   translucent.fill(qRgba(255, 0, 0, 0));
   test::writeBytes(scratch.path() / "t.png", encoded(translucent, "png"));
-  const PictureFileRead opaque = readPictureFile(scratch / "t.png");
+  const PictureFileRead opaque = readPictureFile(FsPath(scratch / "t.png"));
   EXPECT_EQ(qAlpha(opaque.detail.pixel(1, 1)), 255);
   EXPECT_EQ(qRed(opaque.detail.pixel(1, 1)), 255) << "the pixel keeps its colour";
   PictureReadOptions options;
   options.keepAlpha = true;
-  EXPECT_EQ(qAlpha(readPictureFile(scratch / "t.png", options).detail.pixel(1, 1)), 0);
+  EXPECT_EQ(qAlpha(readPictureFile(FsPath(scratch / "t.png"), options).detail.pixel(1, 1)), 0);
 }
 
 // A picture beyond the bounds keeps its top-left part at its own size and is
@@ -112,7 +113,7 @@ TEST(PictureFileRead, ALargePictureKeepsItsCornerAndAReducedWhole) {
     SCOPED_TRACE(format);
     const std::filesystem::path file = scratch.path() / (std::string("p.") + format);
     test::writeBytes(file, encoded(picture, format, 95));
-    const PictureFileRead read = readPictureFile(file.string(), options);
+    const PictureFileRead read = readPictureFile(test::fsPath(file), options);
     ASSERT_EQ(read.result, PictureReadResult::Decoded);
     EXPECT_EQ(read.fullSize, QSize(1200, 400));
     ASSERT_EQ(read.detail.size(), QSize(256, 300));
@@ -125,7 +126,7 @@ TEST(PictureFileRead, ALargePictureKeepsItsCornerAndAReducedWhole) {
   // Only the part asked for is made.
   options.detailBound = QSize();
   test::writeBytes(scratch.path() / "q.png", encoded(picture, "png"));
-  const PictureFileRead overviewOnly = readPictureFile(scratch / "q.png", options);
+  const PictureFileRead overviewOnly = readPictureFile(FsPath(scratch / "q.png"), options);
   EXPECT_TRUE(overviewOnly.detail.isNull());
   EXPECT_EQ(overviewOnly.overview.size(), QSize(300, 100));
 }

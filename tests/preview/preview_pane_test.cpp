@@ -201,7 +201,7 @@ class PreviewPane : public ::testing::Test {
     setup.programFolder = scratch / "program";
     std::filesystem::create_directories(setup.programFolder);
     setup.dialogs = fake.dialogs();
-    setup.startProcess = [](const Text&, const std::vector<Text>&) {};
+    setup.startProcess = [](const FsPath&, const std::vector<FsPath>&) {};
     window = std::make_unique<MainWindow>(state, std::move(setup));
     window->setWindowState(Qt::WindowNoState);
     window->resize(1024, 730);

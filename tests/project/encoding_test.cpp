@@ -56,8 +56,8 @@ TEST(BytesAsText, TakesBytesUpToTheFirstZero) {
 }
 
 TEST(Paths, TextsBecomeUtf8PathsAndBack) {
-  EXPECT_EQ(toFsPath("/themes/" + kChineseText), "/themes/" + kChineseUtf8);
-  EXPECT_EQ(fromFsName(kChineseUtf8), kChineseText);
+  EXPECT_EQ(toFsPath("/themes/" + kChineseText), FsPath("/themes/" + kChineseUtf8));
+  EXPECT_EQ(fromFsName(FsPath(kChineseUtf8)), kChineseText);
   // Every listed name finds its entry again, UTF-8 or not.
   const std::string names[] = {
       "plain", kChineseUtf8, kEmojiUtf8,
@@ -69,9 +69,9 @@ TEST(Paths, TextsBecomeUtf8PathsAndBack) {
       "\xEF\x9C\x80",       // U+F700, below the characters that carry bytes
       "\xEF\x9F\xA9",       // U+F7E9, the one that carries the byte E9
   };
-  for (const std::string& name : names) EXPECT_EQ(toFsPath(fromFsName(name)), name) << name;
-  EXPECT_EQ(fromFsName(kChineseUtf8), kChineseText) << "UTF-8 names become their plain texts";
-  EXPECT_EQ(toFsPath(fromFsName("\xEF\x9C\x80")).find('\0'), std::string::npos);
+  for (const std::string& name : names) EXPECT_EQ(toFsPath(fromFsName(FsPath(name))), FsPath(name)) << name;
+  EXPECT_EQ(fromFsName(FsPath(kChineseUtf8)), kChineseText) << "UTF-8 names become their plain texts";
+  EXPECT_EQ(toFsPath(fromFsName(FsPath(std::string("\xEF\x9C\x80")))).bytes().find('\0'), std::string::npos);
   EXPECT_EQ(joinPath("/a/", "b"), "/a/b");
   EXPECT_EQ(joinPath("/a", "b"), "/a/b");
 }

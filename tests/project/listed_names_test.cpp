@@ -7,6 +7,7 @@
 #include "styles/component_rule.h"
 #include "styles/style_values_file.h"
 #include "support/component_folders.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_writer.h"
@@ -25,14 +26,14 @@ TEST(ListedNames, StyleFilesOfFoldersWithNamesThatAreNotUtf8) {
   ScratchFolder project;
   for (const std::string& name : {kLatin1, kCodePage})
     writeBytes(project.path() / name / "theme_values.xml", "\xEF\xBB\xBF<x><color name=\"a\">#fff</color></x>");
-  const auto components = test::componentFolders(project.text());
+  const auto components = test::componentFolders(test::fsPath(project.path()));
   ASSERT_EQ(components.size(), 2u);
   for (const ComponentItem& component : components) {
-    const FsPath file = styleValuesFsPath(project.text(), component.listedName);
+    const FsPath file = styleValuesFsPath(test::fsPath(project.path()), component.listedName);
     const auto entries = readStyleValuesFile(file);
     ASSERT_EQ(entries.size(), 1u) << component.listedName;
     EXPECT_TRUE(writeStyleValuesFile(file, {{"b", "color", "#000", ""}})) << component.listedName;
-    EXPECT_NE(readBytes(project.path() / component.listedName / "theme_values.xml").find("name=\"b\""),
+    EXPECT_NE(readBytes(project.path() / component.listedName.bytes() / "theme_values.xml").find("name=\"b\""),
               std::string::npos);
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(project.path()), {}), 2) << "nothing written elsewhere";

@@ -9,6 +9,7 @@
 #include "project/folder_lock.h"
 #include "project/work_names.h"
 #include "styles/theme_layouts.h"
+#include "support/path_text.h"
 
 namespace quillora {
 namespace {
@@ -43,7 +44,7 @@ TEST(ComponentArchive, AnArchiveFromEachToolBecomesAFolderOfItsNameInItsPlace) {
     test::writeTree(root / "made", componentTree());
     ASSERT_TRUE(test::zipFolderAs(maker, root / "made", root / "Framework-Res"));
 
-    const ExpandOutcome outcome = expandComponentArchive(root.string(), "Framework-Res");
+    const ExpandOutcome outcome = expandComponentArchive(root.string(), FsPath("Framework-Res"));
     EXPECT_EQ(outcome.end, ExpandEnd::Done) << expandFailureText("framework-res", outcome);
     EXPECT_EQ(test::treeOf(root), test::merged(test::below("Framework-Res", componentTree()),
                                                {{"description.xml", "<theme/>"}}))
@@ -74,7 +75,7 @@ TEST(ComponentArchive, WhatTheReaderRefusesLeavesTheProjectAsItWas) {
     test::ScratchFolder project;
     writeBytes(project.path() / "UI", c.archive);
     const Tree before = test::treeOf(project.path());
-    const ExpandOutcome outcome = expandComponentArchive(project.text(), "UI");
+    const ExpandOutcome outcome = expandComponentArchive(project.text(), FsPath("UI"));
     EXPECT_EQ(outcome.end, c.end);
     if (c.end == ExpandEnd::Refused) {
       EXPECT_EQ(outcome.reader.end, c.reader);
@@ -92,17 +93,17 @@ TEST(ComponentArchive, TheNextExpansionRemovesWhatAKilledOneLeft) {
   writeBytes(root / "description.xml", "<theme/>");
   for (const char* name : {"UI", "lockscreen"})
     writeBytes(root / name, test::buildArchive({test::fileEntry("theme_values.xml", "x")}));
-  LockedFolder killed = makeLockedFolder(project.text(), kExpandingPrefix);
-  LockedFolder running = makeLockedFolder(project.text(), kExpandingPrefix);
+  LockedFolder killed = makeLockedFolder(test::fsPath(project.path()), FsPath(kExpandingPrefix));
+  LockedFolder running = makeLockedFolder(test::fsPath(project.path()), FsPath(kExpandingPrefix));
   ASSERT_TRUE(killed.held && running.held);
-  test::writeTree(killed.path, componentTree());
+  test::writeTree(test::diskPath(killed.path), componentTree());
   killed.held = UniqueFd();
 
-  EXPECT_EQ(expandComponentArchive(project.text(), "UI").end, ExpandEnd::Done);
-  EXPECT_FALSE(fs::exists(killed.path));
-  EXPECT_TRUE(fs::is_directory(running.path));
+  EXPECT_EQ(expandComponentArchive(project.text(), FsPath("UI")).end, ExpandEnd::Done);
+  EXPECT_FALSE(fs::exists(test::diskPath(killed.path)));
+  EXPECT_TRUE(fs::is_directory(test::diskPath(running.path)));
   running.held = UniqueFd();
-  EXPECT_EQ(expandComponentArchive(project.text(), "lockscreen").end, ExpandEnd::Done);
+  EXPECT_EQ(expandComponentArchive(project.text(), FsPath("lockscreen")).end, ExpandEnd::Done);
   EXPECT_EQ(test::treeOf(root), (Tree{{"description.xml", "<theme/>"},
                                       {"UI/", ""},
                                       {"UI/theme_values.xml", "x"},
@@ -117,7 +118,7 @@ TEST(ComponentArchive, AProjectTheUserMayNotWriteKeepsItsArchive) {
   writeBytes(project.path() / "UI", test::buildArchive({test::fileEntry("theme_values.xml", "x")}));
   const Tree before = test::treeOf(project.path());
   fs::permissions(project.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  const ExpandOutcome outcome = expandComponentArchive(project.text(), "UI");
+  const ExpandOutcome outcome = expandComponentArchive(project.text(), FsPath("UI"));
   fs::permissions(project.path(), fs::perms::owner_all);
   EXPECT_EQ(outcome.end, ExpandEnd::CannotStage);
   EXPECT_EQ(test::treeOf(project.path()), before);

@@ -11,6 +11,7 @@
 #include "project/folder_lock.h"
 #include "project/work_names.h"
 #include "styles/theme_layouts.h"
+#include "support/path_text.h"
 
 namespace quillora {
 namespace {
@@ -46,7 +47,7 @@ TEST(ComponentList, ListsArchivesFoldersAndNightValuesAsTheyAreKept) {
   fs::copy_file(root / "icons", root / "description.xml");
   fs::create_symlink(root / "icons", root / "lockscreen");  // a link is never a component
 
-  const std::vector<ComponentItem> items = listComponentItems(root.string());
+  const std::vector<ComponentItem> items = listComponentItems(test::fsPath(root));
   std::vector<Text> shown = texts(items);
   std::vector<Text> sorted = shown;
   std::sort(sorted.begin(), sorted.end());
@@ -58,7 +59,7 @@ TEST(ComponentList, ListsArchivesFoldersAndNightValuesAsTheyAreKept) {
   const auto archive = std::find_if(items.begin(), items.end(),
                                     [](const ComponentItem& item) { return item.shownName == "framework-res"; });
   ASSERT_NE(archive, items.end());
-  EXPECT_EQ(archive->listedName, "Framework-Res") << "reached by the name as listed";
+  EXPECT_EQ(archive->listedName, FsPath("Framework-Res")) << "reached by the name as listed";
 }
 
 // What a killed expansion or save left is the program's, not a component.
@@ -70,17 +71,17 @@ TEST(ComponentList, WorkFoldersAndFilesOfKilledRunsAreNoComponents) {
   writeBytes(root / "made/theme_values.xml", test::valuesFile(""));
   ASSERT_TRUE(test::zipFolderAs(test::archiveMakers().front(), root / "made", root / "Framework-Res"));
   fs::remove_all(root / "made");
-  LockedFolder expanding = makeLockedFolder(project.text(), kExpandingPrefix);
+  LockedFolder expanding = makeLockedFolder(test::fsPath(project.path()), FsPath(kExpandingPrefix));
   ASSERT_TRUE(expanding.held);
-  writeBytes(fs::path(expanding.path) / "theme_values.xml", test::valuesFile(""));
-  writeBytes(fs::path(expanding.path) / "res/drawable-xxhdpi/a.png", "a");
+  writeBytes(test::diskPath(expanding.path) / "theme_values.xml", test::valuesFile(""));
+  writeBytes(test::diskPath(expanding.path) / "res/drawable-xxhdpi/a.png", "a");
   Replacement saving;
-  ASSERT_TRUE(beginReplacement((root / "Framework-Res").string(), nullptr, saving));
+  ASSERT_TRUE(beginReplacement(test::fsPath(root / "Framework-Res"), nullptr, saving));
   ASSERT_TRUE(writeAll(saving.fd.get(), "PK\x03\x04", 4));
   // Hidden folders of the author's are components like any other.
   writeBytes(root / ".hidden/theme_values.xml", test::valuesFile(""));
 
-  std::vector<Text> shown = texts(listComponentItems(root.string()));
+  std::vector<Text> shown = texts(listComponentItems(test::fsPath(root)));
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<Text>{".hidden", "com.android.systemui", "framework-res（压缩）"_text}));
   abandonReplacement(saving);
@@ -94,23 +95,23 @@ TEST(ComponentList, AFolderAndAnArchiveOfOneNameGiveOneRefusedItem) {
   writeBytes(root / "src/theme_values.xml", test::valuesFile(""));
   ASSERT_TRUE(test::zipFolderAs(test::archiveMakers().front(), root / "src", root / "lockscreen"));
 
-  const std::vector<ComponentItem> items = listComponentItems(root.string());
+  const std::vector<ComponentItem> items = listComponentItems(test::fsPath(root));
   ASSERT_EQ(texts(items), std::vector<Text>{"lockscreen（重名）"_text});
   EXPECT_EQ(items[0].kind, ComponentItemKind::Clash);
-  EXPECT_EQ(componentValuesFile(root.string(), items[0]), std::nullopt);
-  EXPECT_TRUE(componentPictureFolders(root.string(), items[0]).empty());
+  EXPECT_EQ(componentValuesFile(test::fsPath(root), items[0]), std::nullopt);
+  EXPECT_TRUE(componentPictureFolders(test::fsPath(root), items[0]).empty());
 }
 
 TEST(ComponentList, EachItemNamesTheFileItEditsAndWhereItsPicturesAre) {
-  const Text project = "/p";
-  const ComponentItem day{ComponentItemKind::Folder, "UI", "ui"};
-  const ComponentItem night{ComponentItemKind::Night, "UI", "ui"};
-  const ComponentItem archive{ComponentItemKind::Archive, "UI", "ui"};
-  EXPECT_EQ(componentValuesFile(project, day), "/p/UI/theme_values.xml");
-  EXPECT_EQ(componentValuesFile(project, night), "/p/UI/nightmode/theme_values.xml");
+  const FsPath project("/p");
+  const ComponentItem day{ComponentItemKind::Folder, FsPath("UI"), "ui"};
+  const ComponentItem night{ComponentItemKind::Night, FsPath("UI"), "ui"};
+  const ComponentItem archive{ComponentItemKind::Archive, FsPath("UI"), "ui"};
+  EXPECT_EQ(componentValuesFile(project, day), FsPath("/p/UI/theme_values.xml"));
+  EXPECT_EQ(componentValuesFile(project, night), FsPath("/p/UI/nightmode/theme_values.xml"));
   EXPECT_EQ(componentValuesFile(project, archive), std::nullopt);
-  EXPECT_EQ(componentPictureFolders(project, day), std::vector<FsPath>{"/p/UI"});
-  EXPECT_EQ(componentPictureFolders(project, night), (std::vector<FsPath>{"/p/UI/nightmode", "/p/UI"}));
+  EXPECT_EQ(componentPictureFolders(project, day), std::vector<FsPath>{FsPath("/p/UI")});
+  EXPECT_EQ(componentPictureFolders(project, night), (std::vector<FsPath>{FsPath("/p/UI/nightmode"), FsPath("/p/UI")}));
   EXPECT_TRUE(componentPictureFolders(project, archive).empty());
 }
 
@@ -124,10 +125,10 @@ TEST(ComponentList, TheSelectorsOrderIsByNameWithoutLetterCaseCapitalsBeforeTheU
                                                                          {K::Folder, "Com.Android.Contacts"},
                                                                          {K::Folder, "com.android.Contacts2"},
                                                                          {K::Folder, "comb"}})
-    listed.push_back({kind, name, textLower(name)});
+    listed.push_back({kind, FsPath(std::string(name)), textLower(name)});
   std::vector<std::string> order;
   for (const ComponentItem& item : sortedByName(listed))
-    order.push_back(item.listedName + (item.kind == K::Night ? " night" : ""));
+    order.push_back(item.listedName.bytes() + (item.kind == K::Night ? " night" : ""));
   // "_" follows the letters, as names compared as capitals put it; a night item stays after its folder.
   EXPECT_EQ(order, std::vector<std::string>({"Com.Android.Contacts", "com.android.Contacts2", "com.android.mms",
                                              "com.android.mms night", "comb", "com_z", "framework-res"}));

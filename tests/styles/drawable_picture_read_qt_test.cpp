@@ -12,6 +12,7 @@
 
 #include "preview/picture_thumbnail_qt.h"
 #include "styles/drawable_picture_read_qt.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -55,25 +56,25 @@ TEST(DrawablePictureReading, DecodesByContentKeepsAlphaAndDropsANinePatchBorder)
   test::writeBytes(res / "drawable-mdpi" / "photo.png", encoded(grey(5, 7), "jpeg"));
   test::writeBytes(res / "drawable-mdpi" / "text.png", "not a picture");
 
-  QImage glass = readDrawablePicture(component.text(), "@drawable/glass");
+  QImage glass = readDrawablePicture(test::fsPath(component.path()), "@drawable/glass");
   ASSERT_EQ(glass.size(), QSize(3, 2));
   EXPECT_EQ(qAlpha(glass.pixel(1, 1)), 128);
   EXPECT_EQ(qRed(glass.pixel(1, 1)), 255);
 
-  QImage bar = readDrawablePicture(component.text(), "@drawable/bar");
+  QImage bar = readDrawablePicture(test::fsPath(component.path()), "@drawable/bar");
   ASSERT_EQ(bar.size(), QSize(4, 3));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(bar.pixel(x, y), qRgb(0, 160, 0)) << x << "," << y;
 
-  EXPECT_EQ(readDrawablePicture(component.text(), "@drawable/photo").size(), QSize(5, 7));
-  EXPECT_TRUE(readDrawablePicture(component.text(), "@drawable/text").isNull());
-  EXPECT_TRUE(readDrawablePicture(component.text(), "@drawable/none").isNull());
+  EXPECT_EQ(readDrawablePicture(test::fsPath(component.path()), "@drawable/photo").size(), QSize(5, 7));
+  EXPECT_TRUE(readDrawablePicture(test::fsPath(component.path()), "@drawable/text").isNull());
+  EXPECT_TRUE(readDrawablePicture(test::fsPath(component.path()), "@drawable/none").isNull());
   // A picture the user may not read is no picture, and nothing worse; root reads it.
   const fs::path locked = res / "drawable-mdpi" / "locked.png";
   test::writeBytes(locked, encoded(grey(2, 2), "png"));
   fs::permissions(locked, fs::perms::none);
-  EXPECT_EQ(readDrawablePicture(component.text(), "@drawable/locked").isNull(), ::geteuid() != 0);
-  EXPECT_TRUE(readDrawablePicture(component.text(), "#ff0000").isNull());
+  EXPECT_EQ(readDrawablePicture(test::fsPath(component.path()), "@drawable/locked").isNull(), ::geteuid() != 0);
+  EXPECT_TRUE(readDrawablePicture(test::fsPath(component.path()), "#ff0000").isNull());
 
   // The thumbnail keeps the aspect ratio in its square, transparent around.
   const QImage thumb = pictureThumbnail(glass, 30);
@@ -90,7 +91,7 @@ TEST(DrawablePictureReading, ReadsWebpDrawables) {
   QImage blue(9, 4, QImage::Format_ARGB32);
   blue.fill(qRgb(0, 0, 255));
   test::writeBytes(component.path() / "res" / "drawable-xxhdpi" / "w.webp", encoded(blue, "webp"));
-  const QImage read = readDrawablePicture(component.text(), "@drawable/w");
+  const QImage read = readDrawablePicture(test::fsPath(component.path()), "@drawable/w");
   ASSERT_EQ(read.size(), QSize(9, 4));
   EXPECT_LT(qRed(read.pixel(4, 2)) + qGreen(read.pixel(4, 2)), 16);
   EXPECT_GT(qBlue(read.pixel(4, 2)), 240);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -22,10 +23,10 @@ class DrawablePictureTest : public ::testing::Test {
   fs::path component() const { return scratch.path() / "com.android.settings"; }
   void picture(const std::string& relative) const { writeBytes(component() / relative, kPngStart); }
   std::optional<std::string> find(const std::string& value) const {
-    std::optional<FsPath> found = findDrawablePicture(component().string(), value);
+    std::optional<FsPath> found = findDrawablePicture(test::fsPath(component()), value);
     if (!found) return std::nullopt;
-    EXPECT_TRUE(found->starts_with(component().string() + "/")) << *found;
-    return found->substr(component().string().size() + 1);
+    EXPECT_TRUE(found->bytes().starts_with(component().string() + "/")) << *found;
+    return found->bytes().substr(component().string().size() + 1);
   }
 
   ScratchFolder scratch;
@@ -75,8 +76,8 @@ TEST_F(DrawablePictureTest, FileFormsAndLetterCase) {
 
   fs::create_directories(scratch.path() / "upper");
   writeBytes(scratch.path() / "upper" / "Res" / "Drawable-XHDPI" / "x.png", kPngStart);
-  EXPECT_EQ(findDrawablePicture((scratch.path() / "upper").string(), "@drawable/x"),
-            (scratch.path() / "upper" / "Res" / "Drawable-XHDPI" / "x.png").string());
+  EXPECT_EQ(findDrawablePicture(test::fsPath(scratch.path() / "upper"), "@drawable/x"),
+            test::fsPath(scratch.path() / "upper" / "Res" / "Drawable-XHDPI" / "x.png"));
 }
 
 TEST_F(DrawablePictureTest, OtherValuesNameNoPicture) {
@@ -89,7 +90,7 @@ TEST_F(DrawablePictureTest, OtherValuesNameNoPicture) {
     EXPECT_EQ(find(value), std::nullopt);
   }
   EXPECT_EQ(find("@drawable/x"), "res/drawable-xhdpi/x.png");
-  EXPECT_EQ(findDrawablePicture((scratch.path() / "missing").string(), "@drawable/x"), std::nullopt);
+  EXPECT_EQ(findDrawablePicture(test::fsPath(scratch.path() / "missing"), "@drawable/x"), std::nullopt);
 }
 
 TEST_F(DrawablePictureTest, LinksAreNeverFollowed) {
@@ -107,7 +108,7 @@ TEST_F(DrawablePictureTest, LinksAreNeverFollowed) {
   const fs::path linked = scratch.path() / "linked";
   fs::create_directories(linked);
   fs::create_directory_symlink(component() / "res", linked / "res");
-  EXPECT_EQ(findDrawablePicture(linked.string(), "@drawable/x"), std::nullopt);
+  EXPECT_EQ(findDrawablePicture(test::fsPath(linked), "@drawable/x"), std::nullopt);
 }
 
 TEST_F(DrawablePictureTest, AnUnreadableFolderIsPassedOver) {

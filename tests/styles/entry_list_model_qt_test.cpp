@@ -10,6 +10,7 @@
 #include "project/encoding.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/settled_pictures.h"
 
@@ -142,7 +143,7 @@ TEST(EntryListModel, ThumbnailsOfALongScrolledListComeFromWorkers) {
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   EntryListModel* model = entryModel(&view);
-  model->setPictureFolders({component.text()});
+  model->setPictureFolders({test::fsPath(component.path())});
   replaceEntryRows(&view, std::move(entries));
   // Fitting the columns to the rows asks for one thumbnail at a time, and
   // the screen for what it shows.

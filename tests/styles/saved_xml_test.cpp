@@ -10,6 +10,7 @@
 #include "project/encoding.h"
 #include "project/files.h"
 #include "styles/style_values_file.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora {
@@ -79,17 +80,17 @@ TEST(SavedXml, ThemeValuesKeepTheirMeaningThroughALoadAndASave) {
     const fs::path fixture = scratch.path() / "in.xml";
     const fs::path saved = scratch.path() / "theme_values.xml";
     test::writeBytes(fixture, c.bytes);
-    const StyleValuesDocument document = readStyleValuesDocument(fixture.string());
+    const StyleValuesDocument document = readStyleValuesDocument(test::fsPath(fixture));
     EXPECT_EQ(document.fault, ReadFault::None);
     ASSERT_EQ(document.entries.size(), 10u);
     EXPECT_EQ(document.entries[1].value, "");
     EXPECT_EQ(document.entries[2].value, "a<b>bold</b> c <xliff:g id=\"n\">%1$s</xliff:g>");
     EXPECT_EQ(document.entries[3].value, "x<string>y</string>z");
     EXPECT_EQ(document.entries[7].value, "设置"_text);
-    ASSERT_TRUE(writeStyleValuesDocument(saved.string(), document));
+    ASSERT_TRUE(writeStyleValuesDocument(test::fsPath(saved), document));
     handOver(c.name, fixture, saved);
     // Loaded again, the saved file gives the same entries.
-    const StyleValuesDocument again = readStyleValuesDocument(saved.string());
+    const StyleValuesDocument again = readStyleValuesDocument(test::fsPath(saved));
     ASSERT_EQ(again.entries.size(), document.entries.size());
     for (std::size_t i = 0; i < again.entries.size(); ++i) {
       EXPECT_EQ(again.entries[i].name, document.entries[i].name);
@@ -105,11 +106,11 @@ TEST(SavedXml, AnEditedThemeFileStaysWellFormed) {
   const fs::path fixture = scratch.path() / "in.xml";
   const fs::path saved = scratch.path() / "theme_values.xml";
   test::writeBytes(fixture, textToUtf8(Text(kValues)));
-  StyleValuesDocument document = readStyleValuesDocument(fixture.string());
+  StyleValuesDocument document = readStyleValuesDocument(test::fsPath(fixture));
   document.entries.erase(document.entries.begin());
   document.entries.back().value = "changed";
   document.entries.push_back({"added", "color", "#fff", "miui"});
-  ASSERT_TRUE(writeStyleValuesDocument(saved.string(), document));
+  ASSERT_TRUE(writeStyleValuesDocument(test::fsPath(saved), document));
   handOver("edited_values", fixture, saved);
   const std::string bytes = test::readBytes(saved);
   EXPECT_NE(bytes.find("<!-- <color name=\"commented\">#000</color> -->\r\n    <dimen"), std::string::npos);

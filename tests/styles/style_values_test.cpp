@@ -5,6 +5,7 @@
 #include "project/encoding.h"
 #include "project/files.h"
 #include "styles/style_values_file.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/xml_parser.h"
 
@@ -55,17 +56,17 @@ TEST(StyleValues, RowsOfAcceptedKindsSurviveSavingAndLoading) {
       {"quote'", "string", "it's \"quoted\" > here", ""},
   };
   test::ScratchFolder scratch;
-  const FsPath file = scratch / "theme_values.xml";
-  ASSERT_TRUE(writeStyleValuesFile(file, rows));
-  const std::string saved = test::readBytes(file);
+  const FsPath file(scratch / "theme_values.xml");
+  ASSERT_TRUE(writeStyleValuesFile(FsPath(file), rows));
+  const std::string saved = test::readBytes(file.bytes());
   EXPECT_EQ(saved.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_EQ(saved.substr(3), textToUtf8(formatStyleValues(rows)));
   EXPECT_EQ(saved.back(), '>');  // no line end, no terminator after the root
 
-  Rows loaded = readStyleValuesFile(file);
+  Rows loaded = readStyleValuesFile(FsPath(file));
   EXPECT_EQ(loaded, rows);
-  ASSERT_TRUE(writeStyleValuesFile(file, loaded));
-  EXPECT_EQ(test::readBytes(file), saved);
+  ASSERT_TRUE(writeStyleValuesFile(FsPath(file), loaded));
+  EXPECT_EQ(test::readBytes(file.bytes()), saved);
 }
 
 TEST(StyleValues, ReadsTheRowsThatTheScanFinds) {
@@ -250,7 +251,7 @@ TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     test::writeBytes(scratch.path() / "theme_values.xml", c.bytes);
-    const StyleValuesDocument document = readStyleValuesDocument(scratch / "theme_values.xml");
+    const StyleValuesDocument document = readStyleValuesDocument(FsPath(scratch / "theme_values.xml"));
     if (std::string(c.label) == "bytes that are not UTF-8 behind the mark") {
       EXPECT_EQ(textToUtf8(document.entries.at(0).value), "\xEF\xBF\xBD");
     } else {
@@ -261,7 +262,7 @@ TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
   const std::filesystem::path file = scratch.path() / "theme_values.xml";
   test::writeBytes(file, "<bool name=\"a\">1</bool>");
   std::filesystem::resize_file(file, kXmlReadLimit + 1);
-  const StyleValuesDocument tooLarge = readStyleValuesDocument(file.string());
+  const StyleValuesDocument tooLarge = readStyleValuesDocument(test::fsPath(file));
   EXPECT_EQ(tooLarge.fault, ReadFault::TooLarge);
   EXPECT_TRUE(tooLarge.entries.empty());
   EXPECT_EQ(readFaultStatus("f", ReadFault::TooLarge), "未能完整读取f：文件超过 64 MB 的读取上限"_text);
@@ -269,29 +270,29 @@ TEST(StyleValues, HowTheFileIsDecodedAndWhatWasNotReadWhole) {
 
 TEST(StyleValues, MissingFilesAndFoldersAreReportedNotInvented) {
   test::ScratchFolder scratch;
-  const FsPath missing = scratch / "theme_values.xml";
+  const FsPath missing(scratch / "theme_values.xml");
   EXPECT_FALSE(styleValuesFileExists(missing));
-  EXPECT_TRUE(readStyleValuesFile(missing).empty());
-  EXPECT_EQ(readStyleValuesDocument(missing).fault, ReadFault::None);
-  EXPECT_FALSE(writeStyleValuesFile(scratch / "no-such-component/theme_values.xml", {{"a", "color", "1", ""}}));
+  EXPECT_TRUE(readStyleValuesFile(FsPath(missing)).empty());
+  EXPECT_EQ(readStyleValuesDocument(FsPath(missing)).fault, ReadFault::None);
+  EXPECT_FALSE(writeStyleValuesFile(FsPath(scratch / "no-such-component/theme_values.xml"), {{"a", "color", "1", ""}}));
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "no-such-component"));
-  ASSERT_TRUE(writeStyleValuesFile(missing, {}));
-  EXPECT_EQ(test::readBytes(missing), "\xEF\xBB\xBF" + kHeader + kFooter);
+  ASSERT_TRUE(writeStyleValuesFile(FsPath(missing), {}));
+  EXPECT_EQ(test::readBytes(missing.bytes()), "\xEF\xBB\xBF" + kHeader + kFooter);
   // A folder where the file should be is present but cannot be read.
   std::filesystem::create_directories(scratch.path() / "folder" / "theme_values.xml");
-  EXPECT_EQ(readStyleValuesDocument(scratch / "folder/theme_values.xml").fault, ReadFault::Unreadable);
+  EXPECT_EQ(readStyleValuesDocument(FsPath(scratch / "folder/theme_values.xml")).fault, ReadFault::Unreadable);
 }
 
 TEST(StyleValues, AFileWithoutReadPermissionIsPresentButUnreadable) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   test::ScratchFolder scratch;
-  const FsPath file = scratch / "theme_values.xml";
-  test::writeBytes(file, "<MIUI_Theme_Values><color name=\"a\">1</color></MIUI_Theme_Values>");
-  std::filesystem::permissions(file, std::filesystem::perms::none);
-  const StyleValuesDocument document = readStyleValuesDocument(file);
+  const FsPath file(scratch / "theme_values.xml");
+  test::writeBytes(file.bytes(), "<MIUI_Theme_Values><color name=\"a\">1</color></MIUI_Theme_Values>");
+  std::filesystem::permissions(file.bytes(), std::filesystem::perms::none);
+  const StyleValuesDocument document = readStyleValuesDocument(FsPath(file));
   EXPECT_TRUE(document.entries.empty());
   EXPECT_EQ(document.fault, ReadFault::Unreadable);
-  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(file.bytes(), std::filesystem::perms::owner_all);
 }
 
 

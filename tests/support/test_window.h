@@ -7,13 +7,14 @@
 #include "app/main_window.h"
 #include "support/controls.h"
 #include "support/fake_dialogs.h"
+#include "support/path_text.h"
 #include "support/scratch.h"
 
 namespace quillora::test {
 
 struct StartedProcess {
-  Text program;
-  std::vector<Text> arguments;
+  FsPath program;
+  std::vector<FsPath> arguments;
 };
 
 struct TestWindowOptions {
@@ -37,7 +38,7 @@ struct TestWindow {
     setup.editorPath = programDir / (options.withEditor ? "editor" : "no-editor");
     setup.dialogs = fake.dialogs();
     setup.settingsFile = options.settingsFile;
-    setup.startProcess = [this](const Text& program, const std::vector<Text>& arguments) {
+    setup.startProcess = [this](const FsPath& program, const std::vector<FsPath>& arguments) {
       started.push_back({program, arguments});
     };
     window = std::make_unique<MainWindow>(state, std::move(setup));

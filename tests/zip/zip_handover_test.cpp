@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 
@@ -36,14 +37,14 @@ struct Handing {
       std::uint64_t most = mostInFlight.load();
       while (now > most && !mostInFlight.compare_exchange_weak(most, now)) {
       }
-      EXPECT_TRUE(fs::is_directory(target / name)) << name;
+      EXPECT_TRUE(fs::is_directory(target / name.bytes())) << name;
       bool keep;
       {
         std::lock_guard lock(mutex);
-        keep = !refuse.count(name);
-        if (keep) taken.insert(name);
+        keep = !refuse.count(name.bytes());
+        if (keep) taken.insert(name.bytes());
       }
-      if (keep) writeBytes(target / name / "bytes", std::string(bytes.begin(), bytes.end()));
+      if (keep) writeBytes(target / name.bytes() / "bytes", std::string(bytes.begin(), bytes.end()));
       inFlight -= bytes.size();
       return keep;
     };
@@ -87,10 +88,10 @@ TEST(ZipHandover, OnlyLoneRootArchivesWithinTheLimitsAreHandedOver) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     const fs::path byFile = scratch.path() / ("file" + std::to_string(threads));
     const fs::path handing = scratch.path() / ("handing" + std::to_string(threads));
-    const ExtractOutcome plain = extractArchiveWith(archive.string(), byFile.string(), test::onThreads(threads));
+    const ExtractOutcome plain = extractArchiveWith(test::fsPath(archive), test::fsPath(byFile), test::onThreads(threads));
     Handing h(handing);
     const ExtractOutcome outcome =
-        extractArchiveWith(archive.string(), handing.string(), test::onThreads(threads, &h.options));
+        extractArchiveWith(test::fsPath(archive), test::fsPath(handing), test::onThreads(threads, &h.options));
     EXPECT_EQ(outcome.end, plain.end);
     EXPECT_EQ(outcome.entry, plain.entry);
     EXPECT_EQ(h.taken, (std::set<std::string>{"deflated", "described"}));
@@ -134,11 +135,11 @@ TEST(ZipHandover, EndingsAndDeclinesLeaveWhatTheFilePathLeaves) {
       const fs::path handing = scratch.path() / "handing";
       fs::remove_all(byFile);
       fs::remove_all(handing);
-      const ExtractOutcome plain = extractArchiveWith(archive.string(), byFile.string(), test::onThreads(threads));
+      const ExtractOutcome plain = extractArchiveWith(test::fsPath(archive), test::fsPath(byFile), test::onThreads(threads));
       Handing h(handing);
       h.refuse = c.refuse;
       const ExtractOutcome outcome =
-          extractArchiveWith(archive.string(), handing.string(), test::onThreads(threads, &h.options));
+          extractArchiveWith(test::fsPath(archive), test::fsPath(handing), test::onThreads(threads, &h.options));
       EXPECT_EQ(outcome.end, plain.end);
       EXPECT_EQ(outcome.entry, plain.entry);
       EXPECT_EQ(treeOf(handing), handedOver(treeOf(byFile), h.taken));
@@ -157,10 +158,10 @@ TEST(ZipHandover, TheBudgetBoundsTheBytesHeldAtOnce) {
   const fs::path archive = scratch.path() / "in.zip";
   writeBytes(archive, buildArchive(entries));
   const fs::path byFile = scratch.path() / "file";
-  ASSERT_EQ(extractArchiveWith(archive.string(), byFile.string(), test::onThreads(1)).end, ExtractEnd::Done);
+  ASSERT_EQ(extractArchiveWith(test::fsPath(archive), test::fsPath(byFile), test::onThreads(1)).end, ExtractEnd::Done);
   Handing h(scratch.path() / "handing");
   h.options.budget = 50 << 10;  // two at a time
-  ASSERT_EQ(extractArchiveWith(archive.string(), h.target.string(), test::onThreads(8, &h.options)).end,
+  ASSERT_EQ(extractArchiveWith(test::fsPath(archive), test::fsPath(h.target), test::onThreads(8, &h.options)).end,
             ExtractEnd::Done);
   EXPECT_LE(h.mostInFlight.load(), h.options.budget);
   EXPECT_FALSE(h.taken.empty());

@@ -7,6 +7,7 @@
 
 #include "package/extract_tool.h"
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_writer.h"
@@ -171,7 +172,7 @@ TEST_P(PeerArchiveTest, ExtractsToTheSameTree) {
   if (peer.result == 0) {
     if (!haveProgram("/usr/bin/unzip")) GTEST_SKIP() << "unzip is not installed";
     const fs::path program = makeProgramFolder(scratch.path() / "program");
-    extractWithTool(archive, target.string(), program.string());
+    extractWithTool(FsPath(archive), test::fsPath(target), program.string());
   }
   std::map<std::string, std::string> tree = treeOf(target);
   for (auto it = tree.begin(); it != tree.end();) it = it->first.rfind("META-INF", 0) == 0 ? tree.erase(it) : ++it;

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "project/file_descriptor.h"
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_write_ring.h"
@@ -52,7 +53,7 @@ class ZipLargeEntryTest : public ::testing::Test {
     const fs::path target = scratch.path() / folder;
     fs::remove_all(target);
     Extracted e;
-    e.outcome = extractArchiveWith(archive, target.string(), test::onThreads(threads));
+    e.outcome = extractArchiveWith(FsPath(archive), test::fsPath(target), test::onThreads(threads));
     e.tree = treeOf(target);
     return e;
   }
@@ -66,7 +67,7 @@ class ZipLargeEntryTest : public ::testing::Test {
     const fs::path fromMemory = scratch.path() / "memory";
     fs::remove_all(fromMemory);
     const ExtractOutcome memory = extractArchiveWith(
-        "", fromMemory.string(),
+        FsPath(), test::fsPath(fromMemory),
         test::inMemory(
             8, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
     for (const auto& [what, end, name, tree] :

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/path_text.h"
 #include "zip/zip_reader.h"
 #include "zip/zip_test_support.h"
 
@@ -60,9 +61,9 @@ TEST(ZipMemorySource, GivesTheTreesAndRefusalsOfTheFilePath) {
       fs::create_directories(fromFile.parent_path() / "outside");
       fs::create_directories(fromMemory.parent_path() / "outside");
       writeBytes(archive, bytes);
-      const ExtractOutcome byFile = extractArchiveWith(archive.string(), fromFile.string(), test::onThreads(threads));
+      const ExtractOutcome byFile = extractArchiveWith(test::fsPath(archive), test::fsPath(fromFile), test::onThreads(threads));
       const ExtractOutcome byMemory = extractArchiveWith(
-          "", fromMemory.string(),
+          FsPath(), test::fsPath(fromMemory),
           test::inMemory(threads, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                                 bytes.size())));
       EXPECT_EQ(byMemory.end, byFile.end);
@@ -78,17 +79,17 @@ TEST(ZipMemorySource, AnArchiveInMemoryNeedsATargetAndGivesItsEntries) {
   ScratchFolder scratch;
   const std::string bytes = buildArchive({fileEntry("a/b.txt", noise(5000, 4)), fileEntry("c.txt", "c", 0)});
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  EXPECT_EQ(extractArchiveWith("", "", test::inMemory(1, std::span<const std::uint8_t>(data, bytes.size()))).end,
+  EXPECT_EQ(extractArchiveWith(FsPath(), FsPath(), test::inMemory(1, std::span<const std::uint8_t>(data, bytes.size()))).end,
             ExtractEnd::BadArgument);
   EXPECT_EQ(
-      extractArchiveWith("", (scratch.path() / "t").string(), test::inMemory(1, std::span<const std::uint8_t>())).end,
+      extractArchiveWith(FsPath(), test::fsPath(scratch.path() / "t"), test::inMemory(1, std::span<const std::uint8_t>())).end,
       ExtractEnd::NotArchive);
   writeBytes(scratch.path() / "file", "");
-  EXPECT_EQ(extractArchiveWith("", (scratch.path() / "file" / "t").string(),
+  EXPECT_EQ(extractArchiveWith(FsPath(), test::fsPath(scratch.path() / "file" / "t"),
                                test::inMemory(1, std::span<const std::uint8_t>(data, bytes.size())))
                 .end,
             ExtractEnd::NoTarget);
-  ASSERT_EQ(extractArchiveWith("", (scratch.path() / "t").string(),
+  ASSERT_EQ(extractArchiveWith(FsPath(), test::fsPath(scratch.path() / "t"),
                                test::inMemory(2, std::span<const std::uint8_t>(data, bytes.size())))
                 .end,
             ExtractEnd::Done);

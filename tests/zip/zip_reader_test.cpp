@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "project/encoding.h"
+#include "support/path_text.h"
 #include "support/small_mount.h"
 #include "zip/zip_test_support.h"
 #include "zip/zip_writer.h"
@@ -36,7 +37,7 @@ class ZipReaderTest : public ::testing::Test {
   }
   ExtractOutcome explain(const std::string& bytes) {
     writeBytes(archive, bytes);
-    return extractArchiveWith(archive, target.string(), {});
+    return extractArchiveWith(FsPath(archive), test::fsPath(target), {});
   }
   std::map<std::string, std::string> extracted() {
     return fs::exists(target) ? treeOf(target) : std::map<std::string, std::string>{};
@@ -113,7 +114,7 @@ TEST_F(ZipReaderTest, ExtractedEntriesTakeTheModesTheUmaskGives) {
       writeBytes(target / ((i % 2 ? "d/" : "e/f/") + std::to_string(i)), "old");
       fs::permissions(target / ((i % 2 ? "d/" : "e/f/") + std::to_string(i)), fs::perms::owner_read);
     }
-    ASSERT_EQ(extractArchiveWith(archive, target.string(), test::onThreads(threads)).end, ExtractEnd::Done);
+    ASSERT_EQ(extractArchiveWith(FsPath(archive), test::fsPath(target), test::onThreads(threads)).end, ExtractEnd::Done);
     for (const auto& e : fs::recursive_directory_iterator(target)) {
       struct stat info {};
       ASSERT_EQ(::lstat(e.path().c_str(), &info), 0);
@@ -264,8 +265,8 @@ TEST_F(ZipReaderTest, AFlaggedNameIsUtf8AndAnyOtherIsSystemCodePageBytes) {
 
 TEST_F(ZipReaderTest, AFifoAsArchiveIsNoArchiveAndNeverBlocks) {
   ASSERT_EQ(::mkfifo(archive.c_str(), 0600), 0);
-  EXPECT_EQ(extractArchiveWith(archive, target.string(), {}).end, ExtractEnd::NotArchive);
-  EXPECT_FALSE(planArchive(archive).has_value());
+  EXPECT_EQ(extractArchiveWith(FsPath(archive), test::fsPath(target), {}).end, ExtractEnd::NotArchive);
+  EXPECT_FALSE(planArchive(FsPath(archive)).has_value());
 }
 
 // The margin is checked on what the directory declares, so a bomb never starts.

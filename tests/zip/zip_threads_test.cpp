@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/path_text.h"
 #include "support/thread_count.h"
 #include "zip/deflate_parallel.h"
 #include "zip/zip_pool.h"
@@ -89,7 +90,7 @@ class ZipThreadsTest : public ::testing::Test {
 
   std::string written(WorkPool* pool, const std::string& name) {
     const std::string archive = scratch / name;
-    EXPECT_EQ(compressPathOn(root.string(), archive, pool), 1);
+    EXPECT_EQ(compressPathOn(test::fsPath(root), FsPath(archive), pool), 1);
     return readBytes(archive);
   }
 };
@@ -146,7 +147,7 @@ TEST_F(ZipThreadsTest, ManyArchivesShareOnePoolAtOnce) {
   std::vector<int> results(5, -2);
   for (int i = 0; i < 5; ++i)
     writers.emplace_back([&, i] {
-      results[i] = compressPathOn(root.string(), scratch / ("w" + std::to_string(i) + ".zip"), &pool);
+      results[i] = compressPathOn(test::fsPath(root), FsPath(scratch / ("w" + std::to_string(i) + ".zip")), &pool);
     });
   for (std::thread& w : writers) w.join();
   for (int i = 0; i < 5; ++i) {
@@ -164,7 +165,7 @@ TEST_F(ZipThreadsTest, AFileThatCannotBeReadFailsTheArchiveOnEveryPool) {
   writeBytes(archive, "earlier");
   WorkPool many(8), cramped(3, 64 * 1024, 2);
   for (WorkPool* pool : {static_cast<WorkPool*>(nullptr), &many, &cramped}) {
-    EXPECT_EQ(compressPathOn(root.string(), archive, pool), 0);
+    EXPECT_EQ(compressPathOn(test::fsPath(root), FsPath(archive), pool), 0);
     EXPECT_EQ(readBytes(archive), "earlier");
   }
 }
@@ -182,7 +183,7 @@ TEST_F(ZipThreadsTest, TheThreadCountComesFromTheEnvironmentOrTheCores) {
 TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
   makeTree();
   const std::string ours = scratch / "ours.zip";
-  ASSERT_EQ(compressPathOn(root.string(), ours, nullptr), 1);
+  ASSERT_EQ(compressPathOn(test::fsPath(root), FsPath(ours), nullptr), 1);
   // Another tool's shape: no folder entries, so the parents are made on the way.
   std::vector<EntrySpec> entries;
   for (int i = 0; i < 60; ++i)
@@ -194,8 +195,8 @@ TEST_F(ZipThreadsTest, ManyThreadsExtractTheTreeOneThreadExtracts) {
     const fs::path one = scratch.path() / "one", many = scratch.path() / "many";
     fs::remove_all(one);
     fs::remove_all(many);
-    const ExtractOutcome sequential = extractArchiveWith(archive, one.string(), test::onThreads(1));
-    const ExtractOutcome parallel = extractArchiveWith(archive, many.string(), test::onThreads(8));
+    const ExtractOutcome sequential = extractArchiveWith(FsPath(archive), test::fsPath(one), test::onThreads(1));
+    const ExtractOutcome parallel = extractArchiveWith(FsPath(archive), test::fsPath(many), test::onThreads(8));
     EXPECT_EQ(sequential.end, ExtractEnd::Done);
     EXPECT_EQ(parallel.end, ExtractEnd::Done);
     EXPECT_GT(treeOf(one).size(), 60u);
@@ -227,8 +228,8 @@ TEST_F(ZipThreadsTest, AFaultAmongManyEntriesEndsTheExtractionWhereOneThreadEnds
     const fs::path one = scratch.path() / "one", many = scratch.path() / "many";
     fs::remove_all(one);
     fs::remove_all(many);
-    const ExtractOutcome sequential = extractArchiveWith(archive, one.string(), test::onThreads(1));
-    const ExtractOutcome parallel = extractArchiveWith(archive, many.string(), test::onThreads(8));
+    const ExtractOutcome sequential = extractArchiveWith(FsPath(archive), test::fsPath(one), test::onThreads(1));
+    const ExtractOutcome parallel = extractArchiveWith(FsPath(archive), test::fsPath(many), test::onThreads(8));
     EXPECT_EQ(sequential.end, end);
     EXPECT_EQ(parallel.end, end);
     EXPECT_EQ(parallel.entry, sequential.entry);
