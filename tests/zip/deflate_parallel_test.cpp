@@ -11,34 +11,13 @@
 
 #include "zip/deflate_parallel.h"
 #include "zip/deflate_symbols.h"
+#include "zip/deflate_test_inputs.h"
 #include "zip/zip_pool.h"
 
 namespace quillora::test {
 namespace {
 
 using deflating::ParallelResult;
-
-// The entry stream as the archive writer makes it, fed in 16 KiB pieces.
-std::string oneStream(const std::string& input, std::size_t piece = 16 * 1024) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::string out(deflateBound(&z, input.size()) + 64, '\0');
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  std::size_t at = 0;
-  int status;
-  do {
-    const std::size_t n = std::min(piece, input.size() - at);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data() + at));
-    z.avail_in = static_cast<uInt>(n);
-    at += n;
-    status = deflate(&z, at == input.size() ? Z_FINISH : Z_NO_FLUSH);
-  } while (status == Z_OK && at < input.size());
-  EXPECT_EQ(status, Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 struct Outcome {
   ParallelResult result;
@@ -65,44 +44,11 @@ Outcome parallel(const std::string& input, unsigned threads, const deflating::Pa
   return o;
 }
 
-std::string randomBytes(std::size_t n, unsigned seed) {
-  std::mt19937 g(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = static_cast<char>(g());
-  return s;
-}
-
-// Prose from a vocabulary of made-up words, the commoner ones far commoner.
-std::string words(std::size_t n, unsigned seed) {
-  std::mt19937 g(seed);
-  std::vector<std::string> vocabulary;
-  for (int i = 0; i < 3000; ++i) {
-    std::string w;
-    for (int len = 2 + static_cast<int>(g() % 9); len > 0; --len) w += static_cast<char>('a' + g() % 26);
-    vocabulary.push_back(w);
-  }
-  std::string s;
-  while (s.size() < n) {
-    const double u = std::uniform_real_distribution<double>(0, 1)(g);
-    s += vocabulary[static_cast<std::size_t>(u * u * u * vocabulary.size())];
-    s += g() % 13 == 0 ? ".\n" : g() % 7 == 0 ? ", " : " ";
-  }
-  return s.substr(0, n);
-}
-
 std::string xml(std::size_t n) {
   std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
   for (int i = 0; s.size() < n; ++i)
     s += "  <color name=\"text_" + std::to_string(i * 7919 % 4001) + "\">#" + std::to_string(10 + i % 90) +
          "ff" + std::to_string(i % 1000) + "</color>\n";
-  return s.substr(0, n);
-}
-
-// Text at every chunk edge and incompressible stretches, long enough for
-// stored blocks, between them.
-std::string islands(std::size_t n, std::size_t period) {
-  std::string s;
-  for (unsigned i = 0; s.size() < n; ++i) s += words(period / 3, i) + randomBytes(period - period / 3, i + 100);
   return s.substr(0, n);
 }
 
