@@ -8,6 +8,7 @@
 
 #include "zip/deflate_blocks.h"
 #include "zip/deflate_symbols.h"
+#include "zip/deflate_test_inputs.h"
 
 namespace quillora::test {
 namespace {
@@ -71,22 +72,7 @@ Rewritten rewrite(const std::vector<std::uint8_t>& stream) {
 
 std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::vector<std::uint8_t> text(std::size_t n, unsigned seed) {
-  std::mt19937 g(seed);
-  std::vector<std::string> vocabulary;
-  for (int i = 0; i < 2000; ++i) {
-    std::string w;
-    for (int len = 2 + static_cast<int>(g() % 9); len > 0; --len) w += static_cast<char>('a' + g() % 26);
-    vocabulary.push_back(w);
-  }
-  std::string s;
-  while (s.size() < n) {
-    const double u = std::uniform_real_distribution<double>(0, 1)(g);
-    s += vocabulary[static_cast<std::size_t>(u * u * u * vocabulary.size())] + (g() % 11 == 0 ? ".\n" : " ");
-  }
-  s.resize(n);
-  return bytesOf(s);
-}
+std::vector<std::uint8_t> text(std::size_t n, unsigned seed) { return bytesOf(test::words(n, seed)); }
 
 TEST(DeflateBlocks, WritesEachBlockAsZlibDoes) {
   std::mt19937 g(9);
