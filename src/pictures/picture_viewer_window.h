@@ -21,6 +21,7 @@ class PictureViewerWindow : public QDialog {
   // once a worker has decoded it.
   PictureViewerWindow(QWidget* parent, const Text& name, ByteBlock bytes);
 
+ private:
   QPushButton* 按钮适应窗口 = nullptr;
   QPushButton* 按钮原始大小 = nullptr;
   QLabel* 标签图片信息 = nullptr;
@@ -28,7 +29,6 @@ class PictureViewerWindow : public QDialog {
   QScrollArea* 滚动区图片 = nullptr;
   PictureCanvas* 画布图片 = nullptr;
 
- private:
   void showPicture(const Text& name, const ByteBlock& bytes, const QImage& picture);
 };
 

@@ -512,17 +512,17 @@ TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   auto* viewer = f.window->findChild<PictureViewerWindow*>();
   ASSERT_NE(viewer, nullptr);
   test::settlePictures(viewer);
-  EXPECT_EQ(viewer->标签九宫格->text(), "九宫格边框有效");
-  EXPECT_TRUE(viewer->标签图片信息->text().startsWith("6×6 · PNG")) << viewer->标签图片信息->text().toStdString();
-  EXPECT_EQ(viewer->画布图片->shownPicture().size(), QSize(4, 4)) << "the border is drawn as guides, not shown";
-  viewer->按钮原始大小->click();
-  EXPECT_DOUBLE_EQ(viewer->画布图片->zoom(), 1.0);
+  EXPECT_EQ(control<QLabel>(viewer, "标签九宫格")->text(), "九宫格边框有效");
+  EXPECT_TRUE(control<QLabel>(viewer, "标签图片信息")->text().startsWith("6×6 · PNG")) << control<QLabel>(viewer, "标签图片信息")->text().toStdString();
+  EXPECT_EQ(control<PictureCanvas>(viewer, "画布图片")->shownPicture().size(), QSize(4, 4)) << "the border is drawn as guides, not shown";
+  control<QPushButton>(viewer, "按钮原始大小")->click();
+  EXPECT_DOUBLE_EQ(control<PictureCanvas>(viewer, "画布图片")->zoom(), 1.0);
   QWheelEvent wheel(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(viewer->画布图片, &wheel);
-  EXPECT_DOUBLE_EQ(viewer->画布图片->zoom(), 1.25);
-  EXPECT_EQ(viewer->画布图片->size(), QSize(5, 5).expandedTo(viewer->画布图片->minimumSize()));
-  viewer->按钮适应窗口->click();
-  EXPECT_TRUE(viewer->画布图片->fitting());
+  QApplication::sendEvent(control<PictureCanvas>(viewer, "画布图片"), &wheel);
+  EXPECT_DOUBLE_EQ(control<PictureCanvas>(viewer, "画布图片")->zoom(), 1.25);
+  EXPECT_EQ(control<PictureCanvas>(viewer, "画布图片")->size(), QSize(5, 5).expandedTo(control<PictureCanvas>(viewer, "画布图片")->minimumSize()));
+  control<QPushButton>(viewer, "按钮适应窗口")->click();
+  EXPECT_TRUE(control<PictureCanvas>(viewer, "画布图片")->fitting());
   viewer->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(f.window->findChild<PictureViewerWindow*>(), nullptr) << "closed, it is gone";
@@ -537,7 +537,7 @@ TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   viewer = f.window->findChild<PictureViewerWindow*>();
   ASSERT_NE(viewer, nullptr);
   test::settlePictures(viewer);
-  EXPECT_TRUE(viewer->标签九宫格->text().startsWith("九宫格边框缺失")) << viewer->标签九宫格->text().toStdString();
+  EXPECT_TRUE(control<QLabel>(viewer, "标签九宫格")->text().startsWith("九宫格边框缺失")) << control<QLabel>(viewer, "标签九宫格")->text().toStdString();
   EXPECT_EQ(decodes.onGuiThread(), 0) << "the viewer and the tiles only show what workers decoded";
 }
 
