@@ -24,6 +24,7 @@
 #include "project/encoding.h"
 #include "project/files.h"
 #include "styles/component_rule.h"
+#include "support/zip_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace quillora;
@@ -203,21 +204,6 @@ std::vector<fs::path> filesBelow(const fs::path& root) {
   return files;
 }
 
-// The entry stream of the archives (raw deflate, level 8), on one thread.
-std::string deflated(const std::string& data) {
-  z_stream z{};
-  deflateInit2(&z, 8, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, data.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // The files whose bytes a pack deflates: those of the component folders, each
 // into its archive, then every entry of the package (the component archives,
 // the resource folders' files and the description), taken from our package
@@ -241,7 +227,7 @@ double deflateSeconds(const std::vector<fs::path>& files, int runs) {
   for (int r = 0; r < runs; ++r) {
     const auto start = Clock::now();
     std::size_t total = 0;
-    for (const std::string& input : inputs) total += deflated(input).size();
+    for (const std::string& input : inputs) total += test::rawDeflate(input).size();
     fastest = std::min(fastest, since(start));
     if (total == 0) std::fprintf(stderr, "nothing deflated\n");
   }
@@ -254,7 +240,7 @@ double inflateSeconds(const std::vector<fs::path>& files, int runs) {
   std::vector<std::pair<std::string, std::size_t>> streams;
   for (const fs::path& f : files) {
     const std::string data = fileBytes(f);
-    streams.emplace_back(deflated(data), data.size());
+    streams.emplace_back(test::rawDeflate(data), data.size());
   }
   std::string out;
   double fastest = 1e9;

@@ -34,6 +34,7 @@
 #include "styles/style_page.h"
 #include "support/controls.h"
 #include "support/picture_tiles.h"
+#include "support/encoded_picture.h"
 #include "support/scratch.h"
 #include "support/settled_pictures.h"
 #include "support/test_window.h"
@@ -42,14 +43,7 @@ namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string encoded(const QImage& image, const char* format) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, format)) << format;
-  return data.toStdString();
-}
+using test::encoded;
 
 QImage filled(int w, int h, QRgb colour) {
   QImage image(w, h, QImage::Format_ARGB32);

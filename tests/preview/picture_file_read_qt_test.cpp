@@ -9,18 +9,13 @@
 
 #include "preview/picture_file_read_qt.h"
 #include "support/path_text.h"
+#include "support/encoded_picture.h"
 #include "support/scratch.h"
 
 namespace quillora {
 namespace {
 
-std::string encoded(const QImage& image, const char* format, int quality = -1) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
-  return data.toStdString();
-}
+using test::encoded;
 
 // Four quadrants of their own colours, so that any cut or scaling shows.
 const QRgb kQuadrant[2][2] = {{qRgb(220, 0, 0), qRgb(0, 200, 0)}, {qRgb(0, 0, 210), qRgb(230, 230, 0)}};

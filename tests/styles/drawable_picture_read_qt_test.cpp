@@ -13,20 +13,14 @@
 #include "preview/picture_thumbnail_qt.h"
 #include "styles/drawable_picture_read_qt.h"
 #include "support/path_text.h"
+#include "support/encoded_picture.h"
 #include "support/scratch.h"
 
 namespace quillora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string encoded(const QImage& image, const char* format) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, format, 100)) << format;
-  return data.toStdString();
-}
+using test::encoded;
 
 QImage grey(int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -50,10 +44,10 @@ TEST(DrawablePictureReading, DecodesByContentKeepsAlphaAndDropsANinePatchBorder)
   const fs::path res = component.path() / "res";
   QImage halfRed(3, 2, QImage::Format_ARGB32);
   halfRed.fill(qRgba(255, 0, 0, 128));
-  test::writeBytes(res / "drawable-xhdpi" / "glass.png", encoded(halfRed, "png"));
-  test::writeBytes(res / "drawable-xhdpi" / "bar.9.png", encoded(ninePatch(), "png"));
+  test::writeBytes(res / "drawable-xhdpi" / "glass.png", encoded(halfRed, "png", 100));
+  test::writeBytes(res / "drawable-xhdpi" / "bar.9.png", encoded(ninePatch(), "png", 100));
   // A JPEG under a PNG name: the bytes decide.
-  test::writeBytes(res / "drawable-mdpi" / "photo.png", encoded(grey(5, 7), "jpeg"));
+  test::writeBytes(res / "drawable-mdpi" / "photo.png", encoded(grey(5, 7), "jpeg", 100));
   test::writeBytes(res / "drawable-mdpi" / "text.png", "not a picture");
 
   QImage glass = readDrawablePicture(test::fsPath(component.path()), "@drawable/glass");
@@ -71,7 +65,7 @@ TEST(DrawablePictureReading, DecodesByContentKeepsAlphaAndDropsANinePatchBorder)
   EXPECT_TRUE(readDrawablePicture(test::fsPath(component.path()), "@drawable/none").isNull());
   // A picture the user may not read is no picture, and nothing worse; root reads it.
   const fs::path locked = res / "drawable-mdpi" / "locked.png";
-  test::writeBytes(locked, encoded(grey(2, 2), "png"));
+  test::writeBytes(locked, encoded(grey(2, 2), "png", 100));
   fs::permissions(locked, fs::perms::none);
   EXPECT_EQ(readDrawablePicture(test::fsPath(component.path()), "@drawable/locked").isNull(), ::geteuid() != 0);
   EXPECT_TRUE(readDrawablePicture(test::fsPath(component.path()), "#ff0000").isNull());
@@ -90,7 +84,7 @@ TEST(DrawablePictureReading, ReadsWebpDrawables) {
   test::ScratchFolder component;
   QImage blue(9, 4, QImage::Format_ARGB32);
   blue.fill(qRgb(0, 0, 255));
-  test::writeBytes(component.path() / "res" / "drawable-xxhdpi" / "w.webp", encoded(blue, "webp"));
+  test::writeBytes(component.path() / "res" / "drawable-xxhdpi" / "w.webp", encoded(blue, "webp", 100));
   const QImage read = readDrawablePicture(test::fsPath(component.path()), "@drawable/w");
   ASSERT_EQ(read.size(), QSize(9, 4));
   EXPECT_LT(qRed(read.pixel(4, 2)) + qGreen(read.pixel(4, 2)), 16);
