@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "zip/deflate_direct.h"
 #include "zip/deflate_stream.h"
+#include "zip/deflate_joiner.h"
 #include "zip/deflate_replay.h"
 #include "zip/deflate_symbols.h"
+#include "zip/deflate_tasks.h"
 
 namespace quillora::deflating {
 
@@ -31,38 +34,6 @@ constexpr std::uint64_t kSamples = 16;
 constexpr std::uint64_t kLeastChunk = 128 * 1024;
 // Input past a stretch that its parse needs to be the single stream's to its end.
 constexpr std::uint64_t kMargin = 1024;
-
-// Runs fn(0) .. fn(n - 1) on the caller and on helpers it spawns. The caller
-// never waits for a task nobody has taken, so helpers stuck behind other work
-// in a shared pool cannot hold it up; a helper that starts late finds nothing
-// left and returns.
-void forEach(std::size_t n, unsigned threads, const Spawn& spawn, const std::function<void(std::size_t)>& fn) {
-  struct Shared {
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t done = 0, count = 0;
-    const std::function<void(std::size_t)>* fn = nullptr;
-  };
-  if (n == 0) return;
-  auto shared = std::make_shared<Shared>();
-  shared->count = n;
-  shared->fn = &fn;
-  auto work = [](Shared& s) {
-    for (;;) {
-      const std::size_t i = s.next.fetch_add(1);
-      if (i >= s.count) return;
-      (*s.fn)(i);
-      std::lock_guard lock(s.mutex);
-      if (++s.done == s.count) s.finished.notify_all();
-    }
-  };
-  const std::size_t helpers = std::min<std::size_t>(threads > 0 ? threads - 1 : 0, n - 1);
-  for (std::size_t h = 0; h < helpers; ++h) spawn([shared, work] { work(*shared); });
-  work(*shared);
-  std::unique_lock lock(shared->mutex);
-  shared->finished.wait(lock, [&] { return shared->done == shared->count; });
-}
 
 enum class Made { Ok, ReadFailed, Failed };
 
@@ -335,89 +306,21 @@ void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
   }
 }
 
-// Lays bit strings end to end, least significant bit first.
-class BitJoiner {
- public:
-  explicit BitJoiner(const WriteOut& write) : write_(write) {}
-
-  void put(std::uint32_t value, unsigned count) {
-    bits_ |= std::uint64_t{value} << count_;
-    count_ += count;
-    while (count_ >= 8) {
-      buffer_.push_back(static_cast<std::uint8_t>(bits_));
-      bits_ >>= 8;
-      count_ -= 8;
-    }
-  }
-  void align() {
-    if (count_ > 0) put(0, 8 - count_);
-  }
-  void bytes(const std::uint8_t* data, std::size_t n) {
-    if (count_ == 0) {
-      buffer_.insert(buffer_.end(), data, data + n);
-      return;
-    }
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-      put(static_cast<std::uint32_t>(data[i]) | static_cast<std::uint32_t>(data[i + 1]) << 8 |
-              static_cast<std::uint32_t>(data[i + 2]) << 16 | static_cast<std::uint32_t>(data[i + 3]) << 24,
-          32);
-    for (; i < n; ++i) put(data[i], 8);
-  }
-  void bits(const std::uint8_t* data, std::uint64_t from, std::uint64_t to) {
-    while (from < to && (from & 7) != 0) {
-      const unsigned n = static_cast<unsigned>(std::min<std::uint64_t>(8 - (from & 7), to - from));
-      put((data[from >> 3] >> (from & 7)) & ((1u << n) - 1), n);
-      from += n;
-    }
-    const std::uint64_t whole = (to - from) >> 3;
-    bytes(data + (from >> 3), static_cast<std::size_t>(whole));
-    from += whole * 8;
-    if (from < to) put(data[from >> 3] & ((1u << (to - from)) - 1), static_cast<unsigned>(to - from));
-  }
-  void block(const std::uint8_t* data, const LaidBlock& b) {
-    if (!b.stored) {
-      bits(data, b.startBit, b.endBit);
-      return;
-    }
-    // Its header is padded to the byte of the whole stream, not of the segment's.
-    put(b.last ? 1 : 0, 3);
-    align();
-    const std::uint32_t length = static_cast<std::uint32_t>(b.storedLength);
-    put(length | (~length & 0xFFFF) << 16, 32);
-    bytes(data + b.storedOffset, b.storedLength);
-  }
-  bool flush(bool all) {
-    if (all) align();
-    if (buffer_.empty() || (!all && buffer_.size() < (1u << 20))) return true;
-    const bool ok = write_(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return ok;
-  }
-
- private:
-  const WriteOut& write_;
-  std::vector<std::uint8_t> buffer_;
-  std::uint64_t bits_ = 0;
-  unsigned count_ = 0;
-};
-
 ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelResult::ReadFailed : ParallelResult::Declined; }
 
 }  // namespace
 
 // Data that hardly shrinks is stored in blocks that hide where its rare
-// matches fall, so the parses can seldom be joined. Samples across the whole
-// input decide, as the single stream deflates them, before every thread parses
-// it for nothing; together they are about a thirty-second of it (one sample
-// below two megabytes), so that a declined input costs little more than one
-// thread's work. Each is long enough to see a repeat from as far back as zlib
-// looks.
-bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads, const Spawn& spawn) {
+// matches fall, so zlib's parses could seldom be joined there; our own
+// parser shows them, at a little more work where zlib's would do. Samples
+// across the whole input, deflated as the single stream deflates them,
+// decide; together they are about a thirty-second of it (one sample below
+// two megabytes). Each is long enough to see a repeat from as far back as
+// zlib looks.
+PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, const Spawn& spawn) {
   const std::uint64_t count = std::clamp<std::uint64_t>(size / (32 * kSample), 1, kSamples);
   const std::uint64_t length = std::min(size, kSample);
-  std::vector<std::size_t> made(count, 0);
-  std::atomic<bool> failed{false};
+  std::atomic<bool> failed{false}, stored{false};
   const Spawn inline_ = [](std::function<void()> task) { task(); };
   forEach(count, spawn ? threads : 1, spawn ? spawn : inline_, [&](std::size_t i) {
     // One at the middle of each of `count` equal stretches.
@@ -425,14 +328,19 @@ bool worthSpreading(std::uint64_t size, const ReadAt& read, unsigned threads, co
     const std::uint64_t start = std::min(middle - std::min(middle, length / 2), size - length);
     std::vector<std::uint8_t> input, out;
     std::size_t primed = 0;
-    if (deflateFrom(read, start, start + length, input, primed, out) != Made::Ok) failed = true;
-    made[i] = out.size();
+    if (deflateFrom(read, start, start + length, input, primed, out) != Made::Ok) {
+      failed = true;
+      return;
+    }
+    SymbolReader reader(out.data(), out.size());
+    for (auto step = reader.next(); step != SymbolReader::Step::End && step != SymbolReader::Step::Error;
+         step = reader.next())
+      if (step == SymbolReader::Step::BlockStart && reader.blockType() == 0) {
+        stored = true;
+        return;
+      }
   });
-  if (failed) return false;
-  std::uint64_t out = 0;
-  for (const std::size_t n : made) out += n;
-  const std::uint64_t in = count * length;
-  return out <= in - in / 8;
+  return failed || stored ? PhaseOne::Own : PhaseOne::Zlib;
 }
 
 ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const WriteOut& write, unsigned threads,
@@ -448,9 +356,10 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
   const std::uint64_t segmentTarget = tuning.segment > 0 ? tuning.segment : chunk / 2;
   const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
   const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
-  if (counts) *counts = {chunkCount, 0};
-
-  if (tuning.judge && !worthSpreading(size, read)) return ParallelResult::Declined;
+  PhaseOne parse = tuning.parse;
+  if (parse == PhaseOne::Measured) parse = measureInput(size, read);
+  if (parse == PhaseOne::Own) return deflateDirect(size, read, write, threads, spawn, crc, tuning, counts);
+  if (counts) *counts = {chunkCount, 0, 0, PhaseOne::Zlib, 0};
 
   std::vector<Chunk> chunks(chunkCount);
   for (std::size_t k = 0; k < chunkCount; ++k) {

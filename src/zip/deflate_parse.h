@@ -9,17 +9,9 @@
 #include <vector>
 
 #include "zip/deflate_blocks.h"
+#include "zip/deflate_lazy.h"
 
 namespace quillora::deflating {
-
-// Input held in memory: data[0] is input position `base`, of an input of
-// `total` bytes.
-struct ParseInput {
-  const std::uint8_t* data = nullptr;
-  std::size_t size = 0;
-  std::uint64_t base = 0;
-  std::uint64_t total = 0;
-};
 
 // A block as the encoder cuts it: its symbols, the input bytes they cover,
 // and whether the encoder still holds those bytes when it ends the block (it

@@ -368,6 +368,7 @@ struct MadeEntry {
   // What it holds then, and where its data goes.
   std::uint64_t spreadRoom = 0;
   const FsPath* spreadSpill = nullptr;
+  deflating::PhaseOne phaseOne = deflating::PhaseOne::Measured;
   UniqueFd spill;
   std::uint64_t spilled = 0;
   bool done = false, ok = true, tooLarge = false;
@@ -388,7 +389,7 @@ Spread spreadDeflate(MadeEntry& e) {
   std::uint32_t crc = 0;
   WorkPool& pool = *e.helpers;
   deflating::ParallelTuning tuning;
-  tuning.judge = false;
+  tuning.parse = e.phaseOne;
   const deflating::ParallelResult result = deflating::deflateParallel(
       size, [in](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(in, at, to, n); },
       [spill, &produced](const std::uint8_t* data, std::size_t n) {
@@ -490,19 +491,15 @@ void judgeSpreading(MadeEntry& e) {
   // more memory, which it takes only when free.
   const unsigned threads = pool.threads();
   const bool spreading = threads > 1 && size * (threads - 1) > pool.waitingCost() && pool.tryTake(more);
-  if (spreading) e.reserved += more;
-  if (spreading && deflating::worthSpreading(
-                       size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(fd, at, to, n); },
-                       workThreads(),
-                       [&pool](std::function<void()> task) { pool.submit(std::move(task), WorkPool::joining); })) {
-    e.spillFolder = e.spreadSpill;
+  if (!spreading) {
+    e.helpers = nullptr;
     return;
   }
-  if (spreading) {
-    pool.giveBack(more);
-    e.reserved = ordinary;
-  }
-  e.helpers = nullptr;
+  e.reserved += more;
+  e.phaseOne = deflating::measureInput(
+      size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(fd, at, to, n); }, workThreads(),
+      [&pool](std::function<void()> task) { pool.submit(std::move(task), WorkPool::joining); });
+  e.spillFolder = e.spreadSpill;
 }
 
 void makeEntry(MadeEntry& e) {

@@ -1,5 +1,6 @@
 // A large input deflated on many threads is exactly the stream zlib writes for
-// it on one, or is declined, never something else.
+// it on one, or is declined, never something else, whichever parser finds
+// the chunks' symbols.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -135,11 +136,27 @@ std::vector<Case> cases() {
   for (unsigned i = 0; literalEdges.size() < 900000; ++i) literalEdges += randomBytes(4200, 50 + i) + words(8192 - 4200, i);
   std::string repeated;
   while (repeated.size() < 700000) repeated += "The quick brown fox jumps over the lazy dog. ";
+  // Random bytes with a short copy from up to 30000 bytes back now and then:
+  // stored blocks that still hold matches.
+  std::string sparse = randomBytes(900000, 7);
+  std::mt19937 g(8);
+  for (std::size_t at = 40000; at + 40 < sparse.size(); at += 3000 + g() % 4000)
+    sparse.replace(at, 12 + g() % 20, sparse.substr(at - 100 - g() % 29900, 32), 0, 12 + g() % 20);
+  // Random and text in turns, every change on a chunk edge or a byte off it.
+  std::string edges;
+  for (unsigned i = 0; edges.size() < 900000; ++i) {
+    const std::string part = i % 2 ? words(chunk, i) : randomBytes(chunk, 60 + i);
+    edges += part.substr(0, chunk + (i % 3) - 1);
+  }
   return {
       {"repetitive text", repeated, Expect::Done},
       {"word text", text, Expect::Done},
       {"xml", xml(800000), Expect::Done},
       {"random bytes", randomBytes(600000, 2), Expect::Declined},
+      {"random bytes with sparse copies", sparse, Expect::Either, 0, true},
+      {"random and text changing at chunk edges", edges, Expect::Either, 0, true},
+      {"random bytes, a byte past a chunk edge", randomBytes(4 * chunk + 1, 9), Expect::Declined},
+      {"random bytes, a byte past a block", randomBytes(16384, 10), Expect::Either, 0, true},
       {"random with text islands", islands(900000, chunk), Expect::Either, 0, true},
       {"literals across chunk edges", literalEdges, Expect::Done},
       {"runs of one byte", runs, Expect::Done},
@@ -172,30 +189,56 @@ TEST(DeflateParallel, WritesTheBytesOfOneStreamOrDeclines) {
     ASSERT_EQ(oneStream(c.input, c.input.size() + 1), expected);
     const std::uint32_t crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(c.input.data()), static_cast<uInt>(c.input.size())));
-    for (unsigned threads : {1u, 3u, 8u})
-      for (const deflating::ParallelTuning& tuning : {small, tiny}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " + std::to_string(tuning.chunk));
-        const Outcome o = parallel(c.input, threads, tuning);
-        const Expect expect = tuning.chunk < c.declinesBelow ? Expect::Declined : c.expect;
-        if (expect != Expect::Either) {
-          EXPECT_EQ(o.result, expect == Expect::Done ? ParallelResult::Done : ParallelResult::Declined);
+    for (const deflating::PhaseOne parse : {deflating::PhaseOne::Zlib, deflating::PhaseOne::Own})
+      for (unsigned threads : {1u, 2u, 3u, 15u})
+        for (deflating::ParallelTuning tuning : {small, tiny}) {
+          tuning.parse = parse;
+          const bool own = parse == deflating::PhaseOne::Own;
+          SCOPED_TRACE(std::string(own ? "our parser, " : "zlib's parser, ") + std::to_string(threads) +
+                       " threads, chunks of " + std::to_string(tuning.chunk));
+          const Outcome o = parallel(c.input, threads, tuning);
+          // Our parser shows every symbol, so it takes every input.
+          const Expect expect = own ? Expect::Done : tuning.chunk < c.declinesBelow ? Expect::Declined : c.expect;
+          if (expect != Expect::Either) {
+            EXPECT_EQ(o.result, expect == Expect::Done ? ParallelResult::Done : ParallelResult::Declined);
+          }
+          if (o.result != ParallelResult::Done) continue;
+          EXPECT_EQ(o.counts.parse, parse);
+          EXPECT_TRUE(o.bytes == expected) << "differs from byte " << [&] {
+            std::size_t i = 0;
+            while (i < o.bytes.size() && i < expected.size() && o.bytes[i] == expected[i]) ++i;
+            return i;
+          }() << " of " << expected.size();
+          EXPECT_EQ(o.crc, crc);
+          // Written from the parses' symbols, unless zlib's hid them.
+          if (!c.hidden || own) {
+            EXPECT_EQ(o.counts.reparsed, 0u);
+          }
+          // Enough blocks, and the input is cut into segments.
+          if (blocks(expected).first >= 8 && c.input.size() >= 8 * tuning.chunk) {
+            EXPECT_GT(o.counts.segments, 1u);
+          }
         }
-        if (o.result != ParallelResult::Done) continue;
-        EXPECT_TRUE(o.bytes == expected) << "differs from byte " << [&] {
-          std::size_t i = 0;
-          while (i < o.bytes.size() && i < expected.size() && o.bytes[i] == expected[i]) ++i;
-          return i;
-        }() << " of " << expected.size();
-        EXPECT_EQ(o.crc, crc);
-        // Written from the parses' symbols, unless they hid them.
-        if (!c.hidden) {
-          EXPECT_EQ(o.counts.reparsed, 0u);
-        }
-        // Enough blocks, and the input is cut into segments.
-        if (blocks(expected).first >= 8) {
-          EXPECT_GT(o.counts.segments, 1u);
-        }
-      }
+  }
+}
+
+TEST(DeflateParallel, HoldsAFewRoundsOfMatchesWhateverTheLength) {
+  deflating::ParallelTuning tuning;
+  tuning.parse = deflating::PhaseOne::Own;
+  tuning.round = 1 << 20;
+  // Bytes that do not shrink hold next to no matches, only the blocks
+  // written; text holds its matches, about a byte each for a round or two.
+  const std::pair<const char*, std::pair<std::string, std::size_t>> cases[] = {
+      {"random bytes", {randomBytes(8u << 20, 11), 2 * tuning.round + tuning.round / 2}},
+      {"text", {words(8u << 20, 12), 4 * tuning.round}},
+  };
+  for (const auto& [name, c] : cases) {
+    const auto& [input, most] = c;
+    const Outcome o = parallel(input, 4, tuning);
+    ASSERT_EQ(o.result, ParallelResult::Done) << name;
+    EXPECT_TRUE(o.bytes == oneStream(input)) << name;
+    EXPECT_GT(o.counts.mostHeld, 0u) << name;
+    EXPECT_LE(o.counts.mostHeld, most) << name;
   }
 }
 
@@ -239,21 +282,23 @@ TEST(DeflateParallel, DeclinesWhatItCannotCutAndReportsFailures) {
             ParallelResult::WriteFailed);
 }
 
-TEST(DeflateParallel, JudgesAnInputBySamplesAcrossIt) {
+TEST(DeflateParallel, ChoosesTheParserBySamplesAcrossTheInput) {
+  using deflating::PhaseOne;
   const std::string text = words(3u << 20, 4);
-  const std::pair<const char*, std::pair<std::string, bool>> cases[] = {
-      {"text", {text, true}},
-      {"random bytes", {randomBytes(3u << 20, 3), false}},
+  const std::pair<const char*, std::pair<std::string, PhaseOne>> cases[] = {
+      {"text", {text, PhaseOne::Zlib}},
+      {"random bytes", {randomBytes(3u << 20, 3), PhaseOne::Own}},
       // A start that does not shrink says little of what follows.
-      {"random bytes, then text", {randomBytes(70000, 5) + text, true}},
-      {"text, then random bytes", {text.substr(0, 70000) + randomBytes(3u << 20, 6), false}},
+      {"random bytes, then text", {randomBytes(70000, 5) + text, PhaseOne::Zlib}},
+      {"text, then random bytes", {text.substr(0, 70000) + randomBytes(3u << 20, 6), PhaseOne::Own}},
+      {"text with incompressible islands", {islands(3u << 20, 256 * 1024), PhaseOne::Own}},
   };
   WorkPool pool(4);
   for (const auto& [name, c] : cases)
     for (const unsigned threads : {1u, 4u}) {
-      const auto& [input, worth] = c;
+      const auto& [input, parse] = c;
       std::atomic<std::size_t> read{0};
-      EXPECT_EQ(deflating::worthSpreading(
+      EXPECT_EQ(deflating::measureInput(
                     input.size(),
                     [&](std::uint64_t at, std::uint8_t* to, std::size_t n) {
                       if (at + n > input.size()) return false;
@@ -262,9 +307,9 @@ TEST(DeflateParallel, JudgesAnInputBySamplesAcrossIt) {
                       return true;
                     },
                     threads, [&](std::function<void()> task) { pool.submit(std::move(task)); }),
-                worth)
+                parse)
           << name << ", " << threads << " threads";
-      // Declining costs a small part of deflating it all.
+      // Measuring costs a small part of deflating it all.
       EXPECT_LE(read, input.size() / 16) << name;
     }
 }

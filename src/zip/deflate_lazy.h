@@ -1,0 +1,206 @@
+#pragma once
+// The lazy parse of our archive streams' encoder (level 8, memory level 8,
+// default strategy), made choice for choice, handing each symbol and each
+// clean point to a sink: the one loop behind the parses of deflate_parse.h
+// and of the parallel deflate.
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace quillora::deflating {
+
+// Input held in memory: data[0] is input position `base`, of an input of
+// `total` bytes.
+struct ParseInput {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::uint64_t base = 0;
+  std::uint64_t total = 0;
+};
+
+namespace lazy {
+
+constexpr std::uint64_t kWindow = 32768;
+constexpr std::uint32_t kWindowMask = kWindow - 1;
+// The encoder keeps this much input ahead of where it parses.
+constexpr std::uint64_t kLookahead = 258 + 3 + 1;
+// The farthest back a match may reach.
+constexpr std::uint64_t kMaxDistance = kWindow - kLookahead;
+constexpr unsigned kHashBits = 15;
+constexpr std::uint32_t kHashMask = (1u << kHashBits) - 1;
+constexpr unsigned kMinMatch = 3, kMaxMatch = 258;
+// Level 8's settings: a match this long shortens the search after it, one
+// this long is not bettered lazily, and no chain is walked further.
+constexpr unsigned kGoodLength = 32, kMaxLazy = 128, kMaxChain = 1024;
+// A match of the least length no nearer than this costs more than its literals.
+constexpr std::uint64_t kTooFar = 4096;
+
+// Where the encoder's window begins when it parses at `position` of an input
+// of `total` bytes. It slides by a window's width once it runs short of
+// lookahead far enough in; it runs short at a fixed distance from the
+// window's start (or near the input's end), and no step passes that distance
+// unseen, so the start follows from the position alone.
+inline std::uint64_t windowStartAt(std::uint64_t position, std::uint64_t total) {
+  std::uint64_t start = 0;
+  for (;;) {
+    const std::uint64_t shortOfLookahead = start + kWindow + kMaxDistance + (total >= start + 2 * kWindow ? 1 : 0);
+    if (position < shortOfLookahead) return start;
+    start += kWindow;
+  }
+}
+
+inline std::uint32_t hashAt(const std::uint8_t* p) {
+  return ((std::uint32_t{p[0]} << 10) ^ (std::uint32_t{p[1]} << 5) ^ p[2]) & kHashMask;
+}
+
+// How many bytes from a and b agree, up to `limit`.
+inline unsigned agreeing(const std::uint8_t* a, const std::uint8_t* b, unsigned limit) {
+  unsigned n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (n + 8 <= limit) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + static_cast<unsigned>(std::countr_zero(x ^ y)) / 8;
+      n += 8;
+    }
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+// The encoder's hash chains over positions of the held input; entries are
+// offsets into it plus one, 0 for none.
+struct Chains {
+  std::unique_ptr<std::uint32_t[]> head{new std::uint32_t[1u << kHashBits]()};
+  std::unique_ptr<std::uint32_t[]> prev{new std::uint32_t[kWindow]()};
+
+  // Enters `at` (an offset into data) and returns what its hash led to before.
+  std::uint32_t insert(const std::uint8_t* data, std::uint32_t at) {
+    const std::uint32_t h = hashAt(data + at);
+    const std::uint32_t before = head[h];
+    prev[at & kWindowMask] = before;
+    head[h] = at + 1;
+    return before;
+  }
+};
+
+struct Parser {
+  const ParseInput& in;
+  Chains chains;
+  std::uint64_t windowStart = 0;  // the input position the encoder's window begins at
+
+  void slideAt(std::uint64_t position) {
+    while (position >= windowStart + kWindow + kMaxDistance + (in.total >= windowStart + 2 * kWindow ? 1 : 0))
+      windowStart += kWindow;
+  }
+
+  // The longest match at `position` beginning with the chain at `candidate`,
+  // if longer than `previous`; matchStart is set when it is.
+  unsigned longest(std::uint64_t position, std::uint32_t candidate, unsigned previous, std::uint64_t& matchStart) {
+    const std::uint8_t* data = in.data;
+    const std::uint64_t available = in.total - position;
+    const unsigned limit = static_cast<unsigned>(std::min<std::uint64_t>(kMaxMatch, available));
+    unsigned best = previous;
+    if (best >= limit) return limit;
+    unsigned chain = previous >= kGoodLength ? kMaxChain / 4 : kMaxChain;
+    // Candidates after the first must lie past this (offset plus one).
+    const std::uint64_t lowestPosition =
+        std::max(windowStart, position > kMaxDistance ? position - kMaxDistance : 0);
+    const std::uint32_t lowest =
+        lowestPosition + 1 > in.base ? static_cast<std::uint32_t>(lowestPosition + 1 - in.base) : 0;
+    const std::uint8_t* scan = data + (position - in.base);
+    do {
+      const std::uint8_t* match = data + (candidate - 1);
+      if (match[best] != scan[best] || match[best - 1] != scan[best - 1] || match[0] != scan[0] ||
+          match[1] != scan[1])
+        continue;
+      const unsigned length = agreeing(match + 2, scan + 2, limit - 2) + 2;
+      if (length > best) {
+        matchStart = in.base + candidate - 1;
+        best = length;
+        if (length >= limit) break;
+      }
+    } while ((candidate = chains.prev[(candidate - 1) & kWindowMask]) > lowest && --chain != 0);
+    return best;
+  }
+};
+
+}  // namespace lazy
+
+// Parses from `from`, with the up to 32 KiB before it as history, as if the
+// encoder had just ended a match there, until the first step at or past
+// `until` (or the end of the input). `input` must hold [from - 32 KiB,
+// until + 262) where the input has them; false when it does not. The sink
+// gets:
+//   clean(position): a point where the parse carries nothing over (the
+//     symbols before it cover the input up to there, and those after it are
+//     what a parse begun there would find); true stops the parse there;
+//   literal(position, windowStart, final) and match(position, length,
+//     distance, windowStart): each symbol in order, with the encoder's window
+//     start when it takes it; `final` marks a literal taken after the
+//     encoder's loop, which never ends a block.
+// `end` is set to where the symbols end.
+template <class Sink>
+bool lazyParse(const ParseInput& in, std::uint64_t from, std::uint64_t until, Sink& sink, std::uint64_t& end) {
+  using namespace lazy;
+  const std::uint64_t historyFrom = from > kWindow ? from - kWindow : 0;
+  const std::uint64_t needed = std::min(in.total, until + kLookahead);
+  if (from > in.total || in.base > historyFrom || in.base + in.size < needed) return false;
+
+  Parser parser{in, {}};
+  const std::uint8_t* data = in.data;
+  const std::uint64_t base = in.base;
+  const std::uint64_t lastHashed = in.total >= kMinMatch ? in.total - kMinMatch : 0;
+  const bool hashes = in.total >= kMinMatch;
+  if (hashes)
+    for (std::uint64_t q = historyFrom; q < from && q <= lastHashed; ++q)
+      parser.chains.insert(data, static_cast<std::uint32_t>(q - base));
+
+  std::uint64_t position = from, matchStart = 0;
+  unsigned matchLength = kMinMatch - 1;
+  bool pending = false;  // the byte before `position` is yet to be written
+  for (;;) {
+    parser.slideAt(position);
+    if (matchLength < kMinMatch && sink.clean(position)) break;
+    if (position >= until || position >= in.total) break;
+    std::uint32_t head = 0;
+    if (position <= lastHashed && hashes) head = parser.chains.insert(data, static_cast<std::uint32_t>(position - base));
+    const unsigned previousLength = matchLength;
+    const std::uint64_t previousMatch = matchStart;
+    matchLength = kMinMatch - 1;
+    const std::uint64_t headPosition = base + head - 1;
+    if (head != 0 && headPosition > parser.windowStart && previousLength < kMaxLazy &&
+        position - headPosition <= kMaxDistance) {
+      matchLength = parser.longest(position, head, previousLength, matchStart);
+      if (matchLength == kMinMatch && position - matchStart > kTooFar) matchLength = kMinMatch - 1;
+    }
+    if (previousLength >= kMinMatch && matchLength <= previousLength) {
+      sink.match(position - 1, previousLength, static_cast<unsigned>(position - 1 - previousMatch),
+                 parser.windowStart);
+      const std::uint64_t stop = position - 1 + previousLength;
+      for (std::uint64_t q = position + 1; q < stop; ++q)
+        if (q <= lastHashed) parser.chains.insert(data, static_cast<std::uint32_t>(q - base));
+      position = stop;
+      pending = false;
+      matchLength = kMinMatch - 1;
+    } else if (pending) {
+      sink.literal(position - 1, parser.windowStart, false);
+      ++position;
+    } else {
+      pending = true;
+      ++position;
+    }
+  }
+  end = position;
+  if (pending) {
+    if (matchLength < kMinMatch) sink.literal(position - 1, parser.windowStart, true);
+    else end = position - 1;  // what becomes of the byte before depends on input past the stop
+  }
+  return true;
+}
+
+}  // namespace quillora::deflating
