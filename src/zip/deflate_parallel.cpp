@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "zip/deflate_direct.h"
 #include "zip/deflate_stream.h"
 #include "zip/deflate_joiner.h"
+#include "zip/deflate_lazy.h"
 #include "zip/deflate_replay.h"
 #include "zip/deflate_symbols.h"
 #include "zip/deflate_tasks.h"
@@ -308,19 +310,35 @@ void encodeSegment(const ReadAt& read, std::uint64_t size, Segment& s) {
 
 ParallelResult failure(Made made) { return made == Made::ReadFailed ? ParallelResult::ReadFailed : ParallelResult::Declined; }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// A parse that only counts, to time our parser on a sample.
+struct CountingSink {
+  std::size_t symbols = 0;
+  bool clean(std::uint64_t) { return false; }
+  void literal(std::uint64_t, std::uint64_t, bool) { ++symbols; }
+  void match(std::uint64_t, unsigned, unsigned, std::uint64_t) { ++symbols; }
+};
+
 }  // namespace
 
 // Data that hardly shrinks is stored in blocks that hide where its rare
-// matches fall, so zlib's parses could seldom be joined there; our own
-// parser shows them, at a little more work where zlib's would do. Samples
-// across the whole input, deflated as the single stream deflates them,
-// decide; together they are about a thirty-second of it (one sample below
-// two megabytes). Each is long enough to see a repeat from as far back as
-// zlib looks.
+// matches fall, so zlib's parses could seldom be joined there: our own
+// parser shows them. Elsewhere either parser serves, and which costs less
+// depends on the data (zlib's walks long hash chains faster, ours spares
+// reading zlib's output back three times), so each sample is parsed by both
+// and timed. The bytes are the same either way. Samples across the whole
+// input, about a thirty-second of it together (one sample below two
+// megabytes), each long enough to see a repeat from as far back as zlib looks.
 PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, const Spawn& spawn) {
   const std::uint64_t count = std::clamp<std::uint64_t>(size / (32 * kSample), 1, kSamples);
   const std::uint64_t length = std::min(size, kSample);
   std::atomic<bool> failed{false}, stored{false};
+  std::vector<double> zlibCost(count, 0), ownCost(count, 0);
   const Spawn inline_ = [](std::function<void()> task) { task(); };
   forEach(count, spawn ? threads : 1, spawn ? spawn : inline_, [&](std::size_t i) {
     // One at the middle of each of `count` equal stretches.
@@ -328,10 +346,12 @@ PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, 
     const std::uint64_t start = std::min(middle - std::min(middle, length / 2), size - length);
     std::vector<std::uint8_t> input, out;
     std::size_t primed = 0;
+    const double began = threadSeconds();
     if (deflateFrom(read, start, start + length, input, primed, out) != Made::Ok) {
       failed = true;
       return;
     }
+    const double deflated = threadSeconds();
     SymbolReader reader(out.data(), out.size());
     for (auto step = reader.next(); step != SymbolReader::Step::End && step != SymbolReader::Step::Error;
          step = reader.next())
@@ -339,8 +359,24 @@ PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, 
         stored = true;
         return;
       }
+    const double readBack = threadSeconds();
+    const std::uint64_t end = start + length;
+    const std::uint64_t until = end == size ? end : end - std::min<std::uint64_t>(length, 262);
+    CountingSink sink;
+    std::uint64_t reached = 0;
+    lazyParse({input.data(), input.size(), start - primed, size}, start, until, sink, reached);
+    const double parsed = threadSeconds();
+    // zlib's chunks are read back for their places, their restarts and their blocks.
+    zlibCost[i] = (deflated - began) + 3 * (readBack - deflated);
+    ownCost[i] = (parsed - readBack) * static_cast<double>(length) / static_cast<double>(std::max<std::uint64_t>(until - start, 1));
   });
-  return failed || stored ? PhaseOne::Own : PhaseOne::Zlib;
+  if (failed || stored) return PhaseOne::Own;
+  double zlib = 0, own = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    zlib += zlibCost[i];
+    own += ownCost[i];
+  }
+  return own <= zlib ? PhaseOne::Own : PhaseOne::Zlib;
 }
 
 ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const WriteOut& write, unsigned threads,

@@ -261,8 +261,12 @@ TEST(DeflateParallel, DeclinesWhatItCannotCutAndReportsFailures) {
   tuning.chunk = 64 * 1024;
   tuning.slack = 8 * 1024;
   tuning.longestSegment = 128 * 1024;
+  tuning.round = 256 * 1024;
   // Runs of one byte fill a block only every 4 MB: nowhere to cut within the bound.
-  EXPECT_EQ(parallel(std::string(1 << 20, 'a'), 4, tuning).result, ParallelResult::Declined);
+  for (const deflating::PhaseOne parse : {deflating::PhaseOne::Zlib, deflating::PhaseOne::Own}) {
+    tuning.parse = parse;
+    EXPECT_EQ(parallel(std::string(1 << 20, 'a'), 4, tuning).result, ParallelResult::Declined);
+  }
 
   const std::string text = words(600000, 6);
   WorkPool pool(3);
@@ -273,23 +277,26 @@ TEST(DeflateParallel, DeclinesWhatItCannotCutAndReportsFailures) {
     std::memcpy(to, text.data() + at, n);
     return true;
   };
-  // The input is shorter than it was said to be.
-  EXPECT_EQ(deflating::deflateParallel(text.size() + 5, read, [](const std::uint8_t*, std::size_t) { return true; }, 4,
-                                     spawn, crc, tuning),
-            ParallelResult::ReadFailed);
-  EXPECT_EQ(deflating::deflateParallel(text.size(), read, [](const std::uint8_t*, std::size_t) { return false; }, 4,
-                                     spawn, crc, tuning),
-            ParallelResult::WriteFailed);
+  for (const deflating::PhaseOne parse : {deflating::PhaseOne::Zlib, deflating::PhaseOne::Own}) {
+    tuning.parse = parse;
+    // The input is shorter than it was said to be.
+    EXPECT_EQ(deflating::deflateParallel(text.size() + 5, read, [](const std::uint8_t*, std::size_t) { return true; },
+                                       4, spawn, crc, tuning),
+              ParallelResult::ReadFailed);
+    EXPECT_EQ(deflating::deflateParallel(text.size(), read, [](const std::uint8_t*, std::size_t) { return false; }, 4,
+                                       spawn, crc, tuning),
+              ParallelResult::WriteFailed);
+  }
 }
 
-TEST(DeflateParallel, ChoosesTheParserBySamplesAcrossTheInput) {
+// Where zlib stores, its parse hides the symbols: ours must run. Elsewhere
+// the cheaper, as timed on the samples, which no test can foretell.
+TEST(DeflateParallel, TakesOurParserWhereSamplesAcrossTheInputAreStored) {
   using deflating::PhaseOne;
   const std::string text = words(3u << 20, 4);
   const std::pair<const char*, std::pair<std::string, PhaseOne>> cases[] = {
-      {"text", {text, PhaseOne::Zlib}},
       {"random bytes", {randomBytes(3u << 20, 3), PhaseOne::Own}},
-      // A start that does not shrink says little of what follows.
-      {"random bytes, then text", {randomBytes(70000, 5) + text, PhaseOne::Zlib}},
+      // A start that shrinks says little of what follows.
       {"text, then random bytes", {text.substr(0, 70000) + randomBytes(3u << 20, 6), PhaseOne::Own}},
       {"text with incompressible islands", {islands(3u << 20, 256 * 1024), PhaseOne::Own}},
   };
