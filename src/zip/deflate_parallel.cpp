@@ -32,6 +32,8 @@ constexpr std::uint64_t kBlockSymbols = (1u << (8 + 6)) - 1;
 // Input deflated first, in samples, to see whether the whole is worth spreading.
 constexpr std::uint64_t kSample = 64 * 1024;
 constexpr std::uint64_t kSamples = 16;
+// Of the samples, those our parser is timed on too, to choose the cheaper.
+constexpr std::uint64_t kTimedEvery = 4;
 // The least a task parses: its overlap with the next is 33 KiB.
 constexpr std::uint64_t kLeastChunk = 128 * 1024;
 // Input past a stretch that its parse needs to be the single stream's to its end.
@@ -330,10 +332,11 @@ struct CountingSink {
 // matches fall, so zlib's parses could seldom be joined there: our own
 // parser shows them. Elsewhere either parser serves, and which costs less
 // depends on the data (zlib's walks long hash chains faster, ours spares
-// reading zlib's output back three times), so each sample is parsed by both
-// and timed. The bytes are the same either way. Samples across the whole
-// input, about a thirty-second of it together (one sample below two
-// megabytes), each long enough to see a repeat from as far back as zlib looks.
+// reading zlib's output back three times), so a quarter of the samples are
+// parsed by both and timed. The bytes are the same either way. Samples
+// across the whole input, about a thirty-second of it together (one sample
+// below two megabytes), each long enough to see a repeat from as far back as
+// zlib looks.
 PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, const Spawn& spawn) {
   const std::uint64_t count = std::clamp<std::uint64_t>(size / (32 * kSample), 1, kSamples);
   const std::uint64_t length = std::min(size, kSample);
@@ -359,6 +362,7 @@ PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, 
         stored = true;
         return;
       }
+    if (i % kTimedEvery != 0) return;
     const double readBack = threadSeconds();
     const std::uint64_t end = start + length;
     const std::uint64_t until = end == size ? end : end - std::min<std::uint64_t>(length, 262);
@@ -368,9 +372,12 @@ PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, 
     const double parsed = threadSeconds();
     // zlib's chunks are read back for their places, their restarts and their blocks.
     zlibCost[i] = (deflated - began) + 3 * (readBack - deflated);
-    ownCost[i] = (parsed - readBack) * static_cast<double>(length) / static_cast<double>(std::max<std::uint64_t>(until - start, 1));
+    ownCost[i] = (parsed - readBack) * static_cast<double>(length) /
+                 static_cast<double>(std::max<std::uint64_t>(until - start, 1));
   });
   if (failed || stored) return PhaseOne::Own;
+  // Too few samples to time: what zlib's parse costs is known best.
+  if (count < kTimedEvery) return PhaseOne::Zlib;
   double zlib = 0, own = 0;
   for (std::size_t i = 0; i < count; ++i) {
     zlib += zlibCost[i];
