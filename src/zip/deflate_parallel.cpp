@@ -383,7 +383,9 @@ PhaseOne measureInput(std::uint64_t size, const ReadAt& read, unsigned threads, 
     zlib += zlibCost[i];
     own += ownCost[i];
   }
-  return own <= zlib ? PhaseOne::Own : PhaseOne::Zlib;
+  // Ours writes its blocks from matches spread over a few chunks, a few
+  // percent more than the samples show.
+  return own * 1.05 <= zlib ? PhaseOne::Own : PhaseOne::Zlib;
 }
 
 ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const WriteOut& write, unsigned threads,
