@@ -82,7 +82,7 @@ void EntryTableView::updateGeometries() {
     if (verticalScrollMode() == ScrollPerItem) {
       const int fit = height / rowHeight();
       bar->setRange(0, std::max(rows - fit, 0));
-      bar->setPageStep(std::max(fit, 1));
+      bar->setPageStep(std::max(std::min(fit, rows), 1));
       bar->setSingleStep(1);
     } else {
       const long long length = static_cast<long long>(rows) * rowHeight();
