@@ -20,7 +20,7 @@ int EntryRows::idAt(int row) const {
   }
 }
 
-int EntryRows::newNode(StyleEntry entry) {
+int EntryRows::newNode(StyleEntry&& entry) {
   // xorshift: priorities only need to look random to keep the tree shallow.
   seed_ ^= seed_ << 13;
   seed_ ^= seed_ >> 7;

@@ -45,7 +45,7 @@ class EntryRows {
 
   int size(int id) const { return id == -1 ? 0 : nodes_[static_cast<std::size_t>(id)].size; }
   int idAt(int row) const;
-  int newNode(StyleEntry entry);
+  int newNode(StyleEntry&& entry);
   void release(int id);  // the subtree's nodes and entries
   void pull(int id);
   void split(int id, int count, int& left, int& right);
