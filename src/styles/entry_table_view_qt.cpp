@@ -19,7 +19,10 @@ EntryTableView::EntryTableView(QWidget* parent) : QTableView(parent), noRows_(ne
 }
 
 void EntryTableView::setModel(QAbstractItemModel* model) {
-  if (this->model()) disconnect(this->model(), nullptr, this, nullptr);
+  if (model == this->model()) return;
+  for (const QMetaObject::Connection& connection : rowsFollowed_) disconnect(connection);
+  rowsFollowed_.clear();
+  hover_ = QModelIndex();
   QTableView::setModel(model);
   // The table hands its row header every model it shows; this one keeps none.
   verticalHeader()->setModel(noRows_);
@@ -31,9 +34,9 @@ void EntryTableView::setModel(QAbstractItemModel* model) {
     viewport()->update();
   };
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    connect(model, signal, this, changed);
-  connect(model, &QAbstractItemModel::modelReset, this, changed);
-  connect(model, &QAbstractItemModel::layoutChanged, this, changed);
+    rowsFollowed_.push_back(connect(model, signal, this, changed));
+  rowsFollowed_.push_back(connect(model, &QAbstractItemModel::modelReset, this, changed));
+  rowsFollowed_.push_back(connect(model, &QAbstractItemModel::layoutChanged, this, changed));
   updateGeometries();
 }
 
@@ -72,7 +75,7 @@ int EntryTableView::verticalOffset() const {
 
 void EntryTableView::updateGeometries() {
   QScrollBar* bar = verticalScrollBar();
-  const int value = bar->value();
+  const int value = bar->value(), minimum = bar->minimum(), maximum = bar->maximum();
   {
     // The table lays out the headers and the columns' scroll bar; it would
     // also empty the rows' scroll bar, as it knows no rows.
@@ -92,6 +95,8 @@ void EntryTableView::updateGeometries() {
     }
     bar->setValue(value);
   }
+  // Said once, with the rows counted: the scroll area shows or hides the bar on it.
+  if (bar->minimum() != minimum || bar->maximum() != maximum) emit bar->rangeChanged(bar->minimum(), bar->maximum());
   followScrollBar();
 }
 

@@ -6,6 +6,7 @@
 // that grows with the list. Columns, selection, keyboard and painting are the
 // toolkit table's own.
 #include <QTableView>
+#include <vector>
 
 namespace quillora {
 
@@ -42,6 +43,7 @@ class EntryTableView : public QTableView {
   void followScrollBar();
 
   QAbstractItemModel* noRows_;  // the row header's model: no rows, no columns
+  std::vector<QMetaObject::Connection> rowsFollowed_;
   QPersistentModelIndex hover_;
   int shownOffset_ = 0;
 };

@@ -49,7 +49,10 @@ struct Pair {
     settle();
   }
   std::vector<QTableView*> lists() { return {&toolkit, &ours}; }
-  void settle() { QCoreApplication::processEvents(); }
+  // Twice: a scroll bar shown by the first round resizes the viewport in the second.
+  void settle() {
+    for (int round = 0; round < 2; ++round) QCoreApplication::processEvents();
+  }
   template <typename Do>
   void both(Do&& act) {
     for (QTableView* list : lists()) act(list);
@@ -78,6 +81,7 @@ void expectSameView(Pair& p, const std::string& when) {
         EXPECT_EQ(p.ours.rowAt(y), p.toolkit.rowAt(y));
       }
     }
+  EXPECT_EQ(p.ours.verticalScrollBar()->isVisible(), p.toolkit.verticalScrollBar()->isVisible());
   EXPECT_TRUE(p.ours.viewport()->grab().toImage() == p.toolkit.viewport()->grab().toImage()) << "painted differently";
 }
 
@@ -105,6 +109,14 @@ TEST(EntryTableView, RowsStandAndPaintAsInTheToolkitsTableWhereverItIsScrolled) 
       {"rows removed at the bottom", 500, [](QTableView* l) {
          l->scrollToBottom();
          for (int i = 0; i < 20; ++i) removeEntryRow(l, entryRowCount(l) - 1);
+       }},
+      {"grown from a few rows", 3, [](QTableView* l) { replaceEntryRows(l, entries(500)); }},
+      {"grown a row at a time", 8, [](QTableView* l) {
+         for (int i = 0; i < 10; ++i) insertEntryRow(l, 0, entries(1)[0]);
+       }},
+      {"shrunk to a few rows", 500, [](QTableView* l) {
+         l->scrollToBottom();
+         replaceEntryRows(l, entries(3));
        }},
       {"searched", 500, [](QTableView* l) {
          setEntrySearchText(l, "entry_1");
