@@ -93,8 +93,9 @@ TEST(EntryColumns, AtTheDefaultSizeColoursShowWholeAndTheValueTakesTheRest) {
     EXPECT_TRUE(w.whole(row, EntryListModel::ValueColumn)) << "a colour is never cut";
     EXPECT_TRUE(w.whole(row, EntryListModel::KindColumn));
     EXPECT_TRUE(w.whole(row, EntryListModel::ScopeColumn));
-    if (!w.whole(row, EntryListModel::NameColumn))
+    if (!w.whole(row, EntryListModel::NameColumn)) {
       EXPECT_EQ(entryCellToolTip(list, row, EntryListModel::NameColumn), entryRow(list, row).name.c_str());
+    }
   }
   int sum = 0;
   for (int column = 0; column < EntryListModel::ColumnCount; ++column) sum += list->columnWidth(column);
