@@ -95,6 +95,7 @@ double processorTime() {
 
 struct Spread {
   double seconds = 0, processor = 0;
+  std::size_t held = 0;
   std::vector<std::uint8_t> bytes;
   bool done = false;
 };
@@ -107,6 +108,7 @@ Spread spread(const std::vector<std::uint8_t>& input, unsigned threads, quillora
   ParallelTuning tuning;
   tuning.parse = parse;
   std::uint32_t crc = 0;
+  ParallelCounts counts;
   const double start = now(), processor = processorTime();
   s.done = deflateParallel(
                input.size(),
@@ -119,8 +121,9 @@ Spread spread(const std::vector<std::uint8_t>& input, unsigned threads, quillora
                  s.bytes.insert(s.bytes.end(), data, data + n);
                  return true;
                },
-               threads, [&](std::function<void()> task) { pool.submit(std::move(task)); }, crc, tuning) ==
-           ParallelResult::Done;
+               threads, [&](std::function<void()> task) { pool.submit(std::move(task)); }, crc, tuning,
+               &counts) == ParallelResult::Done;
+  s.held = counts.mostHeld;
   s.seconds = now() - start;
   s.processor = processorTime() - processor;
   return s;
@@ -181,8 +184,9 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "%s: the spread stream with %s parse differs\n", c.name, by);
           status = 1;
         }
-        std::printf("%s, %s parse, %u threads: %.3f s, processor %.3f s = %.2f times one stream's %.3f s\n", c.name,
-                    by, threads, s.seconds, s.processor, s.processor / one, one);
+        std::printf("%s, %s parse, %u threads: %.3f s, processor %.3f s = %.2f times one stream's %.3f s%s\n",
+                    c.name, by, threads, s.seconds, s.processor, s.processor / one, one,
+                    parse == PhaseOne::Own ? (", " + std::to_string(s.held >> 10) + " KiB of matches and blocks held at most").c_str() : "");
         if (threads == cores)
           std::printf("ROW|deflateParallel, %zu MB of %s, %s parse, %u threads|%.3f|zlib deflate, one thread|%.3f||\n",
                       megabytes, c.name, by, cores, s.seconds, theirs);

@@ -210,6 +210,8 @@ void encodeSegment(const std::vector<Chunk>& chunks, const ReadAt& read, std::ui
   thread_local std::vector<Symbol> symbols;
   symbols.resize(kBlockSymbols);
   std::vector<std::uint8_t> input;
+  // Its blocks, stored or not, take about the input they cover.
+  s.out.reserve(static_cast<std::size_t>(c.to - c.from + (c.to - c.from) / 16 + 1024));
   BitWriter writer(s.out);
   for (std::uint64_t j = 0; j < s.blocks; ++j) {
     const std::uint64_t start = s.first + j * kBlockSymbols;
@@ -265,7 +267,7 @@ ParallelResult deflateDirect(std::uint64_t size, const ReadAt& read, const Write
                              const Spawn& spawn, std::uint32_t& crc, const ParallelTuning& tuning,
                              ParallelCounts* counts) {
   if (threads == 0) threads = 1;
-  const std::uint64_t round = std::max<std::uint64_t>(tuning.round, 1);
+  const std::uint64_t round = tuning.round > 0 ? tuning.round : 8u << 20;
   const std::uint64_t chunk = tuning.chunk > 0 ? tuning.chunk
                                                : std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads),
                                                                            kLeastChunk, 4u << 20);
@@ -311,7 +313,7 @@ ParallelResult deflateDirect(std::uint64_t size, const ReadAt& read, const Write
 
     std::size_t held = 0;
     for (std::size_t k = written; k < parseEnd; ++k) held += chunks[k].matches.capacity() * sizeof(Match);
-    for (const Segment& s : segments) held += s.out.capacity();
+    for (const Segment& s : segments) held += s.out.size();
     tally.mostHeld = std::max(tally.mostHeld, held);
     for (Segment& s : segments) {
       if (s.status != Status::Ok) return failure(s.status);

@@ -392,7 +392,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
                                const Spawn& spawn, std::uint32_t& crc, const ParallelTuning& tuning,
                                ParallelCounts* counts) {
   if (threads == 0) threads = 1;
-  const std::uint64_t round = std::max<std::uint64_t>(tuning.round, 1);
+  const std::uint64_t round = tuning.round > 0 ? tuning.round : 16u << 20;
   // Two chunks a thread in each round, or in the whole of a smaller input.
   const std::uint64_t chunk = tuning.chunk > 0 ? tuning.chunk
                                                : std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads),

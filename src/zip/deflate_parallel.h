@@ -34,7 +34,9 @@ struct ParallelTuning {
   std::size_t chunk = 0;    // bytes parsed by one task; 0 picks one from the round and the threads
   std::size_t slack = 32 << 10;  // how far past its chunk a task parses to meet the next one
   std::size_t segment = 0;  // bytes encoded by one task at least; 0 is half a chunk
-  std::uint64_t round = 16 << 20;  // input worked on at once, which bounds the memory held
+  // Input worked on at once, which bounds the memory held; 0 picks 16 MB for
+  // zlib's parser and 8 MB for ours, whose matches take about a byte each of text.
+  std::uint64_t round = 0;
   std::uint64_t longestSegment = 16 << 20;  // past this without a place to cut, it gives up
   PhaseOne parse = PhaseOne::Measured;
 };
