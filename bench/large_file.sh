@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # compressPath of a tree holding one 300 MB compressible file (prose, style
-# values and short incompressible stretches, mixed), at all cores against one
-# thread. The file is made once beside the build and reused.
+# values and short incompressible stretches, mixed), and of one holding a
+# 40 MB file of random bytes, at all cores against one thread. The files are
+# made once beside the build and reused.
 set -euo pipefail
 build=${1:?usage: bench/large_file.sh BUILD_DIR}
 tree="$build/bench-large-file"
@@ -32,6 +33,15 @@ with open(sys.argv[1], "wb") as f:
 PY
   touch "$tree.done"
 fi
+random="$build/bench-random-file"
+if [[ ! -f "$random.done" ]]; then
+  rm -rf "$random"
+  mkdir -p "$random/wallpaper"
+  python3 -c 'import random, sys; open(sys.argv[1], "wb").write(random.Random(40).randbytes(40 * 1000 * 1000))' \
+    "$random/wallpaper/default_wallpaper.jpg"
+  touch "$random.done"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillora-large-file.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$build/bench/large_file_bench" "$tree" "$work"
+"$build/bench/large_file_bench" "$random" "$work" "one 40 MB file of random bytes"

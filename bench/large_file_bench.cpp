@@ -1,6 +1,6 @@
 // compressPath of a tree that holds one large compressible file, at all cores
 // against one thread, each in a process of its own (its peak memory is its own).
-//   large_file_bench TREE WORK_FOLDER
+//   large_file_bench TREE WORK_FOLDER [WHAT]   (WHAT names the tree's file in the row)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,10 +40,11 @@ Measure compressAt(unsigned threads, const std::string& tree, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s TREE WORK_FOLDER\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s TREE WORK_FOLDER [WHAT]\n", argv[0]);
     return 2;
   }
+  const std::string what = argc == 4 ? argv[3] : "one 300 MB compressible file";
   const std::string tree = argv[1], archive = std::string(argv[2]) + "/large.zip";
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const Measure one = compressAt(1, tree, archive);
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   }
   std::printf("one thread %.3f s, %u threads %.3f s: %.2f times as fast\n", one.seconds, cores, all.seconds,
               one.seconds / all.seconds);
-  std::printf("ROW|compressPath, one 300 MB compressible file, %u threads|%.4f|the same, 1 thread|%.4f|%ld|%ld\n", cores,
+  std::printf("ROW|compressPath, %s, %u threads|%.4f|the same, 1 thread|%.4f|%ld|%ld\n", what.c_str(), cores,
               all.seconds, one.seconds, all.peakKb, one.peakKb);
   return 0;
 }
