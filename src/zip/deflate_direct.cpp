@@ -287,29 +287,46 @@ ParallelResult deflateDirect(std::uint64_t size, const ReadAt& read, const Write
   std::size_t parsed = 0;  // chunks parsed and joined
   std::size_t written = 0;  // chunks whose blocks are written
   std::uint64_t total = kNone, lastStart = kNone;  // once every chunk is known
-  std::vector<Segment> segments;
+  std::vector<Segment> segments;  // to be written in the next batch
+  std::vector<Segment> laying;    // written in the batch before, laid in order meanwhile
+  // Lays the segments written before in the stream, in order.
+  auto lay = [&] {
+    for (Segment& s : laying) {
+      for (const LaidBlock& b : s.laid) joiner.block(s.out.data(), b);
+      std::vector<std::uint8_t>().swap(s.out);
+      if (!joiner.flush(false)) return false;
+    }
+    laying.clear();
+    return true;
+  };
   while (written < chunkCount) {
     const std::size_t parseEnd = std::min(chunkCount, parsed + perRound);
-    // Each batch parses a round of chunks and writes the blocks that the
-    // chunks joined before it hold whole.
+    // Each batch parses a round of chunks, writes the blocks that the chunks
+    // joined before it hold whole, and lays those of the batch before in
+    // the stream: one task, started first.
     struct Task {
       std::uint64_t cost;
       std::size_t index;
-      bool parse;
+      enum Kind { Parse, Write, Lay } kind;
     };
     std::vector<Task> tasks;
-    for (std::size_t k = parsed; k < parseEnd; ++k) tasks.push_back({chunks[k].until - chunks[k].start, k, true});
+    if (!laying.empty()) tasks.push_back({kNone, 0, Task::Lay});
+    for (std::size_t k = parsed; k < parseEnd; ++k)
+      tasks.push_back({chunks[k].until - chunks[k].start, k, Task::Parse});
     for (std::size_t j = 0; j < segments.size(); ++j) {
       const Chunk& c = chunks[segments[j].chunk];
-      tasks.push_back({(c.to - c.from) / 4, j, false});
+      tasks.push_back({(c.to - c.from) / 4, j, Task::Write});
     }
     // The costliest first, so that the batch ends on short tasks.
     std::stable_sort(tasks.begin(), tasks.end(), [](const Task& x, const Task& y) { return x.cost > y.cost; });
+    std::atomic<bool> laid{true};
     forEach(tasks.size(), threads, spawn, [&](std::size_t i) {
       const Task& t = tasks[i];
-      if (t.parse) parseChunk(read, size, slack, chunks[t.index], true);
-      else encodeSegment(chunks, read, size, total, lastStart, segments[t.index]);
+      if (t.kind == Task::Parse) parseChunk(read, size, slack, chunks[t.index], true);
+      else if (t.kind == Task::Write) encodeSegment(chunks, read, size, total, lastStart, segments[t.index]);
+      else laid = lay();
     });
+    if (!laid) return ParallelResult::WriteFailed;
 
     std::size_t held = 0;
     for (std::size_t k = written; k < parseEnd; ++k) held += chunks[k].matches.capacity() * sizeof(Match);
@@ -317,12 +334,10 @@ ParallelResult deflateDirect(std::uint64_t size, const ReadAt& read, const Write
     tally.mostHeld = std::max(tally.mostHeld, held);
     for (Segment& s : segments) {
       if (s.status != Status::Ok) return failure(s.status);
-      for (const LaidBlock& b : s.laid) joiner.block(s.out.data(), b);
-      std::vector<std::uint8_t>().swap(s.out);
-      if (!joiner.flush(false)) return ParallelResult::WriteFailed;
       if (s.blocks > 0) ++tally.segments;
       // Its blocks are written: the chunks before it serve nothing more.
       written = s.chunk + 1;
+      laying.push_back(std::move(s));
     }
     segments.clear();
     for (std::size_t k = 0; k < written; ++k) std::vector<Match>().swap(chunks[k].matches);
@@ -394,7 +409,7 @@ ParallelResult deflateDirect(std::uint64_t size, const ReadAt& read, const Write
       return ParallelResult::Declined;
   }
   if (counts) *counts = tally;
-  return joiner.flush(true) ? ParallelResult::Done : ParallelResult::WriteFailed;
+  return lay() && joiner.flush(true) ? ParallelResult::Done : ParallelResult::WriteFailed;
 }
 
 }  // namespace quillora::deflating
