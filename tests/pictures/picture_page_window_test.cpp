@@ -23,6 +23,7 @@
 
 #include "app/main_window.h"
 #include "app/open_project_commands.h"
+#include "pictures/chosen_picture_queue_qt.h"
 #include "pictures/picture_canvas_pane.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
@@ -110,6 +111,12 @@ struct Fixture : test::TestWindow {
     emit selector->activated(index);
   }
   void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return tiles().thumbnailsPending() == 0; }, 10000)); }
+  // A chosen file is read on a worker; its questions come once it is back.
+  void settleChosen() { ASSERT_TRUE(test::waitUntil([&] { return page().chosenPictures().idle(); })); }
+  void replace(int row, const std::string& file) {
+    replacePicture(page(), window->services, row, file);
+    settleChosen();
+  }
   int row(const std::string& relative) { return tiles().rowOfPath(FsPath(relative)); }
   std::set<std::string> paths() {
     std::set<std::string> all;
@@ -176,7 +183,7 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   const int a = f.row("res/drawable-xxhdpi/a.png");
   const std::string jpeg = f.write("big.jpg", encoded(filled(8, 6, qRgb(0, 0, 250)), "jpeg"));
   f.fake.answers = {false};
-  replacePicture(f.page(), f.window->services, a, jpeg);
+  f.replace(a, jpeg);
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "question");
   EXPECT_TRUE(f.fake.shown[0].defaultNo);
@@ -186,7 +193,7 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   EXPECT_FALSE(f.tiles().item(a).content);
 
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, a, jpeg);
+  f.replace(a, jpeg);
   ASSERT_TRUE(f.tiles().item(a).content);
   const ByteBlock& bytes = *f.tiles().item(a).content;
   EXPECT_EQ(Text(bytes.begin() + 1, bytes.begin() + 4), "PNG") << "a .png stays PNG";
@@ -199,14 +206,14 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   // needs a valid border; what does not decode is refused.
   f.fake.shown.clear();
   const int nine = f.row("res/drawable-xxhdpi/bg.9.png");
-  replacePicture(f.page(), f.window->services, nine, f.write("plain.png", encoded(ninePatch(false), "png")));
-  replacePicture(f.page(), f.window->services, nine, f.write("text.png", "not a picture"));
+  f.replace(nine, f.write("plain.png", encoded(ninePatch(false), "png")));
+  f.replace(nine, f.write("text.png", "not a picture"));
   ASSERT_EQ(f.fake.shown.size(), 2u);
   EXPECT_EQ(f.fake.shown[0].kind, "warning");
   EXPECT_NE(f.fake.shown[0].text.find("九宫格"_text), Text::npos);
   EXPECT_EQ(f.fake.shown[1].kind, "warning");
   EXPECT_FALSE(f.tiles().item(nine).content);
-  replacePicture(f.page(), f.window->services, nine, f.write("good.9.png", encoded(ninePatch(true), "png")));
+  f.replace(nine, f.write("good.9.png", encoded(ninePatch(true), "png")));
   EXPECT_TRUE(f.tiles().item(nine).content);
   EXPECT_EQ(f.fake.shown.size(), 2u);
 
@@ -236,6 +243,7 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(empty), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drop);
+  f.settleChosen();
   const std::string added = "nightmode/res/drawable-xhdpi/new.png";
   ASSERT_GE(f.row(added), 0);
   EXPECT_TRUE(f.starred());
@@ -277,7 +285,7 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
 TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   Fixture f;
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+  f.replace(f.row("res/drawable-xxhdpi/a.png"),
                  f.write("b.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   ASSERT_TRUE(f.page().hasUnsavedEdits());
   f.fake.shown.clear();
@@ -302,7 +310,7 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.settle();
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+  f.replace(f.row("res/drawable-xxhdpi/a.png"),
                  f.write("c.png", encoded(filled(5, 5, qRgb(0, 0, 9)), "png")));
   f.window->选择夹1()->setCurrentWidget(&f.style());
   f.fake.saveAnswers = {SaveChoice::Discard};
@@ -315,7 +323,7 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.window->选择夹1()->setCurrentWidget(&f.page());
   f.settle();
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+  f.replace(f.row("res/drawable-xxhdpi/a.png"),
                  f.write("c.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   f.fake.shown.clear();
   f.fake.saveAnswers = {SaveChoice::Cancel};
@@ -397,6 +405,7 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
   QApplication::sendEvent(view->viewport(), &enter);
   QDropEvent drop(QPointF(on), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view->viewport(), &drop);
+  f.settleChosen();
   ASSERT_TRUE(f.tiles().item(a).content) << "the same size: taken without a question";
   EXPECT_EQ(f.tiles().rowCount(), 6);
   EXPECT_TRUE(f.fake.shown.empty());
