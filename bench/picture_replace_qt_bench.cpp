@@ -49,14 +49,15 @@ int make(const std::string& folder) {
   QImage small(64, 64, QImage::Format_ARGB32);
   small.fill(qRgba(10, 20, 30, 200));
   if (!small.save(QString::fromStdString((pictures / "bg.png").string()), "png")) return 1;
-  // Noise that hardly shrinks, translucent: a PNG of about a quarter of a gigabyte.
+  // Translucent noise that does not shrink, and a plain band at the right
+  // that does: a PNG of about 245 MB.
   QImage picture(8000, 8000, QImage::Format_ARGB32);
   QRandomGenerator random(11);
   for (int y = 0; y < picture.height(); ++y) {
     auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
-    for (int x = 0; x < picture.width(); ++x) row[x] = random.generate() | 0x80000000u;
+    for (int x = 0; x < picture.width(); ++x) row[x] = x < 7650 ? random.generate() | 0x80000000u : 0xFF204060u;
   }
-  return picture.save(QString::fromStdString((std::filesystem::path(folder) / "chosen.png").string()), "png", 90) ? 0 : 1;
+  return picture.save(QString::fromStdString((std::filesystem::path(folder) / "chosen.png").string()), "png") ? 0 : 1;
 }
 
 int replace(int argc, char** argv, const std::string& project, const std::string& chosen) {
@@ -66,6 +67,7 @@ int replace(int argc, char** argv, const std::string& project, const std::string
   int questions = 0, refusals = 0;
   window->dialogs.openFile = [&](const FileDialogRequest&) { return chosen; };
   window->dialogs.question = [&](const Text&, const Text&, bool) { return ++questions > 0; };
+  window->dialogs.askSave = [](const Text&, const Text&) { return SaveChoice::Discard; };
   window->dialogs.warning = [&](const Text&, const Text& text) {
     ++refusals;
     std::fprintf(stderr, "refused: %s\n", text.c_str());

@@ -141,7 +141,7 @@ void finishReplacing(PicturePage& page, WindowServices& shell, int rowThen, cons
                               true))
     return;
   PictureItem after = item;
-  after.content = std::make_shared<const ByteBlock>(prepared.bytes);
+  after.content = std::make_shared<const ByteBlock>(std::move(chosen.prepared.bytes));
   page.changePictures({row, item, after}, caption + " " + shownName(item));
 }
 

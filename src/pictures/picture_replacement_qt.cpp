@@ -56,7 +56,7 @@ PreparedPicture prepareChosenPicture(const FsPath& chosen, const Text& targetNam
   PictureFileBytes file = readPictureFileBytes(chosen);
   PreparedPicture refused;
   switch (file.fault) {
-    case PictureFileFault::None: return preparePicture(file.bytes, targetName);
+    case PictureFileFault::None: return preparePicture(std::move(file.bytes), targetName);
     case PictureFileFault::Missing: refused.problem = "所选的文件已不存在"_text; break;
     case PictureFileFault::Unreadable: refused.problem = "无法读取所选的文件"_text; break;
     case PictureFileFault::TooLarge:
@@ -66,7 +66,7 @@ PreparedPicture prepareChosenPicture(const FsPath& chosen, const Text& targetNam
   return refused;
 }
 
-PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName) {
+PreparedPicture preparePicture(ByteBlock chosen, const Text& targetName) {
   PreparedPicture prepared;
   const DecodedPicture decoded = decodePictureBytes(chosen);
   if (decoded.result == PictureReadResult::TooLarge) {
@@ -93,7 +93,7 @@ PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName) 
   const Text extension = lowerExtension(targetName);
   auto keepOr = [&](PictureFileFormat wanted, int quality, const QImage& from) {
     if (given == wanted) {
-      prepared.bytes = chosen;
+      prepared.bytes = std::move(chosen);
       return true;
     }
     return encode(from, decoderFormatName(wanted), quality, prepared.bytes);

@@ -17,7 +17,7 @@ struct PreparedPicture {
   QSize size;
 };
 
-PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName);
+PreparedPicture preparePicture(ByteBlock chosen, const Text& targetName);
 // The same for the chosen file, read once; a file that is gone, unreadable or
 // too large says so. Slow for a large picture: for a worker.
 PreparedPicture prepareChosenPicture(const FsPath& chosen, const Text& targetName);
