@@ -18,6 +18,8 @@
 #include <QUndoStack>
 #include <QtTest>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <set>
 
@@ -30,6 +32,7 @@
 #include "pictures/picture_tile_model_qt.h"
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
+#include "project/files.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
@@ -224,6 +227,157 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   EXPECT_EQ(QImage(QString::fromStdString((f.component / "res/drawable-xxhdpi/bg.9.png").string())).pixel(0, 0), qRgba(0, 0, 0, 0));
   for (const auto& entry : fs::directory_iterator(f.component / "res/drawable-xxhdpi"))
     EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << "no temporary file is left";
+}
+
+// The chosen file is read and made ready on a worker: nothing is asked until
+// it is back, and then about the sizes of both pictures. The picture replaced
+// is not read again when its tile already knows its size.
+TEST(PicturePage, AChosenPictureIsReadOnAWorkerAndAskedAboutOnceBack) {
+  test::DecodeThreads decodes;
+  test::ReadThreads reads;
+  Fixture f;
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  const std::string chosen = f.write("wide.png", encoded(filled(8, 6, qRgb(0, 0, 250)), "png"));
+  const std::string replaced = (f.component / "res/drawable-xxhdpi/a.png").string();
+  const int replacedReads = reads.of(replaced);
+  f.fake.answers = {true};
+  replacePicture(f.page(), f.window->services, a, chosen);
+  EXPECT_TRUE(f.fake.shown.empty()) << "the question waits for the picture";
+  EXPECT_FALSE(f.page().hasUnsavedEdits());
+  f.settleChosen();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].text, "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？"_text);
+  ASSERT_TRUE(f.tiles().item(a).content);
+  EXPECT_EQ(std::string(f.tiles().item(a).content->begin(), f.tiles().item(a).content->end()), test::readBytes(chosen))
+      << "a PNG for a .png is taken as it is";
+  EXPECT_EQ(reads.of(chosen), 1);
+  EXPECT_EQ(reads.of(replaced), replacedReads) << "its size came from its tile";
+  f.tiles().data(f.tiles().index(a), Qt::DecorationRole);
+  f.settle();
+  EXPECT_EQ(f.tiles().pixelSize(a), QSize(8, 6)) << "the tile shows the new picture";
+  EXPECT_EQ(reads.onGuiThread(), 0);
+  EXPECT_EQ(decodes.onGuiThread(), 0);
+}
+
+// What changes on the page while a chosen file is read stays changed: the
+// question and the replacement concern the picture it was chosen for,
+// wherever that picture now stands, and at the size it has now.
+TEST(PicturePage, WhatChangesWhileAChosenPictureIsReadIsKept) {
+  const std::string wide = encoded(filled(8, 6, qRgb(0, 0, 250)), "png");
+  auto removeRow = [](Fixture& f, const std::string& path) {
+    const int row = f.row(path);
+    f.page().changePictures({row, f.tiles().item(row), std::nullopt}, "删除");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> meanwhile;
+    const char* landsOn;  // where the chosen picture ends up; nullptr: nowhere
+    const char* box;      // the box shown, or nullptr
+    const char* text;     // what it says
+    int steps;            // undo steps in the end: the change meanwhile is one of them
+  };
+  const std::vector<Case> cases = {
+      {"another tile selected", [](Fixture& f) { f.page().selectRow(f.row("res/drawable/old.jpg")); },
+       "res/drawable-xxhdpi/a.png", "question", "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？", 1},
+      {"the picture renamed",
+       [](Fixture& f) { renamePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"), "c.png"); },
+       "res/drawable-xxhdpi/c.png", "question", "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？", 2},
+      {"a picture before it removed", [&](Fixture& f) { removeRow(f, "nightmode/res/drawable-xxhdpi/a.png"); },
+       "res/drawable-xxhdpi/a.png", "question", "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？", 2},
+      {"the picture removed", [&](Fixture& f) { removeRow(f, "res/drawable-xxhdpi/a.png"); }, nullptr, "warning",
+       "要替换的图片a.png已不在此页", 1},
+      {"the picture replaced by one of the chosen size",
+       [&](Fixture& f) {
+         const int row = f.row("res/drawable-xxhdpi/a.png");
+         const std::string grey = encoded(filled(8, 6, qRgb(9, 9, 9)), "png");
+         PictureItem after = f.tiles().item(row);
+         after.content = std::make_shared<const ByteBlock>(grey.begin(), grey.end());
+         f.page().changePictures({row, f.tiles().item(row), after}, "替换");
+       },
+       "res/drawable-xxhdpi/a.png", nullptr, nullptr, 2},
+      {"another component shown",
+       [](Fixture& f) {
+         f.choose("framework-res");
+         f.settle();
+       },
+       nullptr, nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.page().selectRow(f.row("res/drawable-xxhdpi/a.png"));
+    f.fake.answers = {true};
+    f.fake.chosenFiles = {f.write("wide.png", wide)};
+    control<QPushButton>(&f.page(), "按钮替换图片")->click();
+    c.meanwhile(f);
+    f.settleChosen();
+    ASSERT_EQ(f.fake.shown.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(f.fake.shown[0].kind, c.box);
+      EXPECT_EQ(f.fake.shown[0].text, textFromUtf8(c.text));
+    }
+    int holding = -1;
+    for (int i = 0; i < f.tiles().rowCount(); ++i)
+      if (const auto& content = f.tiles().item(i).content; content && std::string(content->begin(), content->end()) == wide)
+        holding = i;
+    EXPECT_EQ(holding, c.landsOn ? f.row(c.landsOn) : -1);
+    EXPECT_EQ(f.page().undoStack->count(), c.steps);
+  }
+}
+
+// A chosen file that cannot be taken says why, whether it went away after it
+// was chosen, cannot be read, or is too large to decode; the page is left as
+// it was.
+TEST(PicturePage, AChosenFileThatCannotBeTakenSaysWhy) {
+  Fixture f;
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  const fs::path folder = f.programDir.path() / "chosen";
+  fs::create_directories(folder / "folder.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  f.write("huge.png", test::pngClaiming(20000, 20000));
+  f.write("long.png", "");
+  fs::resize_file(folder / "long.png", kPictureReadLimit + 1);  // sparse: nothing is written
+  f.write("locked.png", encoded(filled(4, 4, qRgb(0, 0, 1)), "png"));
+  fs::permissions(folder / "locked.png", fs::perms::none);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* file;
+    const char* problem;  // nullptr: taken
+  };
+  const std::vector<Case> cases = {
+      {"folder.png", "无法读取所选的文件"},
+      {"fifo.png", "无法读取所选的文件"},
+      {"huge.png", "所选的图片过大（20000×20000），无法读取"},
+      {"long.png", "所选的文件超过 256 MB 的读取上限"},
+      {"locked.png", root ? nullptr : "无法读取所选的文件"},  // the superuser reads it anyway
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    f.fake.shown.clear();
+    f.replace(a, (folder / c.file).string());
+    ASSERT_EQ(f.fake.shown.size(), c.problem ? 1u : 0u);
+    if (c.problem) {
+      EXPECT_EQ(f.fake.shown[0].kind, "warning");
+      EXPECT_EQ(f.fake.shown[0].caption, "替换图片"_text);
+      EXPECT_EQ(f.fake.shown[0].text, textFromUtf8(c.problem));
+    }
+    EXPECT_EQ(f.page().hasUnsavedEdits(), c.problem == nullptr);
+  }
+
+  // Gone between choosing and reading: it was chosen while another was still
+  // on its way, and removed before its turn came.
+  f.fake.shown.clear();
+  const std::string first = f.write("first.png", encoded(filled(4, 4, qRgb(0, 9, 0)), "png"));
+  const std::string gone = f.write("gone.png", encoded(filled(4, 4, qRgb(0, 0, 9)), "png"));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/bg.9.png"), first);
+  addPicture(f.page(), f.window->services, gone, "xhdpi");
+  fs::remove(gone);
+  f.settleChosen();
+  ASSERT_EQ(f.fake.shown.size(), 2u);
+  EXPECT_NE(f.fake.shown[0].text.find("九宫格"_text), Text::npos) << "each in the order chosen";
+  EXPECT_EQ(f.fake.shown[1].caption, "添加图片"_text);
+  EXPECT_EQ(f.fake.shown[1].text, "所选的文件已不存在"_text);
+  EXPECT_EQ(f.row("res/drawable-xhdpi/gone.png"), -1);
 }
 
 TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
@@ -510,6 +664,7 @@ TEST(PicturePage, EachButtonAndKeyReachesItsCommand) {
 
 TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   test::DecodeThreads decodes;
+  test::ReadThreads reads;
   Fixture f;
   openPictureViewer(f.page(), f.row("res/drawable-xxhdpi/bg.9.png"));
   auto* viewer = f.window->findChild<PictureViewerWindow*>();
@@ -541,7 +696,21 @@ TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   ASSERT_NE(viewer, nullptr);
   test::settlePictures(viewer);
   EXPECT_TRUE(control<QLabel>(viewer, "标签九宫格")->text().startsWith("九宫格边框缺失")) << control<QLabel>(viewer, "标签九宫格")->text().toStdString();
+  viewer->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A file gone since the tiles were read says so.
+  const std::string old = (f.component / "res/drawable/old.jpg").string();
+  const int readBefore = reads.of(old);
+  fs::remove(old);
+  openPictureViewer(f.page(), f.row("res/drawable/old.jpg"));
+  viewer = f.window->findChild<PictureViewerWindow*>();
+  ASSERT_NE(viewer, nullptr);
+  test::settlePictures(viewer);
+  EXPECT_EQ(control<QLabel>(viewer, "标签图片信息")->text(), "图片文件已不存在");
   EXPECT_EQ(decodes.onGuiThread(), 0) << "the viewer and the tiles only show what workers decoded";
+  EXPECT_EQ(reads.onGuiThread(), 0) << "and read";
+  EXPECT_EQ(reads.of(old), readBefore + 1);
 }
 
 }  // namespace
