@@ -169,7 +169,7 @@ void replacePicture(PicturePage& page, WindowServices& shell, int row, const Tex
   if (!checkRow(page, shell, row, "替换图片"_text, "替换"_text)) return;
   const PictureItem item = page.pictureAt(row);
   const QSize known = page.pixelSize(row);
-  // The size of the picture replaced: from its tile, else from its header, there.
+  // The size of the picture replaced: from its tile, else read from its header on the worker.
   std::optional<PictureSource> old;
   if (!known.isValid()) old = currentPictureSource(page.pictures(), item);
   page.chosenPictures().add(
