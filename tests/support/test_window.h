@@ -19,8 +19,8 @@ struct StartedProcess {
 
 struct TestWindowOptions {
   bool withEditor = false;       // an editor file in the program folder
-  Text extractorTarget;          // empty: no tool to link
-  QString settingsFile;          // empty: the window remembers nothing
+  Text extractorTarget{};        // empty: no tool to link
+  QString settingsFile{};        // empty: the window remembers nothing
 };
 
 struct TestWindow {
