@@ -5,14 +5,10 @@
 // times it until the tile holds the new picture, while a 5 ms timer stands for
 // the user's input (its longest wait is how long the window did not answer);
 // `whole FILE` reads and decodes the same file on the calling thread.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
@@ -25,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/open_project_commands.h"
 #include "bench_window_qt.h"
+#include "picture_peer_qt.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "styles/style_page.h"
@@ -32,14 +29,9 @@
 #include "support/picture_tiles.h"
 
 using namespace quillora;
+using bench::peakKiB;
 
 namespace {
-
-long peakKiB() {
-  rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 int make(const std::string& folder) {
   const std::filesystem::path project = std::filesystem::path(folder) / "Big";
@@ -119,19 +111,6 @@ int replace(int argc, char** argv, const std::string& project, const std::string
   return done && questions == 1 ? 0 : 1;
 }
 
-int whole(const std::string& file) {
-  QElapsedTimer clock;
-  clock.start();
-  QFile in(QString::fromStdString(file));
-  if (!in.open(QIODevice::ReadOnly)) return 1;
-  const QByteArray bytes = in.readAll();
-  QImageReader::setAllocationLimit(1024);
-  const QImage image = QImage::fromData(bytes);
-  const double seconds = clock.nsecsElapsed() / 1e9;
-  std::printf("RESULT %.6f %ld %dx%d\n", seconds, peakKiB(), image.width(), image.height());
-  return image.isNull() ? 1 : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,5 +122,5 @@ int main(int argc, char** argv) {
   if (verb == "make") return make(path);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (verb == "replace" && argc >= 4) return replace(argc, argv, path, argv[3]);
-  return whole(path);
+  return bench::decodeWhole(path);
 }
