@@ -96,7 +96,8 @@ int scroll(int argc, char** argv, const std::string& project) {
     bar->setValue(bar->maximum() * step / (kPages - 1));
     list->viewport()->repaint();
     worstPaint = std::max(worstPaint, page.nsecsElapsed() / 1e9);
-    shown.emplace_back(list->rowAt(0), list->rowAt(list->viewport()->height() - 1));
+    // Through indexAt: the entry list places its rows without the table's row header.
+    shown.emplace_back(list->indexAt({0, 0}).row(), list->indexAt({0, list->viewport()->height() - 1}).row());
     application.processEvents();
   }
   while (model->thumbnailsPending() > 0) application.processEvents(QEventLoop::WaitForMoreEvents, 5);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "styles/entry_list_qt.h"
+#include "styles/entry_table_view_qt.h"
 #include "styles/entry_undo_qt.h"
 
 using namespace quillora;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int steps = argc > 2 ? std::atoi(argv[2]) : 200;
   const std::string mode = argc > 3 ? argv[3] : "plain";
-  QTableView list;
+  EntryTableView list;
   setupEntryList(&list);
   list.resize(600, 400);
   list.show();

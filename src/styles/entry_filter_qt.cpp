@@ -165,10 +165,11 @@ void EntryFilterModel::rebuild() {
   const auto count = static_cast<std::size_t>(source_.rowCount());
   std::vector<const StyleEntry*> rows(count);
   std::vector<bool> shown(count);
-  for (std::size_t row = 0; row < count; ++row) {
-    rows[row] = &source_.entry(static_cast<int>(row));
-    shown[row] = matches(*rows[row]);
-  }
+  std::size_t row = 0;
+  source_.forEachEntry([&](const StyleEntry& entry) {
+    rows[row] = &entry;
+    shown[row++] = matches(entry);
+  });
   order_.reset(std::move(rows), shown, compare());
 }
 

@@ -42,7 +42,7 @@ EntryListModel::EntryListModel(QObject* parent) : QAbstractTableModel(parent), l
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+  return parent.isValid() ? 0 : entries_.size();
 }
 
 int EntryListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -104,7 +104,7 @@ Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
 bool EntryListModel::removeRows(int row, int count, const QModelIndex& parent) {
   if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
   beginRemoveRows(QModelIndex(), row, row + count - 1);
-  entries_.erase(entries_.begin() + row, entries_.begin() + row + count);
+  entries_.erase(row, count);
   endRemoveRows();
   return true;
 }
@@ -138,8 +138,8 @@ void EntryListModel::thumbnailRead(const QByteArray& value, const QImage& thumbn
 
 std::vector<StyleEntry> EntryListModel::entries() const {
   std::vector<StyleEntry> copy;
-  copy.reserve(entries_.size());
-  for (const auto& e : entries_) copy.push_back(*e);
+  copy.reserve(static_cast<std::size_t>(entries_.size()));
+  entries_.forEach([&copy](const StyleEntry& e) { copy.push_back(e); });
   return copy;
 }
 
@@ -149,30 +149,28 @@ void EntryListModel::replaceEntries(std::vector<StyleEntry> entries) {
   ++generation_;
   thumbnails_.clear();
   waiting_.clear();
-  entries_.clear();
-  entries_.reserve(entries.size());
-  for (StyleEntry& e : entries) entries_.push_back(std::make_unique<StyleEntry>(std::move(e)));
+  entries_.assign(std::move(entries));
   endResetModel();
 }
 
 void EntryListModel::insertEntry(int row, StyleEntry entry) {
   beginInsertRows(QModelIndex(), row, row);
-  entries_.insert(entries_.begin() + row, std::make_unique<StyleEntry>(std::move(entry)));
+  entries_.insert(row, std::move(entry));
   endInsertRows();
 }
 
 void EntryListModel::setEntry(int row, StyleEntry entry) {
-  *entries_[static_cast<std::size_t>(row)] = std::move(entry);
+  entries_.at(row) = std::move(entry);
   rowChanged(row, NameColumn, ScopeColumn);
 }
 
 void EntryListModel::setName(int row, const Text& name) {
-  entries_[static_cast<std::size_t>(row)]->name = name;
+  entries_.at(row).name = name;
   rowChanged(row, NameColumn, NameColumn);
 }
 
 void EntryListModel::setKindValueScope(int row, const Text& kind, const Text& value, const Text& scope) {
-  StyleEntry& changed = *entries_[static_cast<std::size_t>(row)];
+  StyleEntry& changed = entries_.at(row);
   changed.kind = kind;
   changed.value = value;
   changed.scope = scope;
@@ -184,16 +182,16 @@ int EntryListModel::findByName(const Text& name) const {
   // sides, nearly all of them, are compared without converting anything.
   const bool asciiName = isAscii(name);
   const QString wanted = toQString(name);
-  const int count = rowCount();
-  for (int row = 0; row < count; ++row) {
-    const Text& rowName = entry(row).name;
-    if (asciiName && isAscii(rowName)) {
-      if (equalIgnoringAsciiCase(rowName, name)) return row;
-    } else if (toQString(rowName).compare(wanted, Qt::CaseInsensitive) == 0) {
-      return row;
-    }
-  }
-  return -1;
+  int row = 0, found = -1;
+  entries_.forEach([&](const StyleEntry& e) {
+    if (found != -1) return;
+    const Text& rowName = e.name;
+    const bool same = asciiName && isAscii(rowName) ? equalIgnoringAsciiCase(rowName, name)
+                                                    : toQString(rowName).compare(wanted, Qt::CaseInsensitive) == 0;
+    if (same) found = row;
+    ++row;
+  });
+  return found;
 }
 
 void EntryListModel::rowChanged(int row, int firstColumn, int lastColumn) {

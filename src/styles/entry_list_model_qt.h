@@ -13,6 +13,7 @@
 
 #include "project/paths.h"
 
+#include "styles/entry_rows.h"
 #include "styles/style_values.h"
 
 namespace quillora {
@@ -51,8 +52,11 @@ class EntryListModel : public QAbstractTableModel {
 
   // A copy, in file order.
   std::vector<StyleEntry> entries() const;
+  // Every row in file order, without looking each one up.
+  template <typename Visit>
+  void forEachEntry(Visit&& visit) const { entries_.forEach(std::forward<Visit>(visit)); }
   // Stays valid while the row does, whatever else comes and goes or changes.
-  const StyleEntry& entry(int row) const { return *entries_[static_cast<std::size_t>(row)]; }
+  const StyleEntry& entry(int row) const { return entries_.at(row); }
   // The folders whose pictures drawable values name, looked in first to last;
   // empty: none. Set before the rows of that file, which forget every thumbnail read.
   void setPictureFolders(std::vector<FsPath> folders) { pictureFolders_ = std::move(folders); }
@@ -77,9 +81,9 @@ class EntryListModel : public QAbstractTableModel {
   QPixmap thumbnail(const Text& value, const QModelIndex& cell) const;
   void thumbnailRead(const QByteArray& value, const QImage& thumbnail);
 
-  // Each row on its own, so that adding or removing one moves pointers only:
-  // undoing a step costs the same however long the list.
-  std::vector<std::unique_ptr<StyleEntry>> entries_;
+  // Adding or removing a row anywhere costs O(log n), so undoing a step
+  // stays cheap however long the list.
+  EntryRows entries_;
   std::vector<FsPath> pictureFolders_;
   PictureLoader* loader_ = nullptr;
   // By value: each picture is read once per component load, when first shown

@@ -25,6 +25,7 @@
 #include "styles/entry_identity.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
+#include "styles/entry_table_view_qt.h"
 #include "styles/style_value_check.h"
 #include "styles/style_values_file.h"
 
@@ -57,7 +58,7 @@ StylePage::StylePage(QWidget* parent) : QWidget(parent) {
   编辑框搜索条目 = placed(new QLineEdit(form), "编辑框搜索条目", 304, 82, 144, 20);
   编辑框搜索条目->setPlaceholderText(QStringLiteral("搜索"));
   编辑框搜索条目->setClearButtonEnabled(true);
-  超级列表框样式条目 = placed(new QTableView(form), "超级列表框样式条目", 16, 112, 432, 232);
+  超级列表框样式条目 = placed(new EntryTableView(form), "超级列表框样式条目", 16, 112, 432, 232);
   setupEntryList(超级列表框样式条目);
   超级列表框样式条目->installEventFilter(this);
   按钮删除条目->installEventFilter(this);

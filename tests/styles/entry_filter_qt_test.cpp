@@ -13,6 +13,7 @@
 #include "styles/entry_filter_qt.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
+#include "styles/entry_table_view_qt.h"
 #include "styles/entry_undo_qt.h"
 
 namespace quillora {
@@ -77,7 +78,7 @@ TEST(EntryFilterModel, SearchedAndSortedListsFollowUndoAndRedoAsARecomputationDo
     SCOPED_TRACE("search \"" + c.search + "\", column " + std::to_string(c.sortColumn) +
                  (c.descending ? " descending" : ""));
     std::mt19937 random(11);
-    QTableView list;
+    EntryTableView list;
     setupEntryList(&list);
     std::vector<StyleEntry> rows;
     for (int i = 0; i < 60; ++i) rows.push_back(entryNamed((i % 2 ? "Entry_" : "entry_") + std::to_string(i), random));
@@ -142,7 +143,7 @@ TEST(EntryFilterModel, SearchedAndSortedListsFollowUndoAndRedoAsARecomputationDo
 }
 
 TEST(EntryFilterModel, AnEditedRowMovesToItsSortedPlaceStaysSelectedAndStaysInSight) {
-  QTableView list;
+  EntryTableView list;
   setupEntryList(&list);
   replaceEntryRows(&list, {{"b", "color", "2", ""}, {"a", "color", "1", ""}, {"c", "color", "3", ""}});
   emit list.horizontalHeader()->sectionClicked(EntryListModel::ValueColumn);

@@ -10,6 +10,7 @@
 #include "project/encoding.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
+#include "styles/entry_table_view_qt.h"
 #include "support/path_text.h"
 #include "support/scratch.h"
 #include "support/settled_pictures.h"
@@ -94,7 +95,7 @@ TEST(EntryListModel, FindingANameIgnoresLetterCaseAsTheToolkitFoldsIt) {
 }
 
 TEST(EntryListModel, TwoHundredThousandRowsLoadIntoTheViewAndTheViewReachesTheLast) {
-  QTableView view;
+  EntryTableView view;
   setupEntryList(&view);
   view.resize(432, 232);
   view.show();
@@ -137,7 +138,7 @@ TEST(EntryListModel, ThumbnailsOfALongScrolledListComeFromWorkers) {
                        named(row) < 0 ? "@drawable/gone" + std::to_string(row) : "@drawable/icon" + std::to_string(named(row)),
                        ""});
 
-  QTableView view;
+  EntryTableView view;
   setupEntryList(&view);
   view.resize(432, 232);
   view.show();
@@ -181,7 +182,7 @@ TEST(EntryListModel, ThumbnailsOfALongScrolledListComeFromWorkers) {
 }
 
 TEST(EntryListModel, BehindASortingProxyTheSelectionStillNamesTheFileRow) {
-  QTableView view;
+  EntryTableView view;
   setupEntryList(&view);
   replaceEntryRows(&view, {{"b", "color", "#fff", ""}, {"c", "dimen", "1dp", ""}, {"a", "bool", "true", ""}});
   EntryListModel* model = entryModel(&view);

@@ -12,6 +12,7 @@
 #include "styles/entry_filter_qt.h"
 #include "styles/entry_list_model_qt.h"
 #include "styles/entry_list_qt.h"
+#include "styles/entry_table_view_qt.h"
 #include "styles/entry_undo_qt.h"
 
 namespace quillora {
@@ -32,7 +33,7 @@ std::vector<std::string> shownNames(const QTableView& list) {
 }
 
 TEST(EntryList, SearchAndSortKeepTheSelectionAndCurrentCellAcrossTheirStartAndEnd) {
-  QTableView list;
+  EntryTableView list;
   setupEntryList(&list);
   replaceEntryRows(&list, rows(12));
   EXPECT_EQ(list.model(), entryModel(&list)) << "nothing searched or sorted: the rows themselves";
@@ -69,7 +70,7 @@ TEST(EntryList, SearchAndSortKeepTheSelectionAndCurrentCellAcrossTheirStartAndEn
 }
 
 TEST(EntryList, RowsChangedWhileTheFilterRestsShowWhenASearchStarts) {
-  QTableView list;
+  EntryTableView list;
   setupEntryList(&list);
   replaceEntryRows(&list, rows(6));
   QUndoStack stack;
