@@ -3,13 +3,9 @@
 // first paint of the wallpaper while a 5 ms timer stands for the user's input
 // (its longest wait is how long the window did not answer); `whole FILE`
 // decodes the same file whole on the calling thread, as a plain viewer does.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -20,19 +16,15 @@
 #include "app/main_window.h"
 #include "app/open_project_commands.h"
 #include "bench_window_qt.h"
+#include "picture_peer_qt.h"
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "support/controls.h"
 
 using namespace quillora;
+using bench::peakKiB;
 
 namespace {
-
-long peakKiB() {
-  rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 int make(const std::string& folder) {
   QImage picture(8000, 8000, QImage::Format_RGB32);
@@ -89,19 +81,6 @@ int show(int argc, char** argv, const std::string& project) {
   return shown ? 0 : 1;
 }
 
-int whole(const std::string& file) {
-  QElapsedTimer clock;
-  clock.start();
-  QFile in(QString::fromStdString(file));
-  if (!in.open(QIODevice::ReadOnly)) return 1;
-  const QByteArray bytes = in.readAll();
-  QImageReader::setAllocationLimit(1024);
-  const QImage image = QImage::fromData(bytes);
-  const double seconds = clock.nsecsElapsed() / 1e9;
-  std::printf("RESULT %.6f %ld %dx%d\n", seconds, peakKiB(), image.width(), image.height());
-  return image.isNull() ? 1 : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,5 +92,5 @@ int main(int argc, char** argv) {
   if (verb == "make") return make(path);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (verb == "show") return show(argc, argv, path);
-  return whole(path);
+  return bench::decodeWhole(path);
 }

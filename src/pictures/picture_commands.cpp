@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "pictures/chosen_picture_queue_qt.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_replacement_qt.h"
 #include "pictures/picture_viewer_window.h"
@@ -99,25 +100,87 @@ void showPicturePage(PicturePage& page, const StylePage* style, WindowServices& 
   page.setNamingEntries(drawableNaming(style));
 }
 
-void replacePicture(PicturePage& page, WindowServices& shell, int row, const Text& chosenFile) {
+namespace {
+
+// The row a picture chosen earlier stands at now: it may have moved, been
+// renamed or replaced meanwhile; -1 when it is gone.
+int rowNow(const PicturePage& page, const PictureItem& chosen, int rowThen) {
+  if (rowThen < page.pictureCount() && page.pictureAt(rowThen) == chosen) return rowThen;
+  for (int i = 0; i < page.pictureCount(); ++i) {
+    const PictureItem& item = page.pictureAt(i);
+    if (item == chosen) return i;
+    if (chosen.original.empty() ? item.original.empty() && item.content == chosen.content : item.original == chosen.original)
+      return i;
+  }
+  return page.rowOfPath(chosen.path);
+}
+
+void finishReplacing(PicturePage& page, WindowServices& shell, int rowThen, const PictureItem& chosenFor, QSize sizeThen,
+                     ChosenPicture chosen) {
   const Text caption = "替换图片"_text;
-  if (!checkRow(page, shell, row, caption, "替换"_text)) return;
-  const PictureItem item = page.pictureAt(row);
-  const PreparedPicture prepared = preparePicture(readWholeFile(chosenFile, kPictureReadLimit), shownName(item));
+  const PreparedPicture& prepared = chosen.prepared;
   if (!prepared.ok) {
     shell.dialogs.warning(caption, prepared.problem);
     return;
   }
-  QSize old = page.pixelSize(row);
-  if (!old.isValid()) old = pictureBytesSize(currentBytes(page, row));
+  const int row = rowNow(page, chosenFor, rowThen);
+  if (row < 0) {
+    shell.dialogs.warning(caption, "要替换的图片"_text + shownName(chosenFor) + "已不在此页"_text);
+    return;
+  }
+  const PictureItem item = page.pictureAt(row);
+  QSize old = sizeThen.isValid() ? sizeThen : chosen.replacedSize;
+  // Replaced meanwhile: the size is of the picture it holds now, known without reading.
+  if (item.content != chosenFor.content) {
+    old = page.pixelSize(row);
+    if (!old.isValid() && item.content) old = picturePixelSize(PictureSource{FsPath(), item.content});
+  }
   if (old.isValid() && old != prepared.size &&
       !shell.dialogs.question(caption, "新图片的大小为 "_text + sizeText(prepared.size) + "，原图片为 "_text + sizeText(old) +
                                             "，两者不同。仍要替换吗？"_text,
                               true))
     return;
   PictureItem after = item;
-  after.content = std::make_shared<const ByteBlock>(prepared.bytes);
+  after.content = std::make_shared<const ByteBlock>(std::move(chosen.prepared.bytes));
   page.changePictures({row, item, after}, caption + " " + shownName(item));
+}
+
+void finishAdding(PicturePage& page, WindowServices& shell, const FsPath& relative, ChosenPicture chosen) {
+  const Text caption = "添加图片"_text;
+  if (!chosen.prepared.ok) {
+    shell.dialogs.warning(caption, chosen.prepared.problem);
+    return;
+  }
+  const Text name = fromFsName(relative.name());
+  // Another picture took the name meanwhile.
+  if (page.rowOfPath(relative) >= 0) {
+    shell.dialogs.warning(caption, "该目录中已有名为"_text + name + "的图片"_text);
+    return;
+  }
+  const PictureItem item{FsPath(), relative, 0, std::make_shared<const ByteBlock>(std::move(chosen.prepared.bytes))};
+  page.changePictures({page.pictureCount(), std::nullopt, item}, caption + " " + name);
+}
+
+}  // namespace
+
+// The chosen file is read and made ready on a worker; its questions come when
+// it is back, about the picture it was chosen for.
+void replacePicture(PicturePage& page, WindowServices& shell, int row, const Text& chosenFile) {
+  if (!checkRow(page, shell, row, "替换图片"_text, "替换"_text)) return;
+  const PictureItem item = page.pictureAt(row);
+  const QSize known = page.pixelSize(row);
+  // The size of the picture replaced: from its tile, else read from its header on the worker.
+  std::optional<PictureSource> old;
+  if (!known.isValid()) old = currentPictureSource(page.pictures(), item);
+  page.chosenPictures().add(
+      [file = toFsPath(chosenFile), name = shownName(item), old] {
+        ChosenPicture chosen{prepareChosenPicture(file, name), QSize()};
+        if (chosen.prepared.ok && old) chosen.replacedSize = picturePixelSize(*old);
+        return chosen;
+      },
+      [&page, &shell, row, item, known](ChosenPicture chosen) {
+        finishReplacing(page, shell, row, item, known, std::move(chosen));
+      });
 }
 
 void addPicture(PicturePage& page, WindowServices& shell, const Text& chosenFile, const Text& folderLabel) {
@@ -133,13 +196,11 @@ void addPicture(PicturePage& page, WindowServices& shell, const Text& chosenFile
     replacePicture(page, shell, existing, chosenFile);
     return;
   }
-  const PreparedPicture prepared = preparePicture(readWholeFile(chosenFile, kPictureReadLimit), fromFsName(name));
-  if (!prepared.ok) {
-    shell.dialogs.warning(caption, prepared.problem);
-    return;
-  }
-  const PictureItem item{FsPath(), relative, 0, std::make_shared<const ByteBlock>(prepared.bytes)};
-  page.changePictures({page.pictureCount(), std::nullopt, item}, caption + " " + fromFsName(name));
+  page.chosenPictures().add(
+      [file = toFsPath(chosenFile), shown = fromFsName(name)] {
+        return ChosenPicture{prepareChosenPicture(file, shown), QSize()};
+      },
+      [&page, &shell, relative](ChosenPicture chosen) { finishAdding(page, shell, relative, std::move(chosen)); });
 }
 
 void exportPicture(PicturePage& page, WindowServices& shell, int row) {
@@ -212,7 +273,8 @@ bool savePictures(PicturePage& page, WindowServices& shell) {
 
 void openPictureViewer(PicturePage& page, int row) {
   if (row < 0 || row >= page.pictureCount()) return;
-  auto* viewer = new PictureViewerWindow(page.window(), shownName(page.pictureAt(row)), currentBytes(page, row));
+  const PictureItem& item = page.pictureAt(row);
+  auto* viewer = new PictureViewerWindow(page.window(), shownName(item), currentPictureSource(page.pictures(), item));
   viewer->show();
 }
 

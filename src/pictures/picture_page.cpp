@@ -14,6 +14,7 @@
 #include <QUndoStack>
 #include <algorithm>
 
+#include "pictures/chosen_picture_queue_qt.h"
 #include "pictures/picture_set.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "pictures/picture_tile_thumbnail_qt.h"
@@ -105,6 +106,7 @@ PicturePage::PicturePage(QWidget* parent) : QWidget(parent) {
   列表框图片->viewport()->installEventFilter(this);
 
   undoStack = new QUndoStack(this);
+  chosenPictures_ = new ChosenPictureQueue(this);
   wireControls();
 
   auto* tools = new QHBoxLayout;
@@ -155,6 +157,7 @@ void PicturePage::showPictures(const FsPath& folder, const Text& name, PictureSe
                                std::map<Text, std::vector<Text>> naming) {
   stale_ = false;
   undoStack->clear();
+  chosenPictures_->clear();
   componentFolder_ = folder;
   componentName_ = name;
   tiles_->load(std::move(set));
@@ -168,6 +171,7 @@ void PicturePage::showPictures(const FsPath& folder, const Text& name, PictureSe
 
 void PicturePage::dropPictures() {
   undoStack->clear();
+  chosenPictures_->clear();
   tiles_->load(PictureSet{});
   componentFolder_ = FsPath();
   stale_ = true;

@@ -23,6 +23,7 @@ class QUndoStack;
 
 namespace quillora {
 
+class ChosenPictureQueue;
 class PictureTileModel;
 
 class PicturePage : public QWidget {
@@ -72,6 +73,9 @@ class PicturePage : public QWidget {
 
   // The changes since the component was read; cleared by a save.
   QUndoStack* undoStack = nullptr;
+  // Files chosen to replace or add pictures, on their way: each finished in
+  // turn, dropped when other pictures are shown.
+  ChosenPictureQueue& chosenPictures() { return *chosenPictures_; }
 
  signals:
   void unsavedChanged();
@@ -111,6 +115,7 @@ class PicturePage : public QWidget {
   QLabel* 标签图片条目 = nullptr;  // the entries that name the selected picture, as links
 
   PictureTileModel* tiles_ = nullptr;
+  ChosenPictureQueue* chosenPictures_ = nullptr;
   QSortFilterProxyModel* shownTiles_ = nullptr;  // what the view shows: filtered and sorted
   FsPath componentFolder_;
   Text componentName_;

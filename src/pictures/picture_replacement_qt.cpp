@@ -3,10 +3,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 #include "preview/nine_patch.h"
 #include "preview/picture_format.h"
-#include "preview/picture_decoder_qt.h"
+#include "preview/picture_file_bytes.h"
+#include "preview/picture_file_read_qt.h"
 #include "project/encoding.h"
 
 namespace quillora {
@@ -29,18 +31,50 @@ bool encode(const QImage& image, const char* format, int quality, ByteBlock& out
   return true;
 }
 
-}  // namespace
-
-QSize pictureBytesSize(const ByteBlock& bytes) {
-  const PictureHeader header = readPictureHeader(ByteBlock(bytes.begin(), bytes.begin() + std::min(bytes.size(), kPictureHeaderBytes)));
-  if (header.width > 0) return QSize(header.width, header.height);
-  const QImage image = decodeDrawablePicture(bytes);
-  return image.isNull() ? QSize() : image.size();
+QSize headerSize(const ByteBlock& start) {
+  const PictureHeader header = readPictureHeader(start);
+  return header.width > 0 ? QSize(header.width, header.height) : QSize();
 }
 
-PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName) {
+}  // namespace
+
+QSize picturePixelSize(const PictureSource& source) {
+  ByteBlock start;
+  if (source.content) {
+    start.assign(source.content->begin(), source.content->begin() + std::min(source.content->size(), kPictureHeaderBytes));
+  } else {
+    start = readPictureFileStart(source.file).bytes;
+  }
+  if (const QSize size = headerSize(start); size.isValid()) return size;
+  // No header reader for the format (an icon, PCX): the whole picture is decoded.
+  const DecodedPicture decoded =
+      decodePictureBytes(source.content ? *source.content : readPictureFileBytes(source.file).bytes);
+  return decoded.image.isNull() ? QSize() : decoded.size;
+}
+
+PreparedPicture prepareChosenPicture(const FsPath& chosen, const Text& targetName) {
+  PictureFileBytes file = readPictureFileBytes(chosen);
+  PreparedPicture refused;
+  switch (file.fault) {
+    case PictureFileFault::None: return preparePicture(std::move(file.bytes), targetName);
+    case PictureFileFault::Missing: refused.problem = "所选的文件已不存在"_text; break;
+    case PictureFileFault::Unreadable: refused.problem = "无法读取所选的文件"_text; break;
+    case PictureFileFault::TooLarge:
+      refused.problem = "所选的文件超过 "_text + std::to_string(kPictureReadLimit >> 20) + " MB 的读取上限"_text;
+      break;
+  }
+  return refused;
+}
+
+PreparedPicture preparePicture(ByteBlock chosen, const Text& targetName) {
   PreparedPicture prepared;
-  const QImage image = decodeDrawablePicture(chosen);
+  const DecodedPicture decoded = decodePictureBytes(chosen);
+  if (decoded.result == PictureReadResult::TooLarge) {
+    prepared.problem = "所选的图片过大（"_text + std::to_string(decoded.size.width()) + "×"_text +
+                       std::to_string(decoded.size.height()) + "），无法读取"_text;
+    return prepared;
+  }
+  const QImage& image = decoded.image;
   if (image.isNull()) {
     prepared.problem = "所选的文件不是能读取的图片"_text;
     return prepared;
@@ -59,7 +93,7 @@ PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName) 
   const Text extension = lowerExtension(targetName);
   auto keepOr = [&](PictureFileFormat wanted, int quality, const QImage& from) {
     if (given == wanted) {
-      prepared.bytes = chosen;
+      prepared.bytes = std::move(chosen);
       return true;
     }
     return encode(from, decoderFormatName(wanted), quality, prepared.bytes);

@@ -5,6 +5,7 @@
 // holds it); a nine-patch name needs a valid border.
 #include <QSize>
 
+#include "pictures/picture_set.h"
 #include "project/text.h"
 
 namespace quillora {
@@ -16,9 +17,13 @@ struct PreparedPicture {
   QSize size;
 };
 
-PreparedPicture preparePicture(const ByteBlock& chosen, const Text& targetName);
+PreparedPicture preparePicture(ByteBlock chosen, const Text& targetName);
+// The same for the chosen file, read once; a file that is gone, unreadable or
+// too large says so. Slow for a large picture: for a worker.
+PreparedPicture prepareChosenPicture(const FsPath& chosen, const Text& targetName);
 
-// The pixel size of picture bytes (their header, else a decode); invalid when unknown.
-QSize pictureBytesSize(const ByteBlock& bytes);
+// The pixel size of a picture (its header, else a decode); invalid when
+// unknown. Of a file, only the header's bytes are read when they tell it.
+QSize picturePixelSize(const PictureSource& source);
 
 }  // namespace quillora

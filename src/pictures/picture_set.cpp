@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "preview/picture_file_bytes.h"
 #include "project/file_descriptor.h"
 #include "project/file_replace.h"
 #include "project/file_system.h"
@@ -44,14 +45,11 @@ bool hasPicturePath(const PictureSet& set, const FsPath& relativePath, int excep
 
 ByteBlock currentPictureBytes(const PictureSet& set, const PictureItem& item) {
   if (item.content) return *item.content;
-  UniqueFd fd(::open(pictureSourcePath(set, item).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) > kPictureReadLimit)
-    return {};
-  ByteBlock bytes(static_cast<std::size_t>(info.st_size));
-  if (!bytes.empty() && !readAt(fd.get(), 0, bytes.data(), bytes.size())) return {};
-  return bytes;
+  return readPictureFileBytes(pictureSourcePath(set, item)).bytes;
+}
+
+PictureSource currentPictureSource(const PictureSet& set, const PictureItem& item) {
+  return item.content ? PictureSource{FsPath(), item.content} : PictureSource{pictureSourcePath(set, item), nullptr};
 }
 
 bool replaceFileAtomically(const FsPath& target, const ByteBlock& bytes) {

@@ -45,6 +45,14 @@ PictureSaveOutcome savePictureSet(PictureSet& set);
 // (empty when unreadable or beyond the limit).
 ByteBlock currentPictureBytes(const PictureSet& set, const PictureItem& item);
 
+// Where those bytes are, to be read later and elsewhere: the content when
+// there is new content, else the file.
+struct PictureSource {
+  FsPath file;
+  std::shared_ptr<const ByteBlock> content;
+};
+PictureSource currentPictureSource(const PictureSet& set, const PictureItem& item);
+
 // A new file beside the target renamed over it; the earlier file stays whole on failure.
 bool replaceFileAtomically(const FsPath& target, const ByteBlock& bytes);
 

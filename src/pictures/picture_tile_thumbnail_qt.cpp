@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "preview/checkerboard_qt.h"
-#include "preview/picture_decoder_qt.h"
+#include "preview/picture_file_read_qt.h"
 #include "preview/picture_fit.h"
 #include "preview/picture_thumbnail_qt.h"
 
@@ -14,9 +14,11 @@ PictureFileRead readTileThumbnail(const FsPath& file, const std::shared_ptr<cons
   PictureFileRead read;
   QImage whole;
   if (content) {
-    whole = decodeDrawablePicture(*content);
-    read.result = whole.isNull() ? PictureReadResult::Undecodable : PictureReadResult::Decoded;
-    read.fullSize = whole.size();
+    // A replaced picture may be large: decoded under the same bound as a file.
+    DecodedPicture decoded = decodePictureBytes(*content);
+    whole = std::move(decoded.image);
+    read.result = decoded.result;
+    read.fullSize = decoded.size;
   } else {
     PictureReadOptions options;
     options.keepAlpha = options.acceptWebp = true;

@@ -9,7 +9,8 @@
 #include "pictures/picture_canvas_pane.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "preview/nine_patch.h"
-#include "preview/picture_decoder_qt.h"
+#include "preview/picture_file_bytes.h"
+#include "preview/picture_file_read_qt.h"
 #include "preview/picture_format.h"
 #include "preview/picture_loader_qt.h"
 #include "project/encoding.h"
@@ -17,7 +18,16 @@
 
 namespace quillora {
 
-PictureViewerWindow::PictureViewerWindow(QWidget* parent, const Text& name, ByteBlock bytes) : QDialog(parent) {
+// What the worker hands back: the picture in the form the nine-patch rule
+// reads, and what its file says of it.
+struct PictureViewerWindow::Shown {
+  PictureReadResult result = PictureReadResult::Undecodable;
+  QImage picture;
+  PictureHeader header;
+  std::uint64_t fileSize = 0;
+};
+
+PictureViewerWindow::PictureViewerWindow(QWidget* parent, const Text& name, PictureSource source) : QDialog(parent) {
   setObjectName(QStringLiteral("PictureViewerWindow"));
   setWindowTitle(toQString(name));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -38,21 +48,23 @@ PictureViewerWindow::PictureViewerWindow(QWidget* parent, const Text& name, Byte
   滚动区图片->setWidgetResizable(true);
   滚动区图片->setAlignment(Qt::AlignCenter);
 
-  // Decoded on a worker: the window is there at once and shows the picture
-  // when it is back.
-  auto shared = std::make_shared<const ByteBlock>(std::move(bytes));
+  // Read and decoded on a worker: the window is there at once and shows the
+  // picture when it is back.
+  auto shown = std::make_shared<Shown>();
   auto* loader = new PictureLoader(this);
-  loader->run(
-      [shared] {
-        PictureFileRead read;
-        read.overview = decodeDrawablePicture(*shared);
+  loader->runTask(
+      [shown, source = std::move(source)] {
+        PictureFileBytes file;
+        if (!source.content) file = readPictureFileBytes(source.file);
+        const ByteBlock& bytes = source.content ? *source.content : file.bytes;
+        shown->header = readPictureHeader(bytes);
+        shown->fileSize = source.content ? bytes.size() : file.fileSize;
+        DecodedPicture decoded = decodePictureBytes(bytes);
+        shown->result = file.fault == PictureFileFault::Missing ? PictureReadResult::Missing : decoded.result;
         // In the form the nine-patch rule reads, made here rather than on the GUI thread.
-        if (!read.overview.isNull()) read.overview = std::move(read.overview).convertToFormat(QImage::Format_ARGB32);
-        read.result = read.overview.isNull() ? PictureReadResult::Undecodable : PictureReadResult::Decoded;
-        read.fullSize = read.overview.size();
-        return read;
+        if (!decoded.image.isNull()) shown->picture = std::move(decoded.image).convertToFormat(QImage::Format_ARGB32);
       },
-      [this, name, shared](PictureFileRead read) { showPicture(name, *shared, read.overview); });
+      [this, name, shown] { showPicture(name, *shown); });
 
   connect(按钮适应窗口, &QPushButton::clicked, this, [this] {
     滚动区图片->setWidgetResizable(true);
@@ -77,8 +89,8 @@ PictureViewerWindow::PictureViewerWindow(QWidget* parent, const Text& name, Byte
   column->addWidget(滚动区图片, 1);
 }
 
-void PictureViewerWindow::showPicture(const Text& name, const ByteBlock& bytes, const QImage& picture) {
-  const PictureHeader header = readPictureHeader(bytes);
+void PictureViewerWindow::showPicture(const Text& name, const Shown& shown) {
+  const QImage& picture = shown.picture;
   std::optional<NinePatch> patch;
   if (isNinePatchName(name) && !picture.isNull()) {
     patch = analyseNinePatch(picture.width(), picture.height(), reinterpret_cast<const std::uint32_t*>(picture.constBits()),
@@ -86,14 +98,21 @@ void PictureViewerWindow::showPicture(const Text& name, const ByteBlock& bytes, 
     标签九宫格->setText(toQString(patch->state == NinePatchState::Valid ? "九宫格边框有效"_text
                                   : patch->state == NinePatchState::Invalid ? "九宫格边框无效："_text + patch->problem
                                                                              : "九宫格边框缺失："_text + patch->problem));
-  } else if (header.compiledNinePatch) {
+  } else if (shown.header.compiledNinePatch) {
     标签九宫格->setText(QStringLiteral("已编译的九宫格图片：边框已写入图片数据"));
   }
   标签九宫格->setVisible(!标签九宫格->text().isEmpty());
-  Text info = picture.isNull() ? "无法显示这张图片"_text
-                               : std::to_string(picture.width()) + "×"_text + std::to_string(picture.height()) + " · "_text +
-                                     pictureFormatName(header.format);
-  info += " · "_text + fileSizeText(bytes.size());
+  Text info;
+  switch (shown.result) {
+    case PictureReadResult::Decoded:
+      info = std::to_string(picture.width()) + "×"_text + std::to_string(picture.height()) + " · "_text +
+             pictureFormatName(shown.header.format);
+      break;
+    case PictureReadResult::Missing: info = "图片文件已不存在"_text; break;
+    case PictureReadResult::TooLarge: info = "图片过大，无法显示"_text; break;
+    case PictureReadResult::Undecodable: info = "无法显示这张图片"_text; break;
+  }
+  if (shown.result != PictureReadResult::Missing) info += " · "_text + fileSizeText(shown.fileSize);
   标签图片信息->setText(toQString(info));
   画布图片->setPicture(picture, patch);
 }

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include "pictures/picture_set.h"
+#include "preview/picture_format.h"
 #include "project/text.h"
 
 class QLabel;
@@ -17,9 +19,9 @@ class PictureCanvas;
 class PictureViewerWindow : public QDialog {
   Q_OBJECT
  public:
-  // bytes: the picture's file as it is now, saved or not. The picture shows
-  // once a worker has decoded it.
-  PictureViewerWindow(QWidget* parent, const Text& name, ByteBlock bytes);
+  // source: the picture as it is now, saved or not. The picture shows once a
+  // worker has read and decoded it.
+  PictureViewerWindow(QWidget* parent, const Text& name, PictureSource source);
 
  private:
   QPushButton* 按钮适应窗口 = nullptr;
@@ -29,7 +31,8 @@ class PictureViewerWindow : public QDialog {
   QScrollArea* 滚动区图片 = nullptr;
   PictureCanvas* 画布图片 = nullptr;
 
-  void showPicture(const Text& name, const ByteBlock& bytes, const QImage& picture);
+  struct Shown;
+  void showPicture(const Text& name, const Shown& shown);
 };
 
 }  // namespace quillora

@@ -5,14 +5,20 @@
 namespace quillora {
 namespace {
 
-std::atomic<PictureDecodeWatcher> watching{nullptr};
+std::atomic<PictureDecodeWatcher> watchingDecodes{nullptr};
+std::atomic<PictureReadWatcher> watchingReads{nullptr};
 
 }  // namespace
 
-void setPictureDecodeWatcher(PictureDecodeWatcher watcher) { watching.store(watcher); }
+void setPictureDecodeWatcher(PictureDecodeWatcher watcher) { watchingDecodes.store(watcher); }
+void setPictureReadWatcher(PictureReadWatcher watcher) { watchingReads.store(watcher); }
 
 void notePictureDecode() {
-  if (PictureDecodeWatcher watcher = watching.load()) watcher();
+  if (PictureDecodeWatcher watcher = watchingDecodes.load()) watcher();
+}
+
+void notePictureRead(const FsPath& file) {
+  if (PictureReadWatcher watcher = watchingReads.load()) watcher(file);
 }
 
 }  // namespace quillora

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "preview/picture_decode_watch.h"
 #include "preview/picture_decoder_qt.h"
 #include "preview/picture_format.h"
 #include "project/file_descriptor.h"
@@ -95,8 +96,27 @@ QSize reducedToFit(QSize size, QSize bound) {
   return size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+DecodedPicture decodePictureBytes(const ByteBlock& bytes, std::uint64_t allocationBound) {
+  DecodedPicture out;
+  const PictureHeader header =
+      readPictureHeader(ByteBlock(bytes.begin(), bytes.begin() + std::min(bytes.size(), kPictureHeaderBytes)));
+  if (header.width > 0) out.size = QSize(header.width, header.height);
+  if (overBound(out.size, allocationBound)) {
+    out.result = PictureReadResult::TooLarge;
+    return out;
+  }
+  // The limit is the toolkit's own, one for every reader: the same value as every read here sets.
+  QImageReader::setAllocationLimit(qtAllocationLimitMiB(allocationBound));
+  out.image = decodeDrawablePicture(bytes);
+  if (out.image.isNull()) return out;
+  out.size = out.image.size();
+  out.result = PictureReadResult::Decoded;
+  return out;
+}
+
 PictureFileRead readPictureFile(const FsPath& path, const PictureReadOptions& options) {
   PictureFileRead out;
+  notePictureRead(path);
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd) {
     out.result = errno == ENOENT || errno == ENOTDIR ? PictureReadResult::Missing : PictureReadResult::Undecodable;

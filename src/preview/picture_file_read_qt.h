@@ -37,6 +37,16 @@ struct PictureFileRead {
 
 PictureFileRead readPictureFile(const FsPath& file, const PictureReadOptions& options = {});
 
+// Picture bytes already in memory (a drawable's formats, WebP included),
+// decoded whole with their transparency under the same bound: TooLarge when
+// their header says they exceed it, rather than a refusal without a word.
+struct DecodedPicture {
+  PictureReadResult result = PictureReadResult::Undecodable;
+  QImage image;  // null unless Decoded
+  QSize size;    // the picture's own size, when its header says it or it decoded
+};
+DecodedPicture decodePictureBytes(const ByteBlock& bytes, std::uint64_t allocationBound = kPictureAllocationBound);
+
 // The size of a picture when it is reduced to fit within bound; its own size
 // when it already fits.
 QSize reducedToFit(QSize size, QSize bound);

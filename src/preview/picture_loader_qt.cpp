@@ -36,19 +36,25 @@ void PictureLoader::load(const FsPath& file, const PictureReadOptions& options, 
 }
 
 void PictureLoader::run(std::function<PictureFileRead()> job, Done done, int priority) {
+  auto read = std::make_shared<PictureFileRead>();
+  runTask([read, job = std::move(job)] { *read = job(); },
+          [read, done = std::move(done)] { done(std::move(*read)); }, priority);
+}
+
+void PictureLoader::runTask(std::function<void()> job, std::function<void()> done, int priority) {
   ++pending_;
   std::shared_ptr<Link> link = link_;
   pool().start(
       [link, job = std::move(job), done = std::move(done)]() mutable {
-        PictureFileRead read = job();
+        job();
         const std::lock_guard lock(link->mutex);
         if (!link->loader) return;
         // Posted to the loader, Qt drops the call if the loader is deleted first.
         QMetaObject::invokeMethod(
             link->loader,
-            [loader = link->loader, done = std::move(done), read = std::move(read)]() mutable {
+            [loader = link->loader, done = std::move(done)]() mutable {
               --loader->pending_;
-              done(std::move(read));
+              done();
             },
             Qt::QueuedConnection);
       },

@@ -26,6 +26,8 @@ class PictureLoader : public QObject {
   void load(const FsPath& file, const PictureReadOptions& options, Done done, int priority = 0);
   // Any reading job of the same kind, run the same way.
   void run(std::function<PictureFileRead()> job, Done done, int priority = 0);
+  // Work of any other kind: job on a worker, then done on the loader's thread.
+  void runTask(std::function<void()> job, std::function<void()> done, int priority = 0);
   // Jobs started and not yet handed back.
   int pending() const { return pending_; }
 

@@ -23,14 +23,14 @@ struct WindowServices {
   Dialogs& dialogs;
   const Text& programFolder;  // where the themes folder and the tool link live
   QLabel* statusPane = nullptr;  // the status bar's second pane: what the last step found
-  std::function<void()> showCaption;
-  std::function<bool(EditedPages pages)> hasUnsavedEdits;
+  std::function<void()> showCaption{};
+  std::function<bool(EditedPages pages)> hasUnsavedEdits{};
   // Asks 保存 / 不保存 / 取消 when the pages hold unsaved edits; true when the
   // caller may go on (unsaved_edits_commands.h tells the rest).
-  std::function<bool(const Text& caption, EditedPages pages)> settleUnsavedEdits;
+  std::function<bool(const Text& caption, EditedPages pages)> settleUnsavedEdits{};
   // The edit group's tabs: whether a page is the one in front, and bringing one there.
-  std::function<bool(const QWidget* page)> isPageShown;
-  std::function<void(QWidget* page)> showPage;
+  std::function<bool(const QWidget* page)> isPageShown{};
+  std::function<void(QWidget* page)> showPage{};
 };
 
 // A report that needs no answer, such as a save that worked: shown in the

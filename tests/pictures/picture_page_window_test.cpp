@@ -18,17 +18,21 @@
 #include <QUndoStack>
 #include <QtTest>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <set>
 
 #include "app/main_window.h"
 #include "app/open_project_commands.h"
+#include "pictures/chosen_picture_queue_qt.h"
 #include "pictures/picture_canvas_pane.h"
 #include "pictures/picture_commands.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
+#include "project/files.h"
 #include "shell/qt_text_qt.h"
 #include "styles/entry_list_qt.h"
 #include "styles/style_page.h"
@@ -110,6 +114,12 @@ struct Fixture : test::TestWindow {
     emit selector->activated(index);
   }
   void settle() { ASSERT_TRUE(QTest::qWaitFor([&] { return tiles().thumbnailsPending() == 0; }, 10000)); }
+  // A chosen file is read on a worker; its questions come once it is back.
+  void settleChosen() { ASSERT_TRUE(test::waitUntil([&] { return page().chosenPictures().idle(); })); }
+  void replace(int row, const std::string& file) {
+    replacePicture(page(), window->services, row, file);
+    settleChosen();
+  }
   int row(const std::string& relative) { return tiles().rowOfPath(FsPath(relative)); }
   std::set<std::string> paths() {
     std::set<std::string> all;
@@ -176,7 +186,7 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   const int a = f.row("res/drawable-xxhdpi/a.png");
   const std::string jpeg = f.write("big.jpg", encoded(filled(8, 6, qRgb(0, 0, 250)), "jpeg"));
   f.fake.answers = {false};
-  replacePicture(f.page(), f.window->services, a, jpeg);
+  f.replace(a, jpeg);
   ASSERT_EQ(f.fake.shown.size(), 1u);
   EXPECT_EQ(f.fake.shown[0].kind, "question");
   EXPECT_TRUE(f.fake.shown[0].defaultNo);
@@ -186,7 +196,7 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   EXPECT_FALSE(f.tiles().item(a).content);
 
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, a, jpeg);
+  f.replace(a, jpeg);
   ASSERT_TRUE(f.tiles().item(a).content);
   const ByteBlock& bytes = *f.tiles().item(a).content;
   EXPECT_EQ(Text(bytes.begin() + 1, bytes.begin() + 4), "PNG") << "a .png stays PNG";
@@ -199,14 +209,14 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   // needs a valid border; what does not decode is refused.
   f.fake.shown.clear();
   const int nine = f.row("res/drawable-xxhdpi/bg.9.png");
-  replacePicture(f.page(), f.window->services, nine, f.write("plain.png", encoded(ninePatch(false), "png")));
-  replacePicture(f.page(), f.window->services, nine, f.write("text.png", "not a picture"));
+  f.replace(nine, f.write("plain.png", encoded(ninePatch(false), "png")));
+  f.replace(nine, f.write("text.png", "not a picture"));
   ASSERT_EQ(f.fake.shown.size(), 2u);
   EXPECT_EQ(f.fake.shown[0].kind, "warning");
   EXPECT_NE(f.fake.shown[0].text.find("九宫格"_text), Text::npos);
   EXPECT_EQ(f.fake.shown[1].kind, "warning");
   EXPECT_FALSE(f.tiles().item(nine).content);
-  replacePicture(f.page(), f.window->services, nine, f.write("good.9.png", encoded(ninePatch(true), "png")));
+  f.replace(nine, f.write("good.9.png", encoded(ninePatch(true), "png")));
   EXPECT_TRUE(f.tiles().item(nine).content);
   EXPECT_EQ(f.fake.shown.size(), 2u);
 
@@ -217,6 +227,157 @@ TEST(PicturePage, ReplacingWithAnotherSizeAsksWithBothSizes) {
   EXPECT_EQ(QImage(QString::fromStdString((f.component / "res/drawable-xxhdpi/bg.9.png").string())).pixel(0, 0), qRgba(0, 0, 0, 0));
   for (const auto& entry : fs::directory_iterator(f.component / "res/drawable-xxhdpi"))
     EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << "no temporary file is left";
+}
+
+// The chosen file is read and made ready on a worker: nothing is asked until
+// it is back, and then about the sizes of both pictures. The picture replaced
+// is not read again when its tile already knows its size.
+TEST(PicturePage, AChosenPictureIsReadOnAWorkerAndAskedAboutOnceBack) {
+  test::DecodeThreads decodes;
+  test::ReadThreads reads;
+  Fixture f;
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  const std::string chosen = f.write("wide.png", encoded(filled(8, 6, qRgb(0, 0, 250)), "png"));
+  const std::string replaced = (f.component / "res/drawable-xxhdpi/a.png").string();
+  const int replacedReads = reads.of(replaced);
+  f.fake.answers = {true};
+  replacePicture(f.page(), f.window->services, a, chosen);
+  EXPECT_TRUE(f.fake.shown.empty()) << "the question waits for the picture";
+  EXPECT_FALSE(f.page().hasUnsavedEdits());
+  f.settleChosen();
+  ASSERT_EQ(f.fake.shown.size(), 1u);
+  EXPECT_EQ(f.fake.shown[0].text, "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？"_text);
+  ASSERT_TRUE(f.tiles().item(a).content);
+  EXPECT_EQ(std::string(f.tiles().item(a).content->begin(), f.tiles().item(a).content->end()), test::readBytes(chosen))
+      << "a PNG for a .png is taken as it is";
+  EXPECT_EQ(reads.of(chosen), 1);
+  EXPECT_EQ(reads.of(replaced), replacedReads) << "its size came from its tile";
+  f.tiles().data(f.tiles().index(a), Qt::DecorationRole);
+  f.settle();
+  EXPECT_EQ(f.tiles().pixelSize(a), QSize(8, 6)) << "the tile shows the new picture";
+  EXPECT_EQ(reads.onGuiThread(), 0);
+  EXPECT_EQ(decodes.onGuiThread(), 0);
+}
+
+// What changes on the page while a chosen file is read stays changed: the
+// question and the replacement concern the picture it was chosen for,
+// wherever that picture now stands, and at the size it has now.
+TEST(PicturePage, WhatChangesWhileAChosenPictureIsReadIsKept) {
+  const std::string wide = encoded(filled(8, 6, qRgb(0, 0, 250)), "png");
+  auto removeRow = [](Fixture& f, const std::string& path) {
+    const int row = f.row(path);
+    f.page().changePictures({row, f.tiles().item(row), std::nullopt}, "删除");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> meanwhile;
+    const char* landsOn;  // where the chosen picture ends up; nullptr: nowhere
+    const char* box;      // the box shown, or nullptr
+    const char* text;     // what it says
+    int steps;            // undo steps in the end: the change meanwhile is one of them
+  };
+  const std::vector<Case> cases = {
+      {"another tile selected", [](Fixture& f) { f.page().selectRow(f.row("res/drawable/old.jpg")); },
+       "res/drawable-xxhdpi/a.png", "question", "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？", 1},
+      {"the picture renamed",
+       [](Fixture& f) { renamePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"), "c.png"); },
+       "res/drawable-xxhdpi/c.png", "question", "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？", 2},
+      {"a picture before it removed", [&](Fixture& f) { removeRow(f, "nightmode/res/drawable-xxhdpi/a.png"); },
+       "res/drawable-xxhdpi/a.png", "question", "新图片的大小为 8×6，原图片为 4×4，两者不同。仍要替换吗？", 2},
+      {"the picture removed", [&](Fixture& f) { removeRow(f, "res/drawable-xxhdpi/a.png"); }, nullptr, "warning",
+       "要替换的图片a.png已不在此页", 1},
+      {"the picture replaced by one of the chosen size",
+       [&](Fixture& f) {
+         const int row = f.row("res/drawable-xxhdpi/a.png");
+         const std::string grey = encoded(filled(8, 6, qRgb(9, 9, 9)), "png");
+         PictureItem after = f.tiles().item(row);
+         after.content = std::make_shared<const ByteBlock>(grey.begin(), grey.end());
+         f.page().changePictures({row, f.tiles().item(row), after}, "替换");
+       },
+       "res/drawable-xxhdpi/a.png", nullptr, nullptr, 2},
+      {"another component shown",
+       [](Fixture& f) {
+         f.choose("framework-res");
+         f.settle();
+       },
+       nullptr, nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.page().selectRow(f.row("res/drawable-xxhdpi/a.png"));
+    f.fake.answers = {true};
+    f.fake.chosenFiles = {f.write("wide.png", wide)};
+    control<QPushButton>(&f.page(), "按钮替换图片")->click();
+    c.meanwhile(f);
+    f.settleChosen();
+    ASSERT_EQ(f.fake.shown.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(f.fake.shown[0].kind, c.box);
+      EXPECT_EQ(f.fake.shown[0].text, textFromUtf8(c.text));
+    }
+    int holding = -1;
+    for (int i = 0; i < f.tiles().rowCount(); ++i)
+      if (const auto& content = f.tiles().item(i).content; content && std::string(content->begin(), content->end()) == wide)
+        holding = i;
+    EXPECT_EQ(holding, c.landsOn ? f.row(c.landsOn) : -1);
+    EXPECT_EQ(f.page().undoStack->count(), c.steps);
+  }
+}
+
+// A chosen file that cannot be taken says why, whether it went away after it
+// was chosen, cannot be read, or is too large to decode; the page is left as
+// it was.
+TEST(PicturePage, AChosenFileThatCannotBeTakenSaysWhy) {
+  Fixture f;
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+  const fs::path folder = f.programDir.path() / "chosen";
+  fs::create_directories(folder / "folder.png");
+  ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  f.write("huge.png", test::pngClaiming(20000, 20000));
+  f.write("long.png", "");
+  fs::resize_file(folder / "long.png", kPictureReadLimit + 1);  // sparse: nothing is written
+  f.write("locked.png", encoded(filled(4, 4, qRgb(0, 0, 1)), "png"));
+  fs::permissions(folder / "locked.png", fs::perms::none);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* file;
+    const char* problem;  // nullptr: taken
+  };
+  const std::vector<Case> cases = {
+      {"folder.png", "无法读取所选的文件"},
+      {"fifo.png", "无法读取所选的文件"},
+      {"huge.png", "所选的图片过大（20000×20000），无法读取"},
+      {"long.png", "所选的文件超过 256 MB 的读取上限"},
+      {"locked.png", root ? nullptr : "无法读取所选的文件"},  // the superuser reads it anyway
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    f.fake.shown.clear();
+    f.replace(a, (folder / c.file).string());
+    ASSERT_EQ(f.fake.shown.size(), c.problem ? 1u : 0u);
+    if (c.problem) {
+      EXPECT_EQ(f.fake.shown[0].kind, "warning");
+      EXPECT_EQ(f.fake.shown[0].caption, "替换图片"_text);
+      EXPECT_EQ(f.fake.shown[0].text, textFromUtf8(c.problem));
+    }
+    EXPECT_EQ(f.page().hasUnsavedEdits(), c.problem == nullptr);
+  }
+
+  // Gone between choosing and reading: it was chosen while another was still
+  // on its way, and removed before its turn came.
+  f.fake.shown.clear();
+  const std::string first = f.write("first.png", encoded(filled(4, 4, qRgb(0, 9, 0)), "png"));
+  const std::string gone = f.write("gone.png", encoded(filled(4, 4, qRgb(0, 0, 9)), "png"));
+  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/bg.9.png"), first);
+  addPicture(f.page(), f.window->services, gone, "xhdpi");
+  fs::remove(gone);
+  f.settleChosen();
+  ASSERT_EQ(f.fake.shown.size(), 2u);
+  EXPECT_NE(f.fake.shown[0].text.find("九宫格"_text), Text::npos) << "each in the order chosen";
+  EXPECT_EQ(f.fake.shown[1].caption, "添加图片"_text);
+  EXPECT_EQ(f.fake.shown[1].text, "所选的文件已不存在"_text);
+  EXPECT_EQ(f.row("res/drawable-xhdpi/gone.png"), -1);
 }
 
 TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
@@ -236,6 +397,7 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(empty), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drop);
+  f.settleChosen();
   const std::string added = "nightmode/res/drawable-xhdpi/new.png";
   ASSERT_GE(f.row(added), 0);
   EXPECT_TRUE(f.starred());
@@ -277,7 +439,7 @@ TEST(PicturePage, AddDeleteAndRenameAreEachUndoneAndSaved) {
 TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   Fixture f;
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+  f.replace(f.row("res/drawable-xxhdpi/a.png"),
                  f.write("b.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   ASSERT_TRUE(f.page().hasUnsavedEdits());
   f.fake.shown.clear();
@@ -302,7 +464,7 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.settle();
   f.fake.answers = {true};
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+  f.replace(f.row("res/drawable-xxhdpi/a.png"),
                  f.write("c.png", encoded(filled(5, 5, qRgb(0, 0, 9)), "png")));
   f.window->选择夹1()->setCurrentWidget(&f.style());
   f.fake.saveAnswers = {SaveChoice::Discard};
@@ -315,7 +477,7 @@ TEST(PicturePage, SwitchingComponentWithAReplacedPictureAsksFirst) {
   f.choose(kComponent);
   f.window->选择夹1()->setCurrentWidget(&f.page());
   f.settle();
-  replacePicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"),
+  f.replace(f.row("res/drawable-xxhdpi/a.png"),
                  f.write("c.png", encoded(filled(8, 8, qRgb(0, 0, 9)), "png")));
   f.fake.shown.clear();
   f.fake.saveAnswers = {SaveChoice::Cancel};
@@ -397,6 +559,7 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
   QApplication::sendEvent(view->viewport(), &enter);
   QDropEvent drop(QPointF(on), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view->viewport(), &drop);
+  f.settleChosen();
   ASSERT_TRUE(f.tiles().item(a).content) << "the same size: taken without a question";
   EXPECT_EQ(f.tiles().rowCount(), 6);
   EXPECT_TRUE(f.fake.shown.empty());
@@ -501,6 +664,7 @@ TEST(PicturePage, EachButtonAndKeyReachesItsCommand) {
 
 TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   test::DecodeThreads decodes;
+  test::ReadThreads reads;
   Fixture f;
   openPictureViewer(f.page(), f.row("res/drawable-xxhdpi/bg.9.png"));
   auto* viewer = f.window->findChild<PictureViewerWindow*>();
@@ -532,7 +696,21 @@ TEST(PicturePage, APictureSeenLargeWithItsNinePatchGuides) {
   ASSERT_NE(viewer, nullptr);
   test::settlePictures(viewer);
   EXPECT_TRUE(control<QLabel>(viewer, "标签九宫格")->text().startsWith("九宫格边框缺失")) << control<QLabel>(viewer, "标签九宫格")->text().toStdString();
+  viewer->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A file gone since the tiles were read says so.
+  const std::string old = (f.component / "res/drawable/old.jpg").string();
+  const int readBefore = reads.of(old);
+  fs::remove(old);
+  openPictureViewer(f.page(), f.row("res/drawable/old.jpg"));
+  viewer = f.window->findChild<PictureViewerWindow*>();
+  ASSERT_NE(viewer, nullptr);
+  test::settlePictures(viewer);
+  EXPECT_EQ(control<QLabel>(viewer, "标签图片信息")->text(), "图片文件已不存在");
   EXPECT_EQ(decodes.onGuiThread(), 0) << "the viewer and the tiles only show what workers decoded";
+  EXPECT_EQ(reads.onGuiThread(), 0) << "and read";
+  EXPECT_EQ(reads.of(old), readBefore + 1);
 }
 
 }  // namespace

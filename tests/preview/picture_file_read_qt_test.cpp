@@ -1,7 +1,6 @@
 // Reading picture files for showing them: outcomes, the parts kept of a large
 // picture, and the bound on what is decoded.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -16,6 +15,7 @@ namespace quillora {
 namespace {
 
 using test::encoded;
+using test::pngClaiming;
 
 // Four quadrants of their own colours, so that any cut or scaling shows.
 const QRgb kQuadrant[2][2] = {{qRgb(220, 0, 0), qRgb(0, 200, 0)}, {qRgb(0, 0, 210), qRgb(230, 230, 0)}};
@@ -31,18 +31,6 @@ void expectNear(QRgb got, QRgb want, const char* where) {
   EXPECT_NEAR(qRed(got), qRed(want), 24) << where;
   EXPECT_NEAR(qGreen(got), qGreen(want), 24) << where;
   EXPECT_NEAR(qBlue(got), qBlue(want), 24) << where;
-}
-
-// A PNG whose header claims a size (its CRC made right) over data of one pixel.
-std::string pngClaiming(int w, int h) {
-  std::string png = encoded(QImage(1, 1, QImage::Format_RGB32), "png");
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
-  };
-  put32(16, static_cast<std::uint32_t>(w));
-  put32(20, static_cast<std::uint32_t>(h));
-  put32(29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
-  return png;
 }
 
 TEST(PictureFileRead, OutcomesOfEachKindOfFile) {

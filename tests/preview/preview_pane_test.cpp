@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 #include "app/main_window.h"
 #include "preview/picture_decoder_qt.h"
@@ -24,6 +23,7 @@
 #include "preview/picture_surface_pane.h"
 #include "preview/preview_pane.h"
 #include "support/controls.h"
+#include "support/encoded_picture.h"
 #include "support/fake_dialogs.h"
 #include "support/scratch.h"
 
@@ -493,20 +493,9 @@ TEST_F(PreviewPane, WheelOverTheSurfaceAndUserScrollingMoveIt) {
   EXPECT_EQ(surface().y(), -77);
 }
 
-// A PNG whose header claims a size (its CRC made right) over one pixel of data.
-ByteBlock pngClaiming(int w, int h) {
-  ByteBlock png = encoded(filled(1, 1, qRgb(0, 0, 0)), "png");
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-  };
-  put32(16, static_cast<std::uint32_t>(w));
-  put32(20, static_cast<std::uint32_t>(h));
-  put32(29, static_cast<std::uint32_t>(crc32(0, png.data() + 12, 17)));
-  return png;
-}
-
 TEST_F(PreviewPane, APictureBeyondTheMemoryBoundSaysItIsTooLarge) {
-  const ByteBlock huge = pngClaiming(30000, 30000);
+  const std::string claimed = test::pngClaiming(30000, 30000);
+  const ByteBlock huge(claimed.begin(), claimed.end());
   show(project("huge", &huge));
   EXPECT_FALSE(surface().hasPicture(state.previewPicture));
   EXPECT_EQ(surface().note(), "壁纸过大，无法显示");

@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "preview/picture_decode_watch.h"
 #include "preview/picture_loader_qt.h"
@@ -79,6 +82,50 @@ class DecodeThreads {
   static Counts& counts() {
     static Counts shared;
     return shared;
+  }
+};
+
+// Counts the picture files read while it lives, by thread and by file.
+class ReadThreads {
+ public:
+  ReadThreads() {
+    const std::lock_guard lock(state().mutex);
+    state().gui = state().workers = 0;
+    state().byFile.clear();
+    setPictureReadWatcher([](const FsPath& file) {
+      const bool gui = QThread::currentThread() == QCoreApplication::instance()->thread();
+      const std::lock_guard lock(state().mutex);
+      ++(gui ? state().gui : state().workers);
+      ++state().byFile[file.bytes()];
+    });
+  }
+  ~ReadThreads() { setPictureReadWatcher(nullptr); }
+  ReadThreads(const ReadThreads&) = delete;
+  ReadThreads& operator=(const ReadThreads&) = delete;
+
+  int onGuiThread() const { return locked([](const State& s) { return s.gui; }); }
+  int onWorkers() const { return locked([](const State& s) { return s.workers; }); }
+  int of(const std::string& file) const {
+    return locked([&](const State& s) {
+      const auto found = s.byFile.find(file);
+      return found == s.byFile.end() ? 0 : found->second;
+    });
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    int gui = 0, workers = 0;
+    std::map<std::string, int> byFile;
+  };
+  static State& state() {
+    static State shared;
+    return shared;
+  }
+  template <typename Look>
+  static int locked(Look look) {
+    const std::lock_guard lock(state().mutex);
+    return look(state());
   }
 };
 

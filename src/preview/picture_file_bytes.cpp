@@ -1,0 +1,48 @@
+#include "preview/picture_file_bytes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "preview/picture_decode_watch.h"
+#include "project/file_descriptor.h"
+
+namespace quillora {
+namespace {
+
+PictureFileBytes readUpTo(const FsPath& file, std::size_t limit, bool wholeOnly) {
+  PictureFileBytes out;
+  notePictureRead(file);
+  // Non-blocking: a FIFO of a picture's name must not hang the reader.
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) {
+    out.fault = errno == ENOENT || errno == ENOTDIR ? PictureFileFault::Missing : PictureFileFault::Unreadable;
+    return out;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    out.fault = PictureFileFault::Unreadable;
+    return out;
+  }
+  out.fileSize = static_cast<std::uint64_t>(info.st_size);
+  if (wholeOnly && out.fileSize > limit) {
+    out.fault = PictureFileFault::TooLarge;
+    return out;
+  }
+  out.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.fileSize, limit)));
+  if (!out.bytes.empty() && !readAt(fd.get(), 0, out.bytes.data(), out.bytes.size())) {
+    out.bytes.clear();
+    out.fault = PictureFileFault::Unreadable;
+  }
+  return out;
+}
+
+}  // namespace
+
+PictureFileBytes readPictureFileBytes(const FsPath& file, std::size_t limit) { return readUpTo(file, limit, true); }
+
+PictureFileBytes readPictureFileStart(const FsPath& file, std::size_t n) { return readUpTo(file, n, false); }
+
+}  // namespace quillora
