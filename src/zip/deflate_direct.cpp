@@ -20,8 +20,6 @@ namespace {
 
 // Symbols in each block but the last, for memory level 8.
 constexpr std::uint64_t kBlockSymbols = (1u << (8 + 6)) - 1;
-// The least a task parses.
-constexpr std::uint64_t kLeastChunk = 128 * 1024;
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 
 // A match `at` bytes into its chunk's parse; the bytes between matches are literals.
@@ -268,9 +266,7 @@ ParallelResult deflateDirect(std::uint64_t size, const ReadAt& read, const Write
                              ParallelCounts* counts) {
   if (threads == 0) threads = 1;
   const std::uint64_t round = tuning.round > 0 ? tuning.round : 8u << 20;
-  const std::uint64_t chunk = tuning.chunk > 0 ? tuning.chunk
-                                               : std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads),
-                                                                           kLeastChunk, 4u << 20);
+  const std::uint64_t chunk = chunkBytes(round, size, threads, tuning);
   const std::uint64_t slack = std::max<std::uint64_t>(std::min<std::uint64_t>(tuning.slack, chunk / 2), 1);
   const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
   const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));

@@ -34,8 +34,6 @@ constexpr std::uint64_t kSample = 64 * 1024;
 constexpr std::uint64_t kSamples = 16;
 // Of the samples, those our parser is timed on too, to choose the cheaper.
 constexpr std::uint64_t kTimedEvery = 4;
-// The least a task parses: its overlap with the next is 33 KiB.
-constexpr std::uint64_t kLeastChunk = 128 * 1024;
 // Input past a stretch that its parse needs to be the single stream's to its end.
 constexpr std::uint64_t kMargin = 1024;
 
@@ -393,10 +391,7 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
                                ParallelCounts* counts) {
   if (threads == 0) threads = 1;
   const std::uint64_t round = tuning.round > 0 ? tuning.round : 16u << 20;
-  // Two chunks a thread in each round, or in the whole of a smaller input.
-  const std::uint64_t chunk = tuning.chunk > 0 ? tuning.chunk
-                                               : std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads),
-                                                                           kLeastChunk, 4u << 20);
+  const std::uint64_t chunk = chunkBytes(round, size, threads, tuning);
   const std::uint64_t slack = std::min<std::uint64_t>(tuning.slack, chunk / 2);
   const std::uint64_t segmentTarget = tuning.segment > 0 ? tuning.segment : chunk / 2;
   const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));

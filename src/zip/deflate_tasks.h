@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,14 @@
 #include "zip/deflate_parallel.h"
 
 namespace quillora::deflating {
+
+// The bytes one task parses: two chunks a thread in each round (or in the
+// whole of a smaller input), never under 128 KiB, where its 33 KiB overlap
+// with the next would cost too much, nor over 4 MiB.
+inline std::uint64_t chunkBytes(std::uint64_t round, std::uint64_t size, unsigned threads, const ParallelTuning& tuning) {
+  if (tuning.chunk > 0) return tuning.chunk;
+  return std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads), 128 * 1024, 4u << 20);
+}
 
 // Runs fn(0) .. fn(n - 1) on the caller and on helpers it spawns. The caller
 // never waits for a task nobody has taken, so helpers stuck behind other work
