@@ -234,6 +234,40 @@ double deflateSeconds(const std::vector<fs::path>& files, int runs) {
   return fastest;
 }
 
+// The same deflates run on every core at once, each thread given whole files,
+// the largest first to the thread with the fewest bytes: what this machine's
+// cores give zlib's work when nothing waits on anything, the best of a few runs.
+double deflateAtOnceSeconds(const std::vector<fs::path>& files, unsigned cores, int runs) {
+  std::vector<std::string> inputs;
+  for (const fs::path& f : files) inputs.push_back(fileBytes(f));
+  std::vector<std::size_t> order(inputs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return inputs[a].size() > inputs[b].size(); });
+  std::vector<std::vector<std::size_t>> shares(cores);
+  std::vector<std::size_t> bytes(cores, 0);
+  for (std::size_t i : order) {
+    const std::size_t t = static_cast<std::size_t>(std::min_element(bytes.begin(), bytes.end()) - bytes.begin());
+    shares[t].push_back(i);
+    bytes[t] += inputs[i].size();
+  }
+  double fastest = 1e9;
+  for (int r = 0; r < runs; ++r) {
+    std::vector<std::size_t> totals(cores, 0);
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (unsigned t = 0; t < cores; ++t)
+      threads.emplace_back([&, t] {
+        for (std::size_t i : shares[t]) totals[t] += test::rawDeflate(inputs[i]).size();
+      });
+    for (std::thread& thread : threads) thread.join();
+    fastest = std::min(fastest, since(start));
+    std::size_t total = 0;
+    for (std::size_t n : totals) total += n;
+    if (total == 0) std::fprintf(stderr, "nothing deflated\n");
+  }
+  return fastest;
+}
+
 // What unpacking cannot do without: inflating every entry and checking its
 // CRC-32, on one thread, the best of a few runs.
 double inflateSeconds(const std::vector<fs::path>& files, int runs) {
@@ -373,12 +407,17 @@ int main(int argc, char** argv) {
     if (counts[i] == cores)
       row(label("unpack", cores), unpackOurs[i], "floor: inflate + CRC / cores + cp -r of the tree", unpackFloor);
   if (!unpackOnly) {
-    const double deflateWork = deflateSeconds(deflatedByPacking(project, work / "ours-outer"), runs);
+    const std::vector<fs::path> deflated = deflatedByPacking(project, work / "ours-outer");
+    const double deflateWork = deflateSeconds(deflated, runs);
     const Measure packFloor{deflateWork / cores, 0};
     if (counts[0] == 1)
       row("pack, 1 thread", packOurs[0], "floor: zlib deflate of the same bytes, one thread", Measure{deflateWork, 0});
     for (std::size_t i = 0; i < counts.size(); ++i)
-      if (counts[i] == cores) row(label("pack", cores), packOurs[i], "floor: zlib deflate of the same bytes / cores", packFloor);
+      if (counts[i] == cores) {
+        row(label("pack", cores), packOurs[i], "floor: zlib deflate of the same bytes / cores", packFloor);
+        row(label("pack", cores), packOurs[i], "zlib deflate of the same bytes on all cores at once",
+            Measure{deflateAtOnceSeconds(deflated, cores, runs), 0});
+      }
   }
   std::printf("\nratio = ours / peer (below 1 is faster); unpacked trees %s\n", same ? "identical" : "DIFFER");
   return same ? 0 : 1;
