@@ -40,7 +40,9 @@ void expectSame(const ShownEntryOrder& order, const Plain& plain, bool sorted) {
     ASSERT_EQ(order.shownPlace(expected[place]), static_cast<int>(place));
   }
   for (std::size_t r = 0; r < plain.rows.size(); ++r) {
-    if (!plain.shown[r]) ASSERT_EQ(order.shownPlace(static_cast<int>(r)), -1);
+    if (!plain.shown[r]) {
+      ASSERT_EQ(order.shownPlace(static_cast<int>(r)), -1);
+    }
   }
   EXPECT_EQ(order.row(-1), -1);
   EXPECT_EQ(order.row(order.shownCount()), -1);
