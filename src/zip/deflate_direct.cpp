@@ -266,10 +266,10 @@ ParallelResult deflateDirect(std::uint64_t size, const ReadAt& read, const Write
                              ParallelCounts* counts) {
   if (threads == 0) threads = 1;
   const std::uint64_t round = tuning.round > 0 ? tuning.round : 8u << 20;
-  const std::uint64_t chunk = chunkBytes(round, size, threads, tuning);
+  const ChunkPlan plan = planChunks(round, size, threads, tuning);
+  const std::uint64_t chunk = plan.chunk;
+  const std::size_t chunkCount = plan.count, perRound = plan.perRound;
   const std::uint64_t slack = std::max<std::uint64_t>(std::min<std::uint64_t>(tuning.slack, chunk / 2), 1);
-  const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
-  const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
   ParallelCounts tally{chunkCount, 0, 0, PhaseOne::Own, 0};
 
   std::vector<Chunk> chunks(chunkCount);

@@ -391,11 +391,11 @@ ParallelResult deflateParallel(std::uint64_t size, const ReadAt& read, const Wri
                                ParallelCounts* counts) {
   if (threads == 0) threads = 1;
   const std::uint64_t round = tuning.round > 0 ? tuning.round : 16u << 20;
-  const std::uint64_t chunk = chunkBytes(round, size, threads, tuning);
+  const ChunkPlan plan = planChunks(round, size, threads, tuning);
+  const std::uint64_t chunk = plan.chunk;
+  const std::size_t chunkCount = plan.count, perRound = plan.perRound;
   const std::uint64_t slack = std::min<std::uint64_t>(tuning.slack, chunk / 2);
   const std::uint64_t segmentTarget = tuning.segment > 0 ? tuning.segment : chunk / 2;
-  const std::size_t chunkCount = static_cast<std::size_t>(std::max<std::uint64_t>(size / chunk, 1));
-  const std::size_t perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / chunk, 1));
   PhaseOne parse = tuning.parse;
   if (parse == PhaseOne::Measured) parse = measureInput(size, read);
   if (parse == PhaseOne::Own) return deflateDirect(size, read, write, threads, spawn, crc, tuning, counts);

@@ -14,12 +14,22 @@
 
 namespace quillora::deflating {
 
-// The bytes one task parses: two chunks a thread in each round (or in the
-// whole of a smaller input), never under 128 KiB, where its 33 KiB overlap
-// with the next would cost too much, nor over 4 MiB.
-inline std::uint64_t chunkBytes(std::uint64_t round, std::uint64_t size, unsigned threads, const ParallelTuning& tuning) {
-  if (tuning.chunk > 0) return tuning.chunk;
-  return std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads), 128 * 1024, 4u << 20);
+// How an input is cut for its parses: each chunk two a thread in each round
+// (or in the whole of a smaller input), never under 128 KiB, where its 33 KiB
+// overlap with the next would cost too much, nor over 4 MiB.
+struct ChunkPlan {
+  std::uint64_t chunk = 0;     // bytes one task parses
+  std::size_t count = 0;       // chunks in the input
+  std::size_t perRound = 0;    // chunks parsed at once
+};
+
+inline ChunkPlan planChunks(std::uint64_t round, std::uint64_t size, unsigned threads, const ParallelTuning& tuning) {
+  ChunkPlan plan;
+  plan.chunk = tuning.chunk > 0 ? tuning.chunk
+                                : std::clamp<std::uint64_t>(std::min(round, size) / (2 * threads), 128 * 1024, 4u << 20);
+  plan.count = static_cast<std::size_t>(std::max<std::uint64_t>(size / plan.chunk, 1));
+  plan.perRound = static_cast<std::size_t>(std::max<std::uint64_t>(round / plan.chunk, 1));
+  return plan;
 }
 
 // Runs fn(0) .. fn(n - 1) on the caller and on helpers it spawns. The caller
