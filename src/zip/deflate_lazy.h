@@ -37,6 +37,10 @@ constexpr unsigned kMinMatch = 3, kMaxMatch = 258;
 constexpr unsigned kGoodLength = 32, kMaxLazy = 128, kMaxChain = 1024;
 // A match of the least length no nearer than this costs more than its literals.
 constexpr std::uint64_t kTooFar = 4096;
+// How much input is judged at a time for whether signing pays, and how
+// long it pauses where not, at first and at most.
+constexpr std::uint64_t kJudgedStretch = 256u << 10;
+constexpr std::uint64_t kSigningPause = 1u << 20, kLongestSigningPause = 16u << 20;
 
 // Where the encoder's window begins when it parses at `position` of an input
 // of `total` bytes. It slides by a window's width once it runs short of
@@ -72,11 +76,31 @@ inline unsigned agreeing(const std::uint8_t* a, const std::uint8_t* b, unsigned 
   return n;
 }
 
+inline std::uint32_t bytesAt(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
+}
+
+// Two bits of 32 standing for three bytes.
+inline std::uint32_t bytesSign(std::uint32_t bytes) {
+  const std::uint32_t m = bytes * 0x9e3779b1u;
+  return (1u << (m >> 27)) | (1u << ((m >> 22) & 31));
+}
+
 // The encoder's hash chains over positions of the held input; entries are
 // offsets into it plus one, 0 for none.
+//
+// Beside them, while signing, each hash has the signs of the bytes entered
+// under it in this stretch of a window's width and in the one before, which
+// hold every entry a match may reach. A search can only find a match where
+// the sign of its three bytes is there, so input that does not repeat is
+// parsed without walking the chains at all.
 struct Chains {
   std::unique_ptr<std::uint32_t[]> head{new std::uint32_t[1u << kHashBits]()};
   std::unique_ptr<std::uint32_t[]> prev{new std::uint32_t[kWindow]()};
+  std::unique_ptr<std::uint32_t[]> signs{new std::uint32_t[2u << kHashBits]()};  // [2 * hash + stretch % 2]
+  bool signing = true;  // from the first entry
+  std::uint32_t stretch = 0;      // that of the latest entry signed: its offset / kWindow
+  std::uint32_t coveredFrom = 0;  // from this offset on, every entry a search reaches is signed
 
   // Enters `at` (an offset into data) and returns what its hash led to before.
   std::uint32_t insert(const std::uint8_t* data, std::uint32_t at) {
@@ -84,7 +108,35 @@ struct Chains {
     const std::uint32_t before = head[h];
     prev[at & kWindowMask] = before;
     head[h] = at + 1;
+    if (signing) sign(at, h, bytesAt(data + at));
     return before;
+  }
+  void sign(std::uint32_t at, std::uint32_t h, std::uint32_t bytes) {
+    if ((at >> 15) != stretch) [[unlikely]] turn(at >> 15);
+    signs[2 * h + (stretch & 1)] |= bytesSign(bytes);
+  }
+  // Whether entries under `h` may begin with these bytes; to be trusted only
+  // where the signs cover the search.
+  bool mayHold(std::uint32_t h, std::uint32_t bytes) const {
+    const std::uint32_t want = bytesSign(bytes);
+    return ((signs[2 * h] | signs[2 * h + 1]) & want) == want;
+  }
+  bool signsCover(std::uint32_t at) const { return signing && at >= coveredFrom; }
+  // From `at` on, after a pause: the entries before it stay in reach of a
+  // search for a window's width.
+  void startSigning(std::uint32_t at) {
+    std::memset(signs.get(), 0, sizeof(std::uint32_t) << (kHashBits + 1));
+    signing = true;
+    stretch = at >> 15;
+    coveredFrom = at + static_cast<std::uint32_t>(kMaxDistance);
+  }
+  void turn(std::uint32_t to) {
+    // Entries two stretches back lie past the farthest match.
+    if (to == stretch + 1)
+      for (std::uint32_t h = 0; h < (1u << kHashBits); ++h) signs[2 * h + (to & 1)] = 0;
+    else
+      std::memset(signs.get(), 0, sizeof(std::uint32_t) << (kHashBits + 1));
+    stretch = to;
   }
 };
 
@@ -129,6 +181,58 @@ struct Parser {
   }
 };
 
+// Steps taken together where no match is pending.
+constexpr unsigned kRun = 64;
+
+// The three bytes at p, read as four.
+inline std::uint32_t bytesAtWide(const std::uint8_t* p) {
+  if constexpr (std::endian::native != std::endian::little) return bytesAt(p);
+  std::uint32_t k;
+  std::memcpy(&k, p, 4);
+  return k & 0xffffffu;
+}
+
+// Takes up to `n` steps from `position` with no match pending, each entering
+// its position and searching the chains only where the signs say a match may
+// be. Returns how many steps found none; the position that found one is
+// taken out of the chains again (its sign may stay), for the step that takes
+// it. Needs four bytes at each position, and every entry signed.
+inline unsigned literalSteps(Parser& parser, std::uint64_t position, unsigned n) {
+  Chains& chains = parser.chains;
+  const std::uint8_t* data = parser.in.data;
+  const std::uint64_t base = parser.in.base;
+  const std::uint32_t windowLow =
+      parser.windowStart + 1 > base ? static_cast<std::uint32_t>(parser.windowStart + 1 - base) : 0;
+  const std::uint32_t first = static_cast<std::uint32_t>(position - base);
+  for (std::uint32_t at = first; at < first + n; ++at) {
+    const std::uint32_t h = hashAt(data + at);
+    const std::uint32_t bytes = bytesAtWide(data + at);
+    const std::uint32_t head = chains.head[h];
+    const bool may = chains.mayHold(h, bytes);
+    const std::uint32_t before = chains.prev[at & kWindowMask];
+    chains.prev[at & kWindowMask] = head;
+    chains.head[h] = at + 1;
+    chains.sign(at, h, bytes);
+    // The head may lie a full distance back, the entries after it not quite.
+    if (!may || head <= windowLow || head + std::uint32_t{kMaxDistance} <= at) [[likely]]
+      continue;
+    const std::uint32_t lowest =
+        std::max(windowLow, at + 1 > kMaxDistance ? at + 1 - static_cast<std::uint32_t>(kMaxDistance) : 0u);
+    bool found = false;
+    std::uint32_t candidate = head;
+    for (unsigned chain = kMaxChain; chain != 0 && !found; --chain) {
+      found = bytesAtWide(data + candidate - 1) == bytes;
+      if ((candidate = chains.prev[(candidate - 1) & kWindowMask]) <= lowest) break;
+    }
+    if (found) {
+      chains.head[h] = head;
+      chains.prev[at & kWindowMask] = before;
+      return at - first;
+    }
+  }
+  return n;
+}
+
 }  // namespace lazy
 
 // Parses from `from`, with the up to 32 KiB before it as history, as if the
@@ -163,8 +267,57 @@ bool lazyParse(const ParseInput& in, std::uint64_t from, std::uint64_t until, Si
   std::uint64_t position = from, matchStart = 0;
   unsigned matchLength = kMinMatch - 1;
   bool pending = false;  // the byte before `position` is yet to be written
+  // Steps with no match pending are taken together from `nextRun` on; after
+  // runs that met a match, step by step for a little longer each time.
+  // Where runs took almost none of the last stretch of input (input that
+  // repeats throughout), signing pauses, longer each time it does.
+  std::uint64_t nextRun = position, judgeAt = position + kJudgedStretch, nextSigning = 0;  // runs wait for nextRun
+  std::uint64_t pause = kSigningPause, inRuns = 0;
+  unsigned runsMet = 0;
+  const std::uint64_t wideEnd = base + in.size >= 3 ? base + in.size - 3 : 0;  // four bytes readable before it
   for (;;) {
     parser.slideAt(position);
+    Chains& chains = parser.chains;
+    if (position >= judgeAt) [[unlikely]] {
+      if (chains.signing && inRuns < kJudgedStretch / 64) {
+        chains.signing = false;
+        nextRun = nextSigning = position + pause;
+        pause = std::min(2 * pause, kLongestSigningPause);
+      } else if (inRuns >= kJudgedStretch / 64) {
+        pause = kSigningPause;
+      }
+      judgeAt = std::max(position, nextSigning) + kJudgedStretch;
+      inRuns = 0;
+    }
+    if (matchLength < kMinMatch && position >= nextRun && hashes) {
+      const std::uint32_t at = static_cast<std::uint32_t>(position - base);
+      if (!chains.signing) {
+        // Runs wait until the signs cover the window.
+        chains.startSigning(at);
+        nextRun = position + kMaxDistance;
+        continue;
+      }
+      const std::uint64_t slides = parser.windowStart + kWindow + kMaxDistance +
+                                   (in.total >= parser.windowStart + 2 * kWindow ? 1 : 0);
+      const std::uint64_t stop = std::min({position + kRun, until, lastHashed + 1, wideEnd, slides});
+      if (chains.signsCover(at) && stop > position) {
+        const unsigned n = static_cast<unsigned>(stop - position);
+        const unsigned steps = literalSteps(parser, position, n);
+        bool stopped = false;
+        for (unsigned i = 0; i < steps && !stopped; ++i) {
+          // Entries past a stop stay in the chains: the parse ends there.
+          if ((stopped = sink.clean(position))) break;
+          if (pending) sink.literal(position - 1, parser.windowStart, false);
+          pending = true;
+          ++position;
+        }
+        if (stopped) break;
+        inRuns += steps;
+        if (steps == n) runsMet = 0;
+        else nextRun = position + (std::uint64_t{1} << std::min(++runsMet, 6u));
+        if (steps > 0) continue;
+      }
+    }
     if (matchLength < kMinMatch && sink.clean(position)) break;
     if (position >= until || position >= in.total) break;
     std::uint32_t head = 0;

@@ -49,6 +49,18 @@ std::string shortRepeats(std::size_t n, unsigned seed) {
   return s.substr(0, n);
 }
 
+// Random bytes with a short copy every thousand or so from near the far
+// limit of a match's reach.
+std::string farCopies(std::size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::string s = randomBytes(40000, seed);
+  while (s.size() < n) {
+    const std::size_t distance = 31000 + g() % 1507;
+    s += s.substr(s.size() - distance, 3 + g() % 6) + randomBytes(500 + g() % 1000, static_cast<unsigned>(s.size()));
+  }
+  return s.substr(0, n);
+}
+
 // A period of `p` bytes repeated: matches at exactly that distance, long runs of 258.
 std::string periodic(std::size_t n, std::size_t p, unsigned seed) {
   const std::string unit = randomBytes(p, seed);
@@ -109,6 +121,8 @@ std::vector<std::pair<std::string, std::string>> inputs() {
       {"twice the window and one", text.substr(0, 65537)},
       {"random of twice the window", randomBytes(65536, 10)},
       {"random then text to the end", randomBytes(70000, 11) + text.substr(0, 200000)},
+      // Long text leaves random bytes to a search that starts afresh there.
+      {"far copies in random bytes after long text", text.substr(0, 1 << 20) + farCopies(1 << 20, 22) + text.substr(0, 300000)},
   };
 }
 
