@@ -24,6 +24,8 @@
 #include "project/file_replace.h"
 #include "project/file_system.h"
 #include "project/paths.h"
+#include "zip/compressed_content.h"
+#include "zip/deflate_direct.h"
 #include "zip/deflate_parallel.h"
 #include "zip/deflate_stream.h"
 #include "zip/zip_format.h"
@@ -62,6 +64,33 @@ bool isStoredSuffix(const Text& name) {
   for (const char* s : stored)
     if (suffix == s) return true;
   return false;
+}
+
+enum class OwnDeflate { Done, PutFailed, NotTaken };
+
+// Deflates the file's `size` bytes on this thread with our own parser where
+// they are compressed already, which it takes faster than zlib's, into the
+// same bytes. NotTaken leaves the file to zlib's, as it was: data of another
+// kind, a small file, one whose size changed, a read that failed.
+template <class Put>
+OwnDeflate deflateOwn(int in, const Text& name, std::uint64_t size, std::uint32_t& crc, Put&& put) {
+  // Below this, setting the parse up costs more than it saves.
+  constexpr std::uint64_t kLeast = 16 << 10;
+  std::uint8_t head[16];
+  const ssize_t got = size >= kLeast && size <= maxSize32 ? ::pread(in, head, sizeof head, 0) : -1;
+  if (got <= 0 || !holdsCompressedData(head, static_cast<std::size_t>(got), name)) return OwnDeflate::NotTaken;
+  bool putFailed = false;
+  deflating::ParallelTuning tuning;
+  tuning.parse = deflating::PhaseOne::Own;
+  const deflating::ParallelResult result = deflating::deflateDirect(
+      size, [in](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(in, at, to, n); },
+      [&](const std::uint8_t* data, std::size_t n) { return put(data, n) || (putFailed = true, false); }, 1, {}, crc,
+      tuning, nullptr);
+  if (putFailed) return OwnDeflate::PutFailed;
+  std::uint8_t more;
+  if (result != deflating::ParallelResult::Done || ::pread(in, &more, 1, static_cast<off_t>(size)) != 0)
+    return OwnDeflate::NotTaken;
+  return OwnDeflate::Done;
 }
 
 // One archive being written: the open file, where its data ends, the headers
@@ -212,6 +241,16 @@ class ArchiveWriter {
 
     std::uint64_t size = 0, compressedSize = 0;
     std::uint32_t crc = 0;
+    if (record.method == methodDeflated) {
+      std::uint64_t at = dataStart;
+      const OwnDeflate own = deflateOwn(in, record.name, p.statSize, crc, [&](const std::uint8_t* data, std::size_t n) {
+        if (!writeAt(fd_, at, data, n)) return false;
+        at += n;
+        return true;
+      });
+      if (own == OwnDeflate::PutFailed) return Added::Failed;
+      if (own == OwnDeflate::Done) return finishEntry(p, dataStart, crc, p.statSize, at - dataStart);
+    }
     bool ok = record.method == methodStored ? copyStored(in, dataStart, crc, size)
                                             : copyDeflated(in, dataStart, crc, size, compressedSize);
     if (record.method == methodStored) compressedSize = size;
@@ -466,11 +505,26 @@ void spillEntry(MadeEntry& e, z_stream* stream) {
     }
   }
   std::uint64_t produced = 0;
-  const bool made = encodeEntry(e, stream, [&](const std::uint8_t* data, std::size_t n) {
+  auto put = [&](const std::uint8_t* data, std::size_t n) {
     if (n > 0 && !writeAt(e.spill.get(), produced, data, n)) return false;
     produced += n;
     return true;
-  });
+  };
+  if (stream) {
+    const OwnDeflate own = deflateOwn(e.in.get(), e.prepared.record.name, e.prepared.statSize, e.crc, put);
+    if (own == OwnDeflate::Done) {
+      e.size = e.prepared.statSize;
+      e.spilled = produced;
+      return;
+    }
+    if (own == OwnDeflate::PutFailed) {
+      e.tooLarge = true;
+      e.spill = UniqueFd();
+      return;
+    }
+    produced = 0;
+  }
+  const bool made = encodeEntry(e, stream, put);
   if (!made) {
     if (e.tooLarge) e.spill = UniqueFd();
     return;
@@ -520,12 +574,23 @@ void makeEntry(MadeEntry& e) {
   const std::size_t capacity = e.reserved;
   e.data.resize(capacity);
   std::size_t produced = 0;
-  const bool made = encodeEntry(e, stream, [&](const std::uint8_t* data, std::size_t n) {
+  auto put = [&](const std::uint8_t* data, std::size_t n) {
     if (n > capacity - produced) return false;
     if (n > 0) std::memcpy(e.data.data() + produced, data, n);
     produced += n;
     return true;
-  });
+  };
+  bool made = false;
+  if (stream) {
+    const OwnDeflate own = deflateOwn(e.in.get(), e.prepared.record.name, e.prepared.statSize, e.crc, put);
+    if (own == OwnDeflate::PutFailed) {
+      e.tooLarge = true;
+      return;
+    }
+    if ((made = own == OwnDeflate::Done)) e.size = e.prepared.statSize;
+    else produced = 0;
+  }
+  if (!made) made = encodeEntry(e, stream, put);
   if (made) e.data.resize(produced);
 }
 

@@ -118,6 +118,13 @@ TEST_F(ZipThreadsTest, ManyThreadsWriteTheArchiveOneThreadWrites) {
   const ParsedArchive sequential = parseArchive(one);
   ASSERT_EQ(sequential.error, "");
   ASSERT_GT(sequential.locals.size(), 250u);
+  // Each entry is zlib's stream, whichever parser made it: pictures that do
+  // not shrink go to our own.
+  for (const LocalRecord& l : sequential.locals)
+    if (l.method == 8) {
+      SCOPED_TRACE(l.name);
+      EXPECT_TRUE(l.data == rawDeflate(readBytes(fs::path(root) / l.name), 8));
+    }
 
   WorkPool single(1), many(8);
   // Room for a few entries at a time and a few open files: the big files are
