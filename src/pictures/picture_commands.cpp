@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "pictures/chosen_picture_queue_qt.h"
+#include "pictures/picture_exports_qt.h"
 #include "pictures/picture_page.h"
 #include "pictures/picture_replacement_qt.h"
 #include "pictures/picture_viewer_window.h"
 #include "project/encoding.h"
-#include "project/files.h"
 #include "shell/qt_text_qt.h"
 #include "styles/component_list.h"
 #include "styles/drawable_picture.h"
@@ -63,10 +63,6 @@ bool checkRow(const PicturePage& page, WindowServices& shell, int row, const Tex
 Text sizeText(QSize size) { return std::to_string(size.width()) + "×"_text + std::to_string(size.height()); }
 
 Text shownName(const PictureItem& item) { return fromFsName(item.path.name()); }
-
-ByteBlock currentBytes(const PicturePage& page, int row) {
-  return currentPictureBytes(page.pictures(), page.pictureAt(row));
-}
 
 Text chooseFile(WindowServices& shell, const Text& title) {
   FileDialogRequest request;
@@ -216,8 +212,11 @@ void exportPicture(PicturePage& page, WindowServices& shell, int row) {
   request.defaultSuffix = dot == Text::npos ? Text() : name.substr(dot + 1);
   const Text chosen = shell.dialogs.saveFile(request);
   if (chosen.empty()) return;
-  const ByteBlock bytes = currentBytes(page, row);
-  if (bytes.empty() || !writeWholeFile(chosen, bytes)) shell.dialogs.error(caption, "导出"_text + chosen + "失败！"_text);
+  // Taken now, as the tile shows it; read and written on a worker.
+  page.exports().start(takePictureForExport(page.pictures(), page.pictureAt(row), toFsPath(chosen)),
+                       [&shell, caption, chosen](bool written) {
+                         if (!written) shell.dialogs.error(caption, "导出"_text + chosen + "失败！"_text);
+                       });
 }
 
 void deletePicture(PicturePage& page, WindowServices& shell, int row) {

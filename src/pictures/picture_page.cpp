@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "pictures/chosen_picture_queue_qt.h"
+#include "pictures/picture_exports_qt.h"
 #include "pictures/picture_set.h"
 #include "pictures/picture_tile_model_qt.h"
 #include "pictures/picture_tile_thumbnail_qt.h"
@@ -107,6 +108,7 @@ PicturePage::PicturePage(QWidget* parent) : QWidget(parent) {
 
   undoStack = new QUndoStack(this);
   chosenPictures_ = new ChosenPictureQueue(this);
+  exports_ = new PictureExports(this);
   wireControls();
 
   auto* tools = new QHBoxLayout;

@@ -24,6 +24,7 @@ class QUndoStack;
 namespace quillora {
 
 class ChosenPictureQueue;
+class PictureExports;
 class PictureTileModel;
 
 class PicturePage : public QWidget {
@@ -76,6 +77,8 @@ class PicturePage : public QWidget {
   // Files chosen to replace or add pictures, on their way: each finished in
   // turn, dropped when other pictures are shown.
   ChosenPictureQueue& chosenPictures() { return *chosenPictures_; }
+  // Pictures on their way to the files they are exported to.
+  PictureExports& exports() { return *exports_; }
 
  signals:
   void unsavedChanged();
@@ -116,6 +119,7 @@ class PicturePage : public QWidget {
 
   PictureTileModel* tiles_ = nullptr;
   ChosenPictureQueue* chosenPictures_ = nullptr;
+  PictureExports* exports_ = nullptr;
   QSortFilterProxyModel* shownTiles_ = nullptr;  // what the view shows: filtered and sorted
   FsPath componentFolder_;
   Text componentName_;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "preview/picture_file_bytes.h"
 #include "project/file_descriptor.h"
 #include "project/file_replace.h"
 #include "project/file_system.h"
@@ -41,11 +40,6 @@ bool hasPicturePath(const PictureSet& set, const FsPath& relativePath, int excep
   for (std::size_t i = 0; i < set.items.size(); ++i)
     if (static_cast<int>(i) != except && set.items[i].path == relativePath) return true;
   return false;
-}
-
-ByteBlock currentPictureBytes(const PictureSet& set, const PictureItem& item) {
-  if (item.content) return *item.content;
-  return readPictureFileBytes(pictureSourcePath(set, item)).bytes;
 }
 
 PictureSource currentPictureSource(const PictureSet& set, const PictureItem& item) {

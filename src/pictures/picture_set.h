@@ -41,12 +41,8 @@ struct PictureSaveOutcome {
 // atomically. What was done is recorded in the set even when a later step fails.
 PictureSaveOutcome savePictureSet(PictureSet& set);
 
-// The bytes a picture has now: its new content, or its file as on disk
-// (empty when unreadable or beyond the limit).
-ByteBlock currentPictureBytes(const PictureSet& set, const PictureItem& item);
-
-// Where those bytes are, to be read later and elsewhere: the content when
-// there is new content, else the file.
+// Where the bytes a picture has now are, to be read later and elsewhere: its
+// new content when it has some, else its file.
 struct PictureSource {
   FsPath file;
   std::shared_ptr<const ByteBlock> content;

@@ -4,8 +4,10 @@
 // read nothing. Safe to call on any thread.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "preview/picture_format.h"
+#include "project/file_descriptor.h"
 #include "project/files.h"
 #include "project/paths.h"
 
@@ -23,5 +25,17 @@ struct PictureFileBytes {
 PictureFileBytes readPictureFileBytes(const FsPath& file, std::size_t limit = kPictureReadLimit);
 // At most its first n bytes: what a header reader looks at.
 PictureFileBytes readPictureFileStart(const FsPath& file, std::size_t n = kPictureHeaderBytes);
+
+// A picture file opened now to be read later, elsewhere: the read sees the
+// file as it was opened, even if it is replaced or removed meanwhile. Opening
+// reads nothing, so it may happen on a window's thread.
+struct OpenPictureFile {
+  PictureFileFault fault = PictureFileFault::Missing;
+  FsPath file;
+  std::shared_ptr<const UniqueFd> fd;  // shared, so that a job holding it can be copied
+};
+OpenPictureFile openPictureFile(const FsPath& file);
+// The whole of the file opened, as readPictureFileBytes reads a path.
+PictureFileBytes readPictureFileBytes(const OpenPictureFile& opened, std::size_t limit = kPictureReadLimit);
 
 }  // namespace quillora

@@ -20,8 +20,12 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <string_view>
+#include <thread>
 
 #include "app/main_window.h"
 #include "app/open_project_commands.h"
@@ -572,9 +576,11 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
   exportPicture(f.page(), f.window->services, a);
   ASSERT_EQ(f.fake.fileRequests.size(), 1u);
   EXPECT_EQ(f.fake.fileRequests[0].fileName, "a.png");
+  test::settlePictures(&f.page());
   EXPECT_EQ(test::readBytes(out), std::string(converted.begin(), converted.end()));
   f.fake.chosenFiles = {(f.programDir.path() / "out" / "night.png").string()};
   exportPicture(f.page(), f.window->services, f.row("nightmode/res/drawable-xxhdpi/a.png"));
+  test::settlePictures(&f.page());
   EXPECT_EQ(test::readBytes(f.programDir.path() / "out" / "night.png"),
             test::readBytes(f.component / "nightmode/res/drawable-xxhdpi/a.png"));
   // No tile selected: the buttons say so.
@@ -582,6 +588,190 @@ TEST(PicturePage, DropOnATileReplacesAndExportWritesWhatIsShown) {
   control<QPushButton>(&f.page(), "按钮导出图片")->click();
   ASSERT_FALSE(f.fake.shown.empty());
   EXPECT_EQ(f.fake.shown.back().kind, "warning");
+}
+
+// Counts the whole-file writes begun while it lives, by thread; a worker's
+// write can be held until released, and each write can be made to fail.
+class WriteThreads {
+ public:
+  WriteThreads() {
+    state().gui = state().workers = 0;
+    state().held = state().failing = false;
+    setWriteFaultHookForTests([](const char* stage) {
+      if (std::string_view(stage) != "write") return false;
+      const bool gui = QThread::currentThread() == QCoreApplication::instance()->thread();
+      std::unique_lock lock(state().mutex);
+      ++(gui ? state().gui : state().workers);
+      if (!gui) state().let.wait(lock, [] { return !state().held; });
+      return state().failing;
+    });
+  }
+  ~WriteThreads() {
+    release();
+    setWriteFaultHookForTests(nullptr);
+  }
+  WriteThreads(const WriteThreads&) = delete;
+  WriteThreads& operator=(const WriteThreads&) = delete;
+
+  void hold() { set(state().held, true); }
+  void release() { set(state().held, false); }
+  void fail(bool failing) { set(state().failing, failing); }
+  int onGuiThread() const { return locked(state().gui); }
+  int onWorkers() const { return locked(state().workers); }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable let;
+    int gui = 0, workers = 0;
+    bool held = false, failing = false;
+  };
+  static State& state() {
+    static State shared;
+    return shared;
+  }
+  static void set(bool& flag, bool value) {
+    const std::lock_guard lock(state().mutex);
+    flag = value;
+    state().let.notify_all();
+  }
+  static int locked(const int& count) {
+    const std::lock_guard lock(state().mutex);
+    return count;
+  }
+};
+
+// An export takes the picture as it is when asked for, its unsaved bytes or
+// its file, and reads and writes it on a worker: what the page does before
+// the worker gets to it, saved or not, does not reach the copy.
+TEST(PicturePage, AnExportIsReadAndWrittenOnAWorkerAsThePictureWasWhenAsked) {
+  Fixture f;
+  // Made after the window, so that they let go before it waits for its exports.
+  test::ReadThreads reads;
+  WriteThreads writes;
+  const fs::path out = f.programDir.path() / "out";
+  fs::create_directories(out);
+  const int a = f.row("res/drawable-xxhdpi/a.png");
+
+  // Bytes held by a replacement still only in memory; replaced again before
+  // they are written.
+  f.fake.answers = {true};
+  f.replace(a, f.write("wide.png", encoded(filled(8, 6, qRgb(0, 0, 250)), "png")));
+  ASSERT_TRUE(f.tiles().item(a).content);
+  const ByteBlock asked = *f.tiles().item(a).content;
+  writes.hold();
+  f.fake.chosenFiles = {(out / "a.png").string()};
+  exportPicture(f.page(), f.window->services, a);
+  const std::string grey = encoded(filled(8, 6, qRgb(9, 9, 9)), "png");
+  PictureItem regreyed = f.tiles().item(a);
+  regreyed.content = std::make_shared<const ByteBlock>(grey.begin(), grey.end());
+  f.page().changePictures({a, f.tiles().item(a), regreyed}, "替换");
+  EXPECT_FALSE(fs::exists(out / "a.png"));
+  writes.release();
+  test::settlePictures(&f.page());
+  EXPECT_EQ(test::readBytes(out / "a.png"), std::string(asked.begin(), asked.end()));
+
+  // Its file, deleted and the deletion saved before it is read.
+  const fs::path night = f.component / "nightmode/res/drawable-xxhdpi/a.png";
+  const std::string nightBytes = test::readBytes(night);
+  const int nightReads = reads.of(night.string());
+  reads.hold(night.string());
+  f.fake.chosenFiles = {(out / "night.png").string()};
+  exportPicture(f.page(), f.window->services, f.row("nightmode/res/drawable-xxhdpi/a.png"));
+  f.fake.answers = {true};
+  deletePicture(f.page(), f.window->services, f.row("nightmode/res/drawable-xxhdpi/a.png"));
+  ASSERT_TRUE(savePictures(f.page(), f.window->services));
+  ASSERT_FALSE(fs::exists(night));
+  reads.release();
+  test::settlePictures(&f.page());
+  EXPECT_EQ(test::readBytes(out / "night.png"), nightBytes);
+
+  for (const test::ShownBox& box : f.fake.shown) EXPECT_NE(box.kind, "error") << box.text;
+  EXPECT_EQ(reads.of(night.string()), nightReads + 1) << "read once";
+  EXPECT_EQ(reads.onGuiThread(), 0);
+  EXPECT_EQ(writes.onGuiThread(), 0);
+  EXPECT_EQ(writes.onWorkers(), 2);
+}
+
+// Closing the window right after an export does not lose it: the window
+// waits for the write under way.
+TEST(PicturePage, AnExportUnderWayWhenTheWindowGoesIsFinished) {
+  Fixture f;
+  WriteThreads writes;
+  const fs::path out = f.programDir.path() / "last.png";
+  writes.hold();
+  f.fake.chosenFiles = {out.string()};
+  exportPicture(f.page(), f.window->services, f.row("res/drawable-xxhdpi/a.png"));
+  // Let go only once the window is surely on its way out.
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    writes.release();
+  });
+  f.window.reset();
+  const bool written = fs::exists(out);
+  later.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(test::readBytes(out), test::readBytes(f.component / "res/drawable-xxhdpi/a.png"));
+}
+
+// A picture that cannot be exported says so once the worker is done, and
+// nothing is left at the chosen path: a file gone since the tiles were read,
+// unreadable, not a file, or empty (no picture to export), and a write that
+// fails or has no folder to go to.
+TEST(PicturePage, AnExportThatCannotBeMadeSaysSoAndLeavesNothing) {
+  Fixture f;
+  WriteThreads writes;
+  const fs::path out = f.programDir.path() / "out";
+  fs::create_directories(out);
+  test::writeBytes(out / "kept.png", "what was there");
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    const char* picture;
+    std::function<void(const fs::path& file)> spoil;
+    const char* target;
+    bool fails;
+  };
+  const auto nothing = [](const fs::path&) {};
+  const std::vector<Case> cases = {
+      {"gone", "res/drawable-xxhdpi/a.png", [](const fs::path& file) { fs::remove(file); }, "gone.png", true},
+      {"unreadable", "res/drawable-xhdpi/a.png",
+       [](const fs::path& file) { fs::permissions(file, fs::perms::none); }, "locked.png", !root},  // the superuser reads it
+      {"a FIFO in its place", "res/drawable/old.jpg",
+       [](const fs::path& file) {
+         fs::remove(file);
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
+       "fifo.jpg", true},
+      {"empty", "res/drawable-xxhdpi/icon.webp", [](const fs::path& file) { fs::resize_file(file, 0); }, "empty.webp", true},
+      {"the write fails", "res/drawable-xxhdpi/bg.9.png", nothing, "kept.png", true},
+      {"no such folder", "res/drawable-xxhdpi/bg.9.png", nothing, "missing/bg.9.png", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.fake.shown.clear();
+    c.spoil(f.component / c.picture);
+    writes.fail(std::string_view(c.what) == "the write fails");
+    const fs::path target = out / c.target;
+    f.fake.chosenFiles = {target.string()};
+    exportPicture(f.page(), f.window->services, f.row(c.picture));
+    EXPECT_TRUE(f.fake.shown.empty()) << "said once the worker is done";
+    test::settlePictures(&f.page());
+    ASSERT_EQ(f.fake.shown.size(), c.fails ? 1u : 0u);
+    if (c.fails) {
+      EXPECT_EQ(f.fake.shown[0].kind, "error");
+      EXPECT_EQ(f.fake.shown[0].caption, "导出图片"_text);
+      EXPECT_EQ(f.fake.shown[0].text, "导出"_text + target.string() + "失败！"_text);
+      EXPECT_EQ(fs::exists(target), target.filename() == "kept.png");
+    } else {
+      EXPECT_TRUE(fs::exists(target));
+    }
+  }
+  EXPECT_EQ(test::readBytes(out / "kept.png"), "what was there") << "a failed write leaves the file as it was";
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(out)) left.insert(entry.path().filename().string());
+  const std::set<std::string> written = root ? std::set<std::string>{"kept.png", "locked.png"} : std::set<std::string>{"kept.png"};
+  EXPECT_EQ(left, written) << "no temporary file either";
 }
 
 // Each button and key of the page reaches its command: without a tile

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -92,16 +93,33 @@ class ReadThreads {
     const std::lock_guard lock(state().mutex);
     state().gui = state().workers = 0;
     state().byFile.clear();
+    state().held.clear();
     setPictureReadWatcher([](const FsPath& file) {
       const bool gui = QThread::currentThread() == QCoreApplication::instance()->thread();
-      const std::lock_guard lock(state().mutex);
+      std::unique_lock lock(state().mutex);
       ++(gui ? state().gui : state().workers);
       ++state().byFile[file.bytes()];
+      if (!gui && file.bytes() == state().held) state().let.wait(lock, [] { return state().held.empty(); });
     });
   }
-  ~ReadThreads() { setPictureReadWatcher(nullptr); }
+  ~ReadThreads() {
+    release();
+    setPictureReadWatcher(nullptr);
+  }
   ReadThreads(const ReadThreads&) = delete;
   ReadThreads& operator=(const ReadThreads&) = delete;
+
+  // Until release(), a worker about to read `file` waits: what the test does
+  // meanwhile surely comes before the read.
+  void hold(const std::string& file) {
+    const std::lock_guard lock(state().mutex);
+    state().held = file;
+  }
+  void release() {
+    const std::lock_guard lock(state().mutex);
+    state().held.clear();
+    state().let.notify_all();
+  }
 
   int onGuiThread() const { return locked([](const State& s) { return s.gui; }); }
   int onWorkers() const { return locked([](const State& s) { return s.workers; }); }
@@ -115,8 +133,10 @@ class ReadThreads {
  private:
   struct State {
     std::mutex mutex;
+    std::condition_variable let;
     int gui = 0, workers = 0;
     std::map<std::string, int> byFile;
+    std::string held;
   };
   static State& state() {
     static State shared;
