@@ -66,6 +66,12 @@ bool isStoredSuffix(const Text& name) {
   return false;
 }
 
+bool holdsCompressedFile(int in, const Text& name) {
+  std::uint8_t head[16];
+  const ssize_t got = ::pread(in, head, sizeof head, 0);
+  return got > 0 && holdsCompressedData(head, static_cast<std::size_t>(got), name);
+}
+
 enum class OwnDeflate { Done, PutFailed, NotTaken };
 
 // Deflates the file's `size` bytes on this thread with our own parser where
@@ -76,9 +82,7 @@ template <class Put>
 OwnDeflate deflateOwn(int in, const Text& name, std::uint64_t size, std::uint32_t& crc, Put&& put) {
   // Below this, setting the parse up costs more than it saves.
   constexpr std::uint64_t kLeast = 16 << 10;
-  std::uint8_t head[16];
-  const ssize_t got = size >= kLeast && size <= maxSize32 ? ::pread(in, head, sizeof head, 0) : -1;
-  if (got <= 0 || !holdsCompressedData(head, static_cast<std::size_t>(got), name)) return OwnDeflate::NotTaken;
+  if (size < kLeast || size > maxSize32 || !holdsCompressedFile(in, name)) return OwnDeflate::NotTaken;
   bool putFailed = false;
   deflating::ParallelTuning tuning;
   tuning.parse = deflating::PhaseOne::Own;
@@ -550,7 +554,9 @@ void judgeSpreading(MadeEntry& e) {
     return;
   }
   e.reserved += more;
-  e.phaseOne = deflating::measureInput(
+  // Compressed already: zlib's parse would store it, which ours takes faster.
+  if (holdsCompressedFile(fd, e.prepared.record.name)) e.phaseOne = deflating::PhaseOne::Own;
+  else e.phaseOne = deflating::measureInput(
       size, [fd](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(fd, at, to, n); }, workThreads(),
       [&pool](std::function<void()> task) { pool.submit(std::move(task), WorkPool::joining); });
   e.spillFolder = e.spreadSpill;
