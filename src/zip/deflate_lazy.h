@@ -138,11 +138,43 @@ struct Chains {
       std::memset(signs.get(), 0, sizeof(std::uint32_t) << (kHashBits + 1));
     stretch = to;
   }
+
+  // As new: entries before are never read again.
+  void clear() {
+    std::memset(head.get(), 0, sizeof(std::uint32_t) << kHashBits);
+    std::memset(signs.get(), 0, sizeof(std::uint32_t) << (kHashBits + 1));
+    signing = true;
+    stretch = 0;
+    coveredFrom = 0;
+  }
+};
+
+// Each thread keeps its chains from one parse to the next: allocating their
+// tables afresh costs more than clearing them, in the allocator and in the
+// system, once many threads do it at once.
+class HeldChains {
+ public:
+  HeldChains() : held_(take()) { held_->clear(); }
+  ~HeldChains() { kept() = std::move(held_); }
+  HeldChains(const HeldChains&) = delete;
+  HeldChains& operator=(const HeldChains&) = delete;
+  Chains& operator*() { return *held_; }
+
+ private:
+  static std::unique_ptr<Chains>& kept() {
+    thread_local std::unique_ptr<Chains> chains;
+    return chains;
+  }
+  static std::unique_ptr<Chains> take() {
+    std::unique_ptr<Chains> chains = std::move(kept());
+    return chains ? std::move(chains) : std::make_unique<Chains>();
+  }
+  std::unique_ptr<Chains> held_;
 };
 
 struct Parser {
   const ParseInput& in;
-  Chains chains;
+  Chains& chains;
   std::uint64_t windowStart = 0;  // the input position the encoder's window begins at
 
   void slideAt(std::uint64_t position) {
@@ -255,7 +287,8 @@ bool lazyParse(const ParseInput& in, std::uint64_t from, std::uint64_t until, Si
   const std::uint64_t needed = std::min(in.total, until + kLookahead);
   if (from > in.total || in.base > historyFrom || in.base + in.size < needed) return false;
 
-  Parser parser{in, {}};
+  HeldChains held;
+  Parser parser{in, *held};
   const std::uint8_t* data = in.data;
   const std::uint64_t base = in.base;
   const std::uint64_t lastHashed = in.total >= kMinMatch ? in.total - kMinMatch : 0;
