@@ -83,16 +83,7 @@ struct Chunk {
 void parseChunk(const ReadAt& read, std::uint64_t size, std::uint64_t slack, Chunk& c, bool takeCrc) {
   const std::uint64_t history = std::min(c.start, lazy::kWindow);
   const std::uint64_t inputEnd = std::min(size, c.until + lazy::kLookahead);
-  // Kept by the thread for the next chunk, unless large.
-  thread_local std::vector<std::uint8_t> kept;
-  std::vector<std::uint8_t> input = std::move(kept);
-  input.resize(static_cast<std::size_t>(inputEnd - (c.start - history)));
-  struct Keep {
-    std::vector<std::uint8_t>& input;
-    ~Keep() {
-      if (input.capacity() <= (512u << 10)) kept = std::move(input);
-    }
-  } keep{input};
+  std::vector<std::uint8_t> input(static_cast<std::size_t>(inputEnd - (c.start - history)));
   if (!input.empty() && !read(c.start - history, input.data(), input.size())) {
     c.status = Status::ReadFailed;
     return;

@@ -86,6 +86,9 @@ OwnDeflate deflateOwn(int in, const Text& name, std::uint64_t size, std::uint32_
   bool putFailed = false;
   deflating::ParallelTuning tuning;
   tuning.parse = deflating::PhaseOne::Own;
+  // Small rounds: the file's input, blocks and deflated copy are held at
+  // once only for a round, and every thread of the pool may be doing this.
+  tuning.round = 512 << 10;
   const deflating::ParallelResult result = deflating::deflateDirect(
       size, [in](std::uint64_t at, std::uint8_t* to, std::size_t n) { return readAt(in, at, to, n); },
       [&](const std::uint8_t* data, std::size_t n) { return put(data, n) || (putFailed = true, false); }, 1, {}, crc,
