@@ -6,7 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QTabWidget>
+
 #include "app/main_window.h"
+#include "app/open_project_commands.h"
+#include "pictures/picture_page.h"
+#include "pictures/picture_tile_model_qt.h"
+#include "styles/style_page.h"
+#include "support/controls.h"
+#include "support/picture_tiles.h"
 
 namespace quillora::bench {
 
@@ -19,6 +30,23 @@ inline std::unique_ptr<MainWindow> quietMainWindow(AppState& state, const std::s
   window->resize(1280, 800);
   window->show();
   return window;
+}
+
+// Opens the project and shows the component's pictures on the 图片 page, its
+// thumbnails all made.
+inline PicturePage& openOnPicturePage(QApplication& application, MainWindow& window, const std::string& project,
+                                      const char* component) {
+  application.processEvents();
+  openProject(window, project + "/description.xml");
+  QComboBox* selector = test::control<QComboBox>(window.页样式编辑(), "组合框样式目录");
+  const int index = selector->findText(component);
+  selector->setCurrentIndex(index);
+  emit selector->activated(index);
+  PicturePage& page = *window.页图片();
+  window.选择夹1()->setCurrentWidget(&page);
+  PictureTileModel& tiles = test::pictureTiles(page);
+  while (tiles.thumbnailsPending() > 0) application.processEvents(QEventLoop::WaitForMoreEvents);
+  return page;
 }
 
 }  // namespace quillora::bench

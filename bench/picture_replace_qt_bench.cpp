@@ -64,16 +64,8 @@ int replace(int argc, char** argv, const std::string& project, const std::string
     ++refusals;
     std::fprintf(stderr, "refused: %s\n", text.c_str());
   };
-  application.processEvents();
-  openProject(*window, project + "/description.xml");
-  QComboBox* selector = control<QComboBox>(window->页样式编辑(), "组合框样式目录");
-  const int index = selector->findText("com.android.systemui");
-  selector->setCurrentIndex(index);
-  emit selector->activated(index);
-  PicturePage& page = *window->页图片();
-  window->选择夹1()->setCurrentWidget(&page);
+  PicturePage& page = bench::openOnPicturePage(application, *window, project, "com.android.systemui");
   PictureTileModel& tiles = test::pictureTiles(page);
-  while (tiles.thumbnailsPending() > 0) application.processEvents(QEventLoop::WaitForMoreEvents);
   page.selectRow(0);
   application.processEvents();
 
