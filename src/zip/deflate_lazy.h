@@ -39,8 +39,8 @@ constexpr unsigned kGoodLength = 32, kMaxLazy = 128, kMaxChain = 1024;
 constexpr std::uint64_t kTooFar = 4096;
 // How much input is judged at a time for whether signing pays, and how
 // long it pauses where not, at first and at most.
-constexpr std::uint64_t kJudgedStretch = 256u << 10;
-constexpr std::uint64_t kSigningPause = 1u << 20, kLongestSigningPause = 16u << 20;
+constexpr std::uint64_t kJudgedStretch = 32u << 10;
+constexpr std::uint64_t kSigningPause = 256u << 10, kLongestSigningPause = 16u << 20;
 
 // Where the encoder's window begins when it parses at `position` of an input
 // of `total` bytes. It slides by a window's width once it runs short of
