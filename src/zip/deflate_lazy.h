@@ -304,7 +304,7 @@ bool lazyParse(const ParseInput& in, std::uint64_t from, std::uint64_t until, Si
   // runs that met a match, step by step for a little longer each time.
   // Where runs took almost none of the last stretch of input (input that
   // repeats throughout), signing pauses, longer each time it does.
-  std::uint64_t nextRun = position, judgeAt = position + kJudgedStretch, nextSigning = 0;  // runs wait for nextRun
+  std::uint64_t nextRun = position, judgeAt = position + kJudgedStretch, nextSigning = 0;
   std::uint64_t pause = kSigningPause, inRuns = 0;
   unsigned runsMet = 0;
   const std::uint64_t wideEnd = base + in.size >= 3 ? base + in.size - 3 : 0;  // four bytes readable before it
@@ -312,14 +312,16 @@ bool lazyParse(const ParseInput& in, std::uint64_t from, std::uint64_t until, Si
     parser.slideAt(position);
     Chains& chains = parser.chains;
     if (position >= judgeAt) [[unlikely]] {
+      judgeAt = position + kJudgedStretch;
       if (chains.signing && inRuns < kJudgedStretch / 64) {
         chains.signing = false;
         nextRun = nextSigning = position + pause;
         pause = std::min(2 * pause, kLongestSigningPause);
+        // Judged again once runs have had a stretch after the signs cover the window.
+        judgeAt = nextSigning + kMaxDistance + kJudgedStretch;
       } else if (inRuns >= kJudgedStretch / 64) {
         pause = kSigningPause;
       }
-      judgeAt = std::max(position, nextSigning) + kJudgedStretch;
       inRuns = 0;
     }
     if (matchLength < kMinMatch && position >= nextRun && hashes) {
