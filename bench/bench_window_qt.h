@@ -1,6 +1,7 @@
 #pragma once
 // The real main window as the window benchmarks drive it: no dialog ever
 // shows and nothing is started, with the project's parent as program folder.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,8 +9,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "app/main_window.h"
 #include "app/open_project_commands.h"
@@ -48,5 +51,28 @@ inline PicturePage& openOnPicturePage(QApplication& application, MainWindow& win
   while (tiles.thumbnailsPending() > 0) application.processEvents(QEventLoop::WaitForMoreEvents);
   return page;
 }
+
+// How long input would have waited at most: the longest gap between the
+// ticks of a 5 ms timer, once started.
+class InputWaitProbe {
+ public:
+  InputWaitProbe() {
+    ticks_.setInterval(5);
+    QObject::connect(&ticks_, &QTimer::timeout, [this] {
+      longest_ = std::max(longest_, sinceTick_.nsecsElapsed());
+      sinceTick_.restart();
+    });
+  }
+  void start() {
+    sinceTick_.start();
+    ticks_.start();
+  }
+  double longestSeconds() const { return static_cast<double>(longest_) / 1e9; }
+
+ private:
+  QTimer ticks_;
+  QElapsedTimer sinceTick_;
+  qint64 longest_ = 0;
+};
 
 }  // namespace quillora::bench

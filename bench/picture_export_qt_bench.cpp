@@ -84,14 +84,8 @@ int exportOne(int argc, char** argv, const std::string& project, const std::stri
   application.processEvents();
   fs::remove(out);
 
-  QElapsedTimer clock, sinceTick;
-  qint64 longestWait = 0;
-  QTimer input;
-  input.setInterval(5);
-  QObject::connect(&input, &QTimer::timeout, [&] {
-    longestWait = std::max(longestWait, sinceTick.nsecsElapsed());
-    sinceTick.restart();
-  });
+  QElapsedTimer clock;
+  bench::InputWaitProbe input;
   double exported = -1;
   QTimer watch;
   watch.setInterval(0);
@@ -109,13 +103,12 @@ int exportOne(int argc, char** argv, const std::string& project, const std::stri
     control<QPushButton>(&page, "按钮导出图片")->click();
     watch.start();
   });
-  sinceTick.start();
   input.start();
   application.exec();
   const bool done = failures == 0 && holds(out, size);
-  std::printf("exported %.4f s, longest wait for input %.1f ms, %s, peak %ld KiB\n", exported, longestWait / 1e6,
+  std::printf("exported %.4f s, longest wait for input %.1f ms, %s, peak %ld KiB\n", exported, input.longestSeconds() * 1e3,
               done ? "written" : "NOT written", peakKiB());
-  std::printf("RESULT %.6f %.6f %ld\n", exported, longestWait / 1e9, peakKiB());
+  std::printf("RESULT %.6f %.6f %ld\n", exported, input.longestSeconds(), peakKiB());
   return done ? 0 : 1;
 }
 

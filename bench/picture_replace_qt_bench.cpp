@@ -69,14 +69,8 @@ int replace(int argc, char** argv, const std::string& project, const std::string
   page.selectRow(0);
   application.processEvents();
 
-  QElapsedTimer clock, sinceTick;
-  qint64 longestWait = 0;
-  QTimer input;
-  input.setInterval(5);
-  QObject::connect(&input, &QTimer::timeout, [&] {
-    longestWait = std::max(longestWait, sinceTick.nsecsElapsed());
-    sinceTick.restart();
-  });
+  QElapsedTimer clock;
+  bench::InputWaitProbe input;
   double replaced = -1;
   QTimer watch;
   watch.setInterval(0);
@@ -93,13 +87,12 @@ int replace(int argc, char** argv, const std::string& project, const std::string
     control<QPushButton>(&page, "按钮替换图片")->click();
     watch.start();
   });
-  sinceTick.start();
   input.start();
   application.exec();
   const bool done = page.undoStack->count() == 1 && tiles.item(0).content;
   std::printf("replaced %.4f s, longest wait for input %.1f ms, questions %d, %s, peak %ld KiB\n", replaced,
-              longestWait / 1e6, questions, done ? "replaced" : "NOT replaced", peakKiB());
-  std::printf("RESULT %.6f %.6f %ld\n", replaced, longestWait / 1e9, peakKiB());
+              input.longestSeconds() * 1e3, questions, done ? "replaced" : "NOT replaced", peakKiB());
+  std::printf("RESULT %.6f %.6f %ld\n", replaced, input.longestSeconds(), peakKiB());
   return done && questions == 1 ? 0 : 1;
 }
 
