@@ -80,10 +80,11 @@ inline std::uint32_t bytesAt(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16;
 }
 
-// Two bits of 32 standing for three bytes.
-inline std::uint32_t bytesSign(std::uint32_t bytes) {
+// Two bits of 16 standing for three bytes: few enough to keep the table in
+// the core's cache beside the chains.
+inline std::uint16_t bytesSign(std::uint32_t bytes) {
   const std::uint32_t m = bytes * 0x9e3779b1u;
-  return (1u << (m >> 27)) | (1u << ((m >> 22) & 31));
+  return static_cast<std::uint16_t>((1u << (m >> 28)) | (1u << ((m >> 24) & 15)));
 }
 
 // The encoder's hash chains over positions of the held input; entries are
@@ -97,7 +98,7 @@ inline std::uint32_t bytesSign(std::uint32_t bytes) {
 struct Chains {
   std::unique_ptr<std::uint32_t[]> head{new std::uint32_t[1u << kHashBits]()};
   std::unique_ptr<std::uint32_t[]> prev{new std::uint32_t[kWindow]()};
-  std::unique_ptr<std::uint32_t[]> signs{new std::uint32_t[2u << kHashBits]()};  // [2 * hash + stretch % 2]
+  std::unique_ptr<std::uint16_t[]> signs{new std::uint16_t[2u << kHashBits]()};  // [2 * hash + stretch % 2]
   bool signing = true;  // from the first entry
   std::uint32_t stretch = 0;      // that of the latest entry signed: its offset / kWindow
   std::uint32_t coveredFrom = 0;  // from this offset on, every entry a search reaches is signed
@@ -118,14 +119,14 @@ struct Chains {
   // Whether entries under `h` may begin with these bytes; to be trusted only
   // where the signs cover the search.
   bool mayHold(std::uint32_t h, std::uint32_t bytes) const {
-    const std::uint32_t want = bytesSign(bytes);
+    const std::uint16_t want = bytesSign(bytes);
     return ((signs[2 * h] | signs[2 * h + 1]) & want) == want;
   }
   bool signsCover(std::uint32_t at) const { return signing && at >= coveredFrom; }
   // From `at` on, after a pause: the entries before it stay in reach of a
   // search for a window's width.
   void startSigning(std::uint32_t at) {
-    std::memset(signs.get(), 0, sizeof(std::uint32_t) << (kHashBits + 1));
+    std::memset(signs.get(), 0, sizeof(std::uint16_t) << (kHashBits + 1));
     signing = true;
     stretch = at >> 15;
     coveredFrom = at + static_cast<std::uint32_t>(kMaxDistance);
@@ -135,14 +136,14 @@ struct Chains {
     if (to == stretch + 1)
       for (std::uint32_t h = 0; h < (1u << kHashBits); ++h) signs[2 * h + (to & 1)] = 0;
     else
-      std::memset(signs.get(), 0, sizeof(std::uint32_t) << (kHashBits + 1));
+      std::memset(signs.get(), 0, sizeof(std::uint16_t) << (kHashBits + 1));
     stretch = to;
   }
 
   // As new: entries before are never read again.
   void clear() {
     std::memset(head.get(), 0, sizeof(std::uint32_t) << kHashBits);
-    std::memset(signs.get(), 0, sizeof(std::uint32_t) << (kHashBits + 1));
+    std::memset(signs.get(), 0, sizeof(std::uint16_t) << (kHashBits + 1));
     signing = true;
     stretch = 0;
     coveredFrom = 0;
