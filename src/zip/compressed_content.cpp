@@ -1,6 +1,9 @@
 #include "zip/compressed_content.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "zip/zip_names.h"
 
 namespace quillora::zip {
 
@@ -10,25 +13,19 @@ bool startsWith(const std::uint8_t* head, std::size_t n, std::size_t at, std::st
   return n >= at + magic.size() && std::memcmp(head + at, magic.data(), magic.size()) == 0;
 }
 
-bool hasCompressedSuffix(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  const std::size_t slash = name.rfind('/');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && slash > dot)) return false;
-  std::string_view suffix = name.substr(dot + 1);
-  if (suffix.size() > 5) return false;
-  char lower[6] = {};
-  for (std::size_t i = 0; i < suffix.size(); ++i)
-    lower[i] = suffix[i] >= 'A' && suffix[i] <= 'Z' ? static_cast<char>(suffix[i] - 'A' + 'a') : suffix[i];
-  static constexpr std::string_view kSuffixes[] = {"png", "jpg", "jpeg", "webp", "gif", "ogg",  "mp3", "m4a",
-                                                   "aac", "mp4", "flac", "opus", "mtz", "apk", "jar", "woff2"};
+bool hasCompressedSuffix(const Text& name) {
+  static constexpr std::string_view kSuffixes[] = {".png", ".jpg", ".jpeg", ".webp", ".gif", ".ogg",
+                                                   ".mp3", ".m4a", ".aac",  ".mp4",  ".flac", ".opus",
+                                                   ".mtz", ".apk", ".jar",  ".woff2"};
+  const Text suffix = nameSuffix(name);
   for (std::string_view s : kSuffixes)
-    if (std::string_view(lower, suffix.size()) == s) return true;
+    if (suffix == s) return true;
   return false;
 }
 
 }  // namespace
 
-bool holdsCompressedData(const std::uint8_t* head, std::size_t n, std::string_view name) {
+bool holdsCompressedData(const std::uint8_t* head, std::size_t n, const Text& name) {
   static constexpr std::string_view kMagics[] = {
       "\x89PNG",                // PNG
       "\xff\xd8\xff",           // JPEG

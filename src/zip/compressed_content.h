@@ -5,11 +5,12 @@
 // than zlib's, into the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+
+#include "project/text.h"
 
 namespace quillora::zip {
 
 // `head` holds the file's first `n` bytes (up to 16 are looked at).
-bool holdsCompressedData(const std::uint8_t* head, std::size_t n, std::string_view name);
+bool holdsCompressedData(const std::uint8_t* head, std::size_t n, const Text& name);
 
 }  // namespace quillora::zip

@@ -126,7 +126,7 @@ struct Chains {
   // From `at` on, after a pause: the entries before it stay in reach of a
   // search for a window's width.
   void startSigning(std::uint32_t at) {
-    std::memset(signs.get(), 0, sizeof(std::uint16_t) << (kHashBits + 1));
+    clearSigns();
     signing = true;
     stretch = at >> 15;
     coveredFrom = at + static_cast<std::uint32_t>(kMaxDistance);
@@ -136,18 +136,19 @@ struct Chains {
     if (to == stretch + 1)
       for (std::uint32_t h = 0; h < (1u << kHashBits); ++h) signs[2 * h + (to & 1)] = 0;
     else
-      std::memset(signs.get(), 0, sizeof(std::uint16_t) << (kHashBits + 1));
+      clearSigns();
     stretch = to;
   }
 
   // As new: entries before are never read again.
   void clear() {
     std::memset(head.get(), 0, sizeof(std::uint32_t) << kHashBits);
-    std::memset(signs.get(), 0, sizeof(std::uint16_t) << (kHashBits + 1));
+    clearSigns();
     signing = true;
     stretch = 0;
     coveredFrom = 0;
   }
+  void clearSigns() { std::memset(signs.get(), 0, sizeof(std::uint16_t) << (kHashBits + 1)); }
 };
 
 // Each thread keeps its chains from one parse to the next: allocating their

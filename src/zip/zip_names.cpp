@@ -1,5 +1,7 @@
 #include "zip/zip_names.h"
 
+#include "project/text.h"
+
 namespace quillora::zip {
 
 bool isUnsafeEntryName(const Text& name) {
@@ -48,6 +50,12 @@ std::optional<EntryPath> entryPath(const Text& name, bool utf8) {
   if (!take(part)) return std::nullopt;
   path.endsInName = !part.empty() && part != ".";
   return path;
+}
+
+Text nameSuffix(const Text& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == Text::npos || name.find('/', dot) != Text::npos) return Text();
+  return textLower(name.substr(dot));
 }
 
 }  // namespace quillora::zip

@@ -24,4 +24,8 @@ struct EntryPath {
 // some component could not be one name on disk.
 std::optional<EntryPath> entryPath(const Text& name, bool utf8 = false);
 
+// The suffix of the name's last "/" component from its last dot on, in
+// lower case (".png"); empty where that component has no dot.
+Text nameSuffix(const Text& name);
+
 }  // namespace quillora::zip

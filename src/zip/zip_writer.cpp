@@ -29,6 +29,7 @@
 #include "zip/deflate_parallel.h"
 #include "zip/deflate_stream.h"
 #include "zip/zip_format.h"
+#include "zip/zip_names.h"
 #include "zip/zip_pool.h"
 #include "zip/zip_times.h"
 #include "zip/zip_walk.h"
@@ -55,12 +56,8 @@ struct CentralRecord {
 enum class Added { Yes, Skipped, Failed };
 
 bool isStoredSuffix(const Text& name) {
-  std::size_t dot = name.rfind('.');
-  if (dot == Text::npos || name.find('/', dot) != Text::npos) return false;
   static const char* const stored[] = {".z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
-  Text suffix = name.substr(dot);
-  for (char& c : suffix)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const Text suffix = nameSuffix(name);
   for (const char* s : stored)
     if (suffix == s) return true;
   return false;
@@ -457,10 +454,24 @@ Spread spreadDeflate(MadeEntry& e) {
 }
 
 // Reads the file through one buffer, deflating it unless `stream` is null, and
-// hands the bytes on to `put`. False from `put` means they do not fit where
-// they go (marked too large: the writer then streams the file itself).
+// hands the bytes on to `put`, which counts them in `produced`. False from
+// `put` means they do not fit where they go (marked too large: the writer then
+// streams the file itself). Data compressed already goes to our own parser.
 template <class Put>
-bool encodeEntry(MadeEntry& e, z_stream* stream, Put&& put) {
+bool encodeEntry(MadeEntry& e, z_stream* stream, std::uint64_t& produced, Put&& put) {
+  if (stream) {
+    switch (deflateOwn(e.in.get(), e.prepared.record.name, e.prepared.statSize, e.crc, put)) {
+      case OwnDeflate::Done:
+        e.size = e.prepared.statSize;
+        return true;
+      case OwnDeflate::PutFailed:
+        e.tooLarge = true;
+        return false;
+      case OwnDeflate::NotTaken:
+        produced = 0;  // zlib's stream starts again from the top
+        break;
+    }
+  }
   std::uint8_t input[bufferSize];
   std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, Z_NULL, 0));
   std::uint64_t size = 0;
@@ -512,26 +523,11 @@ void spillEntry(MadeEntry& e, z_stream* stream) {
     }
   }
   std::uint64_t produced = 0;
-  auto put = [&](const std::uint8_t* data, std::size_t n) {
+  const bool made = encodeEntry(e, stream, produced, [&](const std::uint8_t* data, std::size_t n) {
     if (n > 0 && !writeAt(e.spill.get(), produced, data, n)) return false;
     produced += n;
     return true;
-  };
-  if (stream) {
-    const OwnDeflate own = deflateOwn(e.in.get(), e.prepared.record.name, e.prepared.statSize, e.crc, put);
-    if (own == OwnDeflate::Done) {
-      e.size = e.prepared.statSize;
-      e.spilled = produced;
-      return;
-    }
-    if (own == OwnDeflate::PutFailed) {
-      e.tooLarge = true;
-      e.spill = UniqueFd();
-      return;
-    }
-    produced = 0;
-  }
-  const bool made = encodeEntry(e, stream, put);
+  });
   if (!made) {
     if (e.tooLarge) e.spill = UniqueFd();
     return;
@@ -582,25 +578,14 @@ void makeEntry(MadeEntry& e) {
   // fit, and the writer streams it.
   const std::size_t capacity = e.reserved;
   e.data.resize(capacity);
-  std::size_t produced = 0;
-  auto put = [&](const std::uint8_t* data, std::size_t n) {
+  std::uint64_t produced = 0;
+  const bool made = encodeEntry(e, stream, produced, [&](const std::uint8_t* data, std::size_t n) {
     if (n > capacity - produced) return false;
     if (n > 0) std::memcpy(e.data.data() + produced, data, n);
     produced += n;
     return true;
-  };
-  bool made = false;
-  if (stream) {
-    const OwnDeflate own = deflateOwn(e.in.get(), e.prepared.record.name, e.prepared.statSize, e.crc, put);
-    if (own == OwnDeflate::PutFailed) {
-      e.tooLarge = true;
-      return;
-    }
-    if ((made = own == OwnDeflate::Done)) e.size = e.prepared.statSize;
-    else produced = 0;
-  }
-  if (!made) made = encodeEntry(e, stream, put);
-  if (made) e.data.resize(produced);
+  });
+  if (made) e.data.resize(static_cast<std::size_t>(produced));
 }
 
 // Feeds the walk's entries to the pool and writes them in the walk's order as
