@@ -67,6 +67,11 @@ class InputWaitProbe {
     sinceTick_.start();
     ticks_.start();
   }
+  // Forgets what it saw so far: only what follows counts.
+  void restart() {
+    longest_ = 0;
+    sinceTick_.restart();
+  }
   double longestSeconds() const { return static_cast<double>(longest_) / 1e9; }
 
  private:

@@ -68,14 +68,8 @@ int show(int argc, char** argv, const std::string& project) {
   QSortFilterProxyModel& shownTiles = test::shownTiles(page);
   application.processEvents();
 
-  QElapsedTimer clock, sinceTick;
-  qint64 longestWait = 0;
-  QTimer input;
-  input.setInterval(5);
-  QObject::connect(&input, &QTimer::timeout, [&] {
-    longestWait = std::max(longestWait, sinceTick.nsecsElapsed());
-    sinceTick.restart();
-  });
+  QElapsedTimer clock;
+  bench::InputWaitProbe input;
   double firstScreen = -1, all = -1;
   int onScreen = 0;
   QTimer watch;
@@ -102,21 +96,19 @@ int show(int argc, char** argv, const std::string& project) {
     }
   });
   clock.start();
-  sinceTick.start();
   input.start();
   const int index = selector->findText("com.android.systemui");
   selector->setCurrentIndex(index);
   emit selector->activated(index);
   window->选择夹1()->setCurrentWidget(&page);
   const double openSeconds = clock.nsecsElapsed() / 1e9;
-  longestWait = 0;
-  sinceTick.restart();
+  input.restart();
   watch.start();
   application.exec();
   std::printf("pictures %d, listing and page %.4f s, first screen (%d tiles) %.4f s, all thumbnails %.4f s, "
               "longest wait for input %.1f ms, peak %ld KiB\n",
-              tiles.rowCount(), openSeconds, onScreen, firstScreen, all, longestWait / 1e6, peakKiB());
-  std::printf("RESULT %.6f %.6f %.6f %ld\n", firstScreen, all, longestWait / 1e9, peakKiB());
+              tiles.rowCount(), openSeconds, onScreen, firstScreen, all, input.longestSeconds() * 1e3, peakKiB());
+  std::printf("RESULT %.6f %.6f %.6f %ld\n", firstScreen, all, input.longestSeconds(), peakKiB());
   return tiles.rowCount() == kPictures ? 0 : 1;
 }
 

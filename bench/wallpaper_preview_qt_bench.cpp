@@ -51,14 +51,8 @@ int show(int argc, char** argv, const std::string& project) {
   application.processEvents();
   PreviewGroup& group = *window->分组框预览();
   PictureSurface& surface = *control<PictureSurface>(&group, "动画框1");
-  QElapsedTimer clock, sinceTick;
-  qint64 longestWait = 0;
-  QTimer input;
-  input.setInterval(5);
-  QObject::connect(&input, &QTimer::timeout, [&] {
-    longestWait = std::max(longestWait, sinceTick.nsecsElapsed());
-    sinceTick.restart();
-  });
+  QElapsedTimer clock;
+  bench::InputWaitProbe input;
   double firstPaint = -1;
   QObject::connect(&group, &PreviewGroup::pictureShown, [&] {
     surface.repaint();
@@ -66,18 +60,16 @@ int show(int argc, char** argv, const std::string& project) {
     application.quit();
   });
   clock.start();
-  sinceTick.start();
   input.start();
   openProject(*window, project + "/description.xml");
   // The open itself runs in one handler; what counts is the wait after it.
   const double openSeconds = clock.nsecsElapsed() / 1e9;
-  longestWait = 0;
-  sinceTick.restart();
+  input.restart();
   application.exec();
   const bool shown = surface.hasPicture(state.previewPicture);
   std::printf("open %.4f s, first paint %.4f s, longest wait for input %.1f ms, picture %s, peak %ld KiB\n",
-              openSeconds, firstPaint, longestWait / 1e6, shown ? "shown" : "NOT shown", peakKiB());
-  std::printf("RESULT %.6f %.6f %ld\n", firstPaint, longestWait / 1e9, peakKiB());
+              openSeconds, firstPaint, input.longestSeconds() * 1e3, shown ? "shown" : "NOT shown", peakKiB());
+  std::printf("RESULT %.6f %.6f %ld\n", firstPaint, input.longestSeconds(), peakKiB());
   return shown ? 0 : 1;
 }
 
